@@ -1,0 +1,128 @@
+# Build machinery shared by every deliverable.
+#
+# The plug-in framework (plugins/filter/PluginBase) is not a library of its
+# own: each filter product compiles it again with its own namespace and class
+# prefix, so two products loaded into one host process never share code or
+# statics.  Module directories register their sources with
+# tarvello_framework_sources(); tarvello_framework() compiles one variant.
+
+define_property(GLOBAL PROPERTY TARVELLO_FRAMEWORK_SOURCES
+  BRIEF_DOCS "Sources of the plug-in framework"
+  FULL_DOCS "Absolute paths of every framework source, in registration order.")
+
+set(TARVELLO_FRAMEWORK_ROOT ${CMAKE_SOURCE_DIR}/plugins/filter/PluginBase)
+set(TARVELLO_EXPORTS_MAP ${CMAKE_SOURCE_DIR}/cmake/filter-exports.map)
+
+# tarvello_framework_sources(file...): add framework sources (relative to the
+# calling directory).
+function(tarvello_framework_sources)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs ${f} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY TARVELLO_FRAMEWORK_SOURCES ${abs})
+  endforeach()
+endfunction()
+
+# Libraries every framework variant and its users link against.
+function(_tarvello_framework_deps target scope)
+  target_link_libraries(${target} ${scope}
+    tarvello_sdk PkgConfig::GTK3 PkgConfig::GLIB PkgConfig::PANGOCAIRO
+    PkgConfig::SOUP Threads::Threads m)
+endfunction()
+
+# tarvello_framework(<target> [NAMESPACE ns] [CLASS_PREFIX prefix] [NARROW_TEXT])
+# Compiles one variant of the framework as a position-independent static
+# library with hidden symbols.
+function(tarvello_framework target)
+  cmake_parse_arguments(FW "NARROW_TEXT" "NAMESPACE;CLASS_PREFIX" "" ${ARGN})
+  get_property(srcs GLOBAL PROPERTY TARVELLO_FRAMEWORK_SOURCES)
+  if(NOT srcs)
+    # No module has sources yet: an empty translation unit keeps the target valid.
+    set(srcs ${TARVELLO_FRAMEWORK_ROOT}/core/FrameworkNamespace.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs})
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PUBLIC ${TARVELLO_FRAMEWORK_ROOT})
+  if(FW_NAMESPACE)
+    target_compile_definitions(${target} PUBLIC TARVELLO_NAMESPACE=${FW_NAMESPACE})
+  endif()
+  if(FW_CLASS_PREFIX)
+    target_compile_definitions(${target} PUBLIC TARVELLO_CLASS_PREFIX="${FW_CLASS_PREFIX}")
+  else()
+    target_compile_definitions(${target} PUBLIC TARVELLO_CLASS_PREFIX="")
+  endif()
+  if(FW_NARROW_TEXT)
+    target_compile_definitions(${target} PUBLIC TARVELLO_NARROW_TEXT=1)
+  endif()
+  _tarvello_framework_deps(${target} PUBLIC)
+endfunction()
+
+# tarvello_add_filter_plugin(<Name>
+#     FRAMEWORK <framework target>
+#     SOURCES <product sources...>
+#     MANIFEST <manifest.ini>
+#     [RESOURCES <files copied into Contents/Resources>...]
+#     [RESOURCE_TARGETS <targets that generate resources>...])
+# Builds <Name>.plugin/Contents/<Name>.so in the plug-ins folder, exporting
+# only the host entry point and the product globals.
+function(tarvello_add_filter_plugin name)
+  cmake_parse_arguments(PL "" "FRAMEWORK;MANIFEST" "SOURCES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
+  set(bundle ${TARVELLO_PLUGINS_DIR}/${name}.plugin)
+  add_library(${name} SHARED ${PL_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${TARVELLO_EXPORTS_MAP})
+  target_link_libraries(${name} PRIVATE ${PL_FRAMEWORK})
+  # The entry point lives in the framework archive: make the linker keep it.
+  target_link_options(${name} PRIVATE
+    -Wl,--undefined=PluginMain
+    -Wl,--version-script=${TARVELLO_EXPORTS_MAP}
+    -Wl,-Bsymbolic -Wl,--no-undefined)
+  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
+  set(outputs)
+  if(PL_MANIFEST)
+    get_filename_component(m ${PL_MANIFEST} ABSOLUTE)
+    add_custom_command(OUTPUT ${bundle}/Contents/manifest.ini
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${m} ${bundle}/Contents/manifest.ini
+      DEPENDS ${m} VERBATIM)
+    list(APPEND outputs ${bundle}/Contents/manifest.ini)
+  endif()
+  foreach(r IN LISTS PL_RESOURCES)
+    get_filename_component(abs ${r} ABSOLUTE)
+    get_filename_component(fn ${r} NAME)
+    add_custom_command(OUTPUT ${bundle}/Contents/Resources/${fn}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${abs} ${bundle}/Contents/Resources/${fn}
+      DEPENDS ${abs} VERBATIM)
+    list(APPEND outputs ${bundle}/Contents/Resources/${fn})
+  endforeach()
+  add_custom_target(${name}_bundle ALL DEPENDS ${outputs})
+  add_dependencies(${name} ${name}_bundle)
+  foreach(t IN LISTS PL_RESOURCE_TARGETS)
+    add_dependencies(${name} ${t})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TARVELLO_PLUGIN_TARGETS ${name})
+endfunction()
+
+# tarvello_add_gtest(<name> SOURCES ... [LIBS ...])
+# One test executable per module; every test case is registered with CTest.
+# Each executable gets its own XDG data folder inside the build tree, so no
+# test ever writes into the user's real settings.
+function(tarvello_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT
+      "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR}")
+endfunction()
