@@ -1,0 +1,35 @@
+// A private pseudo-random generator that yields exactly the numbers of the
+// C library's random()/srandom() (the additive feedback generator of degree
+// 31 with separation 3), without sharing the host process's random state.
+#pragma once
+
+#include <cstdint>
+
+#include "core/FrameworkNamespace.h"
+
+TARVELLO_NS_BEGIN
+
+class CRandomGenerator {
+ public:
+  // Starts as the C library does before any srandom call (seed 1).
+  CRandomGenerator();
+  explicit CRandomGenerator(unsigned int seed);
+
+  // srandom(seed): seed 0 counts as 1.
+  void Seed(unsigned int seed);
+  // random(): the next number in 0 .. 2^31 - 1.
+  long Next();
+
+  // The framework's shared generator (main thread only), used where the C
+  // library's random() would be: preview identifiers.
+  static CRandomGenerator& Shared();
+
+ private:
+  static constexpr int kDegree = 31;
+  static constexpr int kSeparation = 3;
+  int32_t m_State[kDegree];
+  int m_Front;
+  int m_Rear;
+};
+
+TARVELLO_NS_END
