@@ -1,0 +1,51 @@
+#include "core/ValueList.h"
+
+#include "core/Clock.h"
+#include "core/ValueSerializer.h"
+
+TARVELLO_NS_BEGIN
+
+long CValueDataList::LastGeneratedId = 0;
+
+bool CValueDataList::ToXML(std::wstring& out, CValueList* definitions, int kind) {
+  for (CValueData& value : m_Values) {
+    if (kind != 0) {
+      CValue* definition = definitions ? definitions->GetByKey(value.GetValueKey()) : nullptr;
+      if (definition && !definition->CheckValueBehaviour(kind)) continue;
+    }
+    CValueSerializer(&value, nullptr).ToXML(out);
+  }
+  return true;
+}
+
+bool CValueDataList::FromXML(std::wstring& text, CValueList* definitions) {
+  if (!definitions) return false;
+  bool found = false;
+  for (CValue& definition : definitions->GetValues()) {
+    CValueData value(definition);
+    if (CValueSerializer(&value, &definition).FromXML(text)) {
+      m_Values.push_back(value);
+      found = true;
+    }
+  }
+  return found;
+}
+
+long CValueDataList::GenerateUniqueId() {
+  if (LastGeneratedId == 0) LastGeneratedId = static_cast<long>(GetMillisecs() / 1000);
+  return ++LastGeneratedId;
+}
+
+bool CValueList::ToXML(std::wstring& out) {
+  for (CValue& value : m_Values) CValueSerializer(&value, nullptr).ToXML(out);
+  return true;
+}
+
+bool CValueList::FromXML(std::wstring& text) {
+  bool found = false;
+  for (CValue& value : m_Values)
+    if (CValueSerializer(&value, &value).FromXML(text)) found = true;
+  return found;
+}
+
+TARVELLO_NS_END
