@@ -1,0 +1,294 @@
+#include "core/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/ImageDataProvider.h"
+#include "core/ImagePSTile.h"
+
+TARVELLO_NS_BEGIN
+
+CImage::CImage() = default;
+
+CImage& CImage::operator=(const CImage& other) {
+  CopyFrom(const_cast<CImage*>(&other));
+  return *this;
+}
+
+CImage::~CImage() { DeleteTiles(); }
+
+void CImage::SetFilterChanged(bool changed) {
+  m_FilterChanged = changed;
+  if (!changed) return;
+  for (int i = 0; i < m_TileCount; ++i) m_Tiles[i]->SetFilterChanged(true);
+}
+
+void CImage::SetSize(int width, int height) {
+  m_Width = width;
+  m_Height = height;
+}
+
+void CImage::SetTileSize(int size, int padding) {
+  m_TileSize = size;
+  m_TilePadding = padding;
+}
+
+int CImage::GetScaledWidth() { return static_cast<int>(static_cast<float>(m_Width) * m_Scale); }
+int CImage::GetScaledHeight() { return static_cast<int>(static_cast<float>(m_Height) * m_Scale); }
+
+namespace {
+
+// The column (or row) boundaries of one axis: a remainder smaller than a
+// quarter tile is merged into the last tile.
+std::vector<std::pair<int, int>> SplitAxis(int length, int tileSize) {
+  std::vector<std::pair<int, int>> spans;
+  if (length <= 0) return spans;
+  const int quarter = tileSize / 4;
+  int start = 0;
+  int end = 0;
+  do {
+    end = start + tileSize;
+    if (length - end < quarter) end = length;
+    spans.emplace_back(start, end);
+    start = end;
+  } while (end < length);
+  return spans;
+}
+
+CImageCacheableDataProvider* Cacheable(CImageDataProvider* provider) {
+  return dynamic_cast<CImageCacheableDataProvider*>(provider);
+}
+
+}  // namespace
+
+bool CImage::CreateTiles() {
+  const int W = GetScaledWidth();
+  const int H = GetScaledHeight();
+  if (W <= 0 || H <= 0 || m_TileSize < 1) return false;
+  if (W > kMaxImageSide || H > kMaxImageSide) return false;
+
+  const auto columns = SplitAxis(W, m_TileSize);
+  const auto rows = SplitAxis(H, m_TileSize);
+  const int count = static_cast<int>(columns.size() * rows.size());
+
+  CImageTile** tiles = nullptr;
+  if (CImageCacheableDataProvider* provider = Cacheable(m_DataProvider)) {
+    tiles = provider->CreateTiles(count);
+  } else {
+    tiles = new CImageTile*[count];
+    for (int i = 0; i < count; ++i) tiles[i] = new CImageTile();
+  }
+  if (!tiles) return false;
+
+  const int P = m_TilePadding;
+  int index = 0;
+  for (const auto& row : rows) {
+    for (const auto& column : columns) {
+      CImageTile* tile = tiles[index];
+      tile->SetInnerRect(_RECT{column.first, row.first, column.second, row.second});
+      tile->SetOuterRect(_RECT{std::max(0, column.first - P), std::max(0, row.first - P),
+                               std::min(W, column.second + P), std::min(H, row.second + P)});
+      tile->SetImage(this);
+      tile->SetIndex(index);
+      ++index;
+    }
+  }
+  m_Tiles = tiles;
+  m_TileCount = count;
+  return true;
+}
+
+void CImage::DeleteTiles() {
+  if (!m_Tiles) {
+    m_TileCount = 0;
+    return;
+  }
+  for (int i = 0; i < m_TileCount; ++i) m_Tiles[i]->UnloadData();
+  if (CImageCacheableDataProvider* provider = Cacheable(m_DataProvider)) {
+    provider->DeleteTiles(m_Tiles, m_TileCount);
+  } else {
+    for (int i = 0; i < m_TileCount; ++i) delete m_Tiles[i];
+    delete[] m_Tiles;
+  }
+  m_Tiles = nullptr;
+  m_TileCount = 0;
+}
+
+void CImage::CopyFrom(CImage* image) {
+  if (!image || image == this) return;
+  m_Width = image->GetWidth();
+  m_Height = image->GetHeight();
+  m_TileSize = image->GetTileSize();
+  m_TilePadding = image->GetTilePadding();
+  m_Scale = image->GetScale();
+  m_Forced8Bit = image->IsForced8Bit();
+}
+
+bool CImage::operator==(const CImage& other) const {
+  return m_Width == other.m_Width && m_Height == other.m_Height && m_TileSize == other.m_TileSize &&
+         m_TilePadding == other.m_TilePadding && m_Scale == other.m_Scale &&
+         m_Forced8Bit == other.m_Forced8Bit;
+}
+
+int CImage::GetMaxTileWidth() {
+  int result = 0;
+  for (int i = 0; i < m_TileCount; ++i) result = std::max(result, m_Tiles[i]->GetWidth());
+  return result;
+}
+
+int CImage::GetMaxTileHeight() {
+  int result = 0;
+  for (int i = 0; i < m_TileCount; ++i) result = std::max(result, m_Tiles[i]->GetHeight());
+  return result;
+}
+
+CImageTile* CImage::GetTileAt(int h, int v, bool alreadyScaled) {
+  if (!alreadyScaled) {
+    h = static_cast<int>(static_cast<float>(h) * m_Scale);
+    v = static_cast<int>(static_cast<float>(v) * m_Scale);
+  }
+  for (int i = 0; i < m_TileCount; ++i) {
+    const _RECT r = m_Tiles[i]->GetInnerRect();
+    if (h >= r.left && h <= r.right && v >= r.top && v <= r.bottom) return m_Tiles[i];
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The buffer of one plane of a host tile: 0 colour, 1 mask, 2 transparency,
+// 3 colour mask, 4 HSL (never held by host tiles).
+uint8_t* PlaneBuffer(CImageTile* tile, int plane) {
+  auto* data = dynamic_cast<CImagePSTileData*>(tile->GetData());
+  if (!data) return nullptr;
+  switch (plane) {
+    case 0: return static_cast<uint8_t*>(data->GetSourceData());
+    case 1: return static_cast<uint8_t*>(data->GetMaskData());
+    case 2: return static_cast<uint8_t*>(data->GetTransData());
+    case 3: return static_cast<uint8_t*>(data->GetColorMaskData());
+    default: return nullptr;
+  }
+}
+
+bool IsWide(int bpp) { return bpp == 48 || bpp == 16; }
+bool IsColour(int bpp) { return bpp == 24 || bpp == 48; }
+
+}  // namespace
+
+bool CImage::ScaleFrom(CImage* source) {
+  if (!source || source->GetTileCount() == 0 || m_TileCount == 0) return false;
+  CImageTile* first = source->GetTile(0);
+  const int bpp = first->GetBpp();
+  const int bytesPerPixel = IsWide(bpp) ? 6 : 3;
+  bool hasPlane[4] = {true, false, false, false};
+  for (int plane = 1; plane <= 3; ++plane) hasPlane[plane] = PlaneBuffer(first, plane) != nullptr;
+
+  for (int i = 0; i < m_TileCount; ++i) {
+    CImageTile* tile = m_Tiles[i];
+    auto* data = dynamic_cast<CImagePSTileData*>(tile->GetData());
+    if (!data) return false;
+    tile->SetBpp(bpp);
+    const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
+    if (!data->GetSourceData() && !data->AllocatePlane(CImagePSTileData::kSource, pixels * bytesPerPixel))
+      return false;
+    std::memset(data->GetSourceData(), 0, pixels * bytesPerPixel);
+    ScaleTileFrom(tile, source, 0);
+    for (int plane = 1; plane <= 3; ++plane) {
+      if (!hasPlane[plane]) continue;
+      const auto which = static_cast<CImagePSTileData::Plane>(plane);
+      if (!data->GetPlane(which) && !data->AllocatePlane(which, pixels)) return false;
+      std::memset(data->GetPlane(which), 0, pixels);
+      ScaleTileFrom(tile, source, plane);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Where the channels of a pixel lie in a plane-0 buffer, in samples.
+struct ChannelLayout {
+  int offset[3] = {0, 0, 0};
+  int step = 1;
+  int channels = 1;
+};
+
+ChannelLayout LayoutOf(CImageTile* tile, int plane) {
+  ChannelLayout layout;
+  if (plane == 0 && IsColour(tile->GetBpp())) {
+    layout.channels = 3;
+    int r = 0, g = 0, b = 0, step = 1;
+    tile->GetColorElementOffset(r, g, b, step);
+    layout.offset[0] = r;
+    layout.offset[1] = g;
+    layout.offset[2] = b;
+    layout.step = step;
+  }
+  return layout;
+}
+
+template <typename Sample>
+void CopyPixel(const uint8_t* src, const ChannelLayout& sl, int si, uint8_t* dst, const ChannelLayout& dl,
+               int di) {
+  const auto* s = reinterpret_cast<const Sample*>(src);
+  auto* d = reinterpret_cast<Sample*>(dst);
+  for (int c = 0; c < dl.channels; ++c) {
+    const int sc = c < sl.channels ? c : sl.channels - 1;
+    d[dl.offset[c] + di * dl.step] = s[sl.offset[sc] + si * sl.step];
+  }
+}
+
+}  // namespace
+
+void CImage::ScaleTileFrom(CImageTile* tile, CImage* source, int plane) {
+  if (!tile || !source || plane < 0 || plane > 3) return;
+  uint8_t* dst = PlaneBuffer(tile, plane);
+  if (!dst) return;
+  const double ratio = static_cast<double>(source->GetScale()) / static_cast<double>(m_Scale);
+  const int s = static_cast<int>(std::floor(ratio + 0.5));
+  if (s < 1) return;
+  const bool wide = plane == 0 && IsWide(tile->GetBpp());
+  const ChannelLayout dl = LayoutOf(tile, plane);
+
+  const _RECT outer = tile->GetOuterRect();
+  const int W = tile->GetWidth();
+  const int H = tile->GetHeight();
+  for (int y = 0; y < H; ++y) {
+    const int Y = y + outer.top;
+    CImageTile* from = nullptr;
+    uint8_t* src = nullptr;
+    ChannelLayout sl;
+    _RECT so{0, 0, 0, 0};
+    for (int x = 0; x < W; ++x) {
+      const int X = x + outer.left;
+      const int sx = s * X + s / 2;
+      const int sy = s * Y + s / 2;
+      // Keep the source tile of the run while the sample stays inside its
+      // outer rectangle; otherwise find the tile that holds (sX, sY).
+      if (!from || sx < so.left || sx >= so.right || sy < so.top || sy >= so.bottom) {
+        from = source->GetTileAt(s * X, s * Y, true);
+        if (!from) continue;  // outside the source image: stays zero
+        src = PlaneBuffer(from, plane);
+        if (!src) return;
+        sl = LayoutOf(from, plane);
+        so = from->GetOuterRect();
+      }
+      const int fw = from->GetWidth();
+      const int fh = from->GetHeight();
+      const int cx = std::min(std::max(sx - so.left, 0), fw - 1);
+      const int cy = std::min(std::max(sy - so.top, 0), fh - 1);
+      const int si = cy * fw + cx;
+      const int di = y * W + x;
+      if (wide)
+        CopyPixel<uint16_t>(src, sl, si, dst, dl, di);
+      else
+        CopyPixel<uint8_t>(src, sl, si, dst, dl, di);
+    }
+  }
+}
+
+TARVELLO_NS_END

@@ -1,0 +1,71 @@
+// Data providers: where an image's tiles come from and where they go.
+//
+// CImageDataProvider is the root an image holds its provider by.
+// CImageCacheableDataProvider adds the tile operations and a cache of scaled
+// copies of the image, so that preview tiles are served without asking the
+// host again. The host-bound provider (CImagePSDataProvider) implements the
+// pixel operations.
+#pragma once
+
+#include <list>
+
+#include "core/FrameworkNamespace.h"
+#include "core/Image.h"
+
+TARVELLO_NS_BEGIN
+
+class CImageDataProvider {
+ public:
+  virtual ~CImageDataProvider() = default;
+};
+
+// A cached copy of an image: it owns its tiles and their buffers. A transient
+// copy hands its buffers over to the tiles loaded from it instead of copying.
+class CCacheImage : public CImage {
+ public:
+  virtual bool IsTransient() { return m_Transient; }
+  virtual void SetTransient(bool transient) { m_Transient = transient; }
+
+ private:
+  bool m_Transient = false;
+};
+
+class CImageCacheableDataProvider : public CImageDataProvider {
+ public:
+  // Derived providers must empty the cache in their own destructor: the
+  // copies' tiles are deleted through DeleteTiles.
+  ~CImageCacheableDataProvider() override;
+
+  virtual CImageTile** CreateTiles(int count) = 0;
+  virtual void DeleteTiles(CImageTile** tiles, int count) = 0;
+  virtual bool InitCache() = 0;
+  // Caches a copy of the image (true when an equal copy exists already): a
+  // copy below scale 1 is decimated from a larger cached copy with the same
+  // forced 8-bit flag when there is one, otherwise every tile is loaded from
+  // the source. False, and no copy kept, when a tile cannot be filled.
+  virtual bool CacheImage(CImage* image, bool transient);
+  // Removes the first copy equal to the image; a null image removes all.
+  virtual bool UncacheImage(CImage* image);
+  // Deletes the tiles (and buffers) of every copy; the copies stay listed.
+  virtual void ClearCache();
+  virtual bool IsImageCached(CImage* image);
+  virtual bool LoadTile(CImageTile* tile) = 0;
+  virtual bool SaveTile(CImageTile* tile) = 0;
+  virtual int GetRColorOffset(CImageTile* tile) = 0;
+  virtual int GetGColorOffset(CImageTile* tile) = 0;
+  virtual int GetBColorOffset(CImageTile* tile) = 0;
+  virtual int GetImageWidth() = 0;
+  virtual int GetImageHeight() = 0;
+  virtual int GetImageBPP() = 0;
+  virtual bool IsTransparencyAvailable() = 0;
+  virtual bool LoadSourceTile(CImageTile* tile) = 0;
+
+  // The newest cached copy equal to the image, or null.
+  CCacheImage* FindCachedImage(CImage* image);
+  int GetCachedImageCount() const { return static_cast<int>(m_Cache.size()); }
+
+ protected:
+  std::list<CCacheImage> m_Cache;  // newest first
+};
+
+TARVELLO_NS_END
