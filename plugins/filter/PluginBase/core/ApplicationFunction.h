@@ -1,0 +1,53 @@
+// The product object: what a product (noise reduction, portrait retouching,
+// film grain) supplies to the framework's application. The application
+// creates it through NewApplicationFunction, owns it from Init on and calls
+// its hooks at fixed points of a run.
+#pragma once
+
+#include "core/FrameworkNamespace.h"
+
+TARVELLO_NS_BEGIN
+
+class CApplication;
+class CGenericDialog;
+class CImageFilter;
+class CPreset;
+
+class CApplicationFunction {
+ public:
+  explicit CApplicationFunction(CApplication* application) : m_Application(application) {}
+  CApplicationFunction(const CApplicationFunction&) = delete;
+  CApplicationFunction& operator=(const CApplicationFunction&) = delete;
+
+  virtual CApplication* GetApplication() { return m_Application; }
+  virtual void SetApplication(CApplication* application) { m_Application = application; }
+  // Releases the product's own data; called by the application's destructor.
+  virtual ~CApplicationFunction() = default;
+
+  // Declares every filter parameter through CApplication::AddFilterParam.
+  virtual void InitFilterParams() = 0;
+  // Declares every preference through CApplication::AddPrefParam.
+  virtual void InitPrefParams() = 0;
+  // The product's main dialog (owned by the application from then on).
+  virtual CGenericDialog* NewMainWindow() = 0;
+  // The product's image filter; null for a product that only declares.
+  virtual CImageFilter* NewImageFilter() = 0;
+  // Appends the built-in presets to the application's presets, in the group.
+  virtual void FillPredefinedPresets(wchar_t* groupName) = 0;
+  // Start-up after preferences, presets, last-used and descriptor values.
+  virtual void OnLoadApplication() = 0;
+  // A preset was applied to the current values.
+  virtual void OnPresetChanged(CPreset* preset) = 0;
+  virtual void ShowAbout() = 0;
+  virtual void ShowHelp() = 0;
+  virtual void ShowPreferences() = 0;
+  // Builds the product's image profile; the last step of Init, skipped when
+  // the run has no image (the About call). Products without a profile (the
+  // portrait product) keep the empty default.
+  virtual void BuildProfile() {}
+
+ private:
+  CApplication* m_Application;
+};
+
+TARVELLO_NS_END

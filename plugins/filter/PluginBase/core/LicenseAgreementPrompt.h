@@ -1,0 +1,33 @@
+// The licence agreement without a window: a silent run on a machine without
+// a display shows the agreement on the terminal and asks there. Without a
+// terminal the agreement counts as declined and the user is told why.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/FrameworkNamespace.h"
+
+TARVELLO_NS_BEGIN
+
+// Shows the product's agreement on standard error and asks on standard input
+// when that is a terminal; true when the user accepts.
+bool AskLicenseAgreementOnTerminal();
+
+// The testable core: with `interactive` shows text on out and reads answers
+// from in until one is Accept ("a", "accept") or Decline ("d", "decline");
+// the end of input declines. Without `interactive` only explains on out that
+// the agreement has not been accepted yet. True when accepted.
+bool AskLicenseAgreement(const std::string& productName, const std::string& text, std::FILE* in,
+                         std::FILE* out, bool interactive);
+
+// The product's agreement ("<short name>license.rtf" in the bundle's
+// resources) as plain UTF-8 text; empty when it cannot be read.
+std::string LoadLicenseAgreementText();
+
+// The text of an RTF document: groups of destinations (font and colour
+// tables, \* groups) are skipped, \par and \line become line ends, \tab a
+// tab, \'hh a Windows-1252 character and \uN the Unicode character N.
+std::string RtfToPlainText(const std::string& rtf);
+
+TARVELLO_NS_END
