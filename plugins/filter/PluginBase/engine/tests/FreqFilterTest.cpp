@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "engine/FreqFilter.h"
+
+using namespace enginetest;
+
+namespace {
+
+const TablesEnvironment kTables;
+
+constexpr int kW = 96;
+constexpr int kH = 80;
+constexpr int kPad = 12;
+
+// Runs the default test record over an interleaved RGB image in one tile.
+void Filter(Rgb8& img, ZPNOISEPROFILE profile, ZPNOISEFILTER record = FullReduction()) {
+  Memory mem(img.w, img.h, false);
+  ZPIMAGETILE tile = Tile(img.px.data(), img.w, img.h, kPad, kColorSequenceInterleaved);
+  RunProcessor(tile, 24, profile, {record}, &mem.record);
+}
+
+double Variance(Rgb8& img, int channel, int x0, int y0, int x1, int y1) {
+  double s = 0;
+  double s2 = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const double v = img.at(x, y)[channel];
+      s += v;
+      s2 += v * v;
+      ++n;
+    }
+  }
+  const double m = s / n;
+  return s2 / n - m * m;
+}
+
+struct FlatCase {
+  uint8_t r, g, b;
+};
+
+class FlatTileTest : public ::testing::TestWithParam<FlatCase> {};
+
+TEST_P(FlatTileTest, ComesBackUnchanged) {
+  const FlatCase c = GetParam();
+  Rgb8 img(kW, kH);
+  img.Fill(c.r, c.g, c.b);
+  const std::vector<uint8_t> before = img.px;
+  Filter(img, FlatProfile(6, 120, 100));
+  EXPECT_EQ(img.px, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, FlatTileTest,
+                         ::testing::Values(FlatCase{128, 128, 128}, FlatCase{0, 0, 0},
+                                           FlatCase{255, 255, 255}, FlatCase{200, 30, 60},
+                                           FlatCase{0, 255, 255}, FlatCase{12, 240, 7}));
+
+TEST(FreqFilter, StepEdgeKeepsItsPlaceAndContrast) {
+  // A vertical step from 60 to 180 in the middle of a 160 x 160 tile.
+  constexpr int kSide = 160;
+  constexpr int kEdge = kSide / 2;
+  Rgb8 img(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      uint8_t* p = img.at(x, y);
+      p[0] = p[1] = p[2] = x < kEdge ? 60 : 180;
+    }
+  }
+  Filter(img, FlatProfile(6, 120, 100));
+  constexpr int kInner0 = 24;
+  constexpr int kInner1 = kSide - 24;
+  double left = 0;
+  double right = 0;
+  int n = 0;
+  for (int y = kInner0; y < kInner1; ++y) {
+    // The edge stays between the same two columns.
+    EXPECT_LT(img.at(kEdge - 1, y)[1], 120) << y;
+    EXPECT_GT(img.at(kEdge, y)[1], 120) << y;
+    for (int d = 6; d < 40; ++d) {
+      left += img.at(kEdge - 1 - d, y)[1];
+      right += img.at(kEdge + d, y)[1];
+      ++n;
+    }
+  }
+  EXPECT_NEAR(left / n, 60.0, 3.0);
+  EXPECT_NEAR(right / n, 180.0, 3.0);
+  EXPECT_NEAR((right - left) / n, 120.0, 6.0);
+}
+
+TEST(FreqFilter, NoisePowerDrops) {
+  Rgb8 img(kW, kH);
+  Lcg rng(7);
+  for (uint8_t& v : img.px) v = static_cast<uint8_t>(std::clamp(128 + rng.Gauss(6), 0, 255));
+  const double before = Variance(img, 1, kPad, kPad, kW - kPad, kH - kPad);
+  Filter(img, FlatProfile(6, 120, 100));
+  const double after = Variance(img, 1, kPad, kPad, kW - kPad, kH - kPad);
+  EXPECT_LT(after, before / 4) << before << " -> " << after;
+}
+
+}  // namespace
+
+namespace {
+
+// A noisy image with a few shapes: something to filter that has edges.
+Rgb8 NoisyScene(int w, int h, uint32_t seed, int sigma) {
+  Rgb8 img(w, h);
+  Lcg rng(seed);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int r = 40 + (x * 150) / w;
+      int g = 90;
+      int b = 200 - (y * 120) / h;
+      if ((x - w / 3) * (x - w / 3) + (y - h / 2) * (y - h / 2) < (h / 4) * (h / 4)) {
+        r = 230;
+        g = 210;
+        b = 30;
+      }
+      if (x > (2 * w) / 3 && y > h / 4 && y < (3 * h) / 4) g = 20;
+      uint8_t* p = img.at(x, y);
+      p[0] = static_cast<uint8_t>(std::clamp(r + rng.Gauss(sigma), 0, 255));
+      p[1] = static_cast<uint8_t>(std::clamp(g + rng.Gauss(sigma), 0, 255));
+      p[2] = static_cast<uint8_t>(std::clamp(b + rng.Gauss(sigma), 0, 255));
+    }
+  }
+  return img;
+}
+
+ZPNOISEFILTER Detailed() {
+  ZPNOISEFILTER f = FullReduction();
+  f.edgeSmoothing = 0;
+  f.lumDetailProtection = 8;
+  f.colorDetailProtection = 6;
+  f.sharpening = 5;
+  f.contrast = 5;
+  f.hueLevel[0] = 10;
+  f.hueLevel[8] = -10;
+  f.hueReduction[4] = 100;
+  f.freqReduction[0] = 124;
+  f.freqReduction[5] = 85;
+  return f;
+}
+
+TEST(FreqFilter, UnknownSampleLayoutIsLeftUntouched) {
+  Rgb8 img = NoisyScene(kW, kH, 1, 8);
+  const std::vector<uint8_t> before = img.px;
+  std::vector<uint8_t> colorMask(kW * kH, 128);
+  Memory mem(kW, kH, false);
+  ZPIMAGETILE tile = Tile(img.px.data(), kW, kH, kPad, 3);
+  tile.colorMaskData = colorMask.data();
+  ZPNOISEFILTER f = FullReduction();
+  f.applyMask = 1;  // keeps the colour mask bound, as a product's mask would
+  RunProcessor(tile, 24, FlatProfile(6, 120, 100), {f}, &mem.record);
+  EXPECT_EQ(img.px, before);
+}
+
+TEST(FreqFilter, ZeroReductionWritesTheSourceBack) {
+  Rgb8 img = NoisyScene(kW, kH, 2, 8);
+  const std::vector<uint8_t> before = img.px;
+  ZPNOISEFILTER f = FullReduction();
+  for (int& r : f.toneReduction) r = 0;
+  Filter(img, FlatProfile(6, 120, 100), f);
+  EXPECT_EQ(img.px, before);
+}
+
+TEST(FreqFilter, SelectionMaskScalesTheChange) {
+  const Rgb8 source = NoisyScene(kW, kH, 3, 8);
+  Rgb8 full = source;
+  Filter(full, FlatProfile(6, 120, 100));
+  Rgb8 half = source;
+  std::vector<uint8_t> mask(kW * kH, 128);
+  for (int x = 0; x < kW; ++x) mask[20 * kW + x] = 0;
+  Memory mem(kW, kH, false);
+  ZPIMAGETILE tile = Tile(half.px.data(), kW, kH, kPad, kColorSequenceInterleaved);
+  tile.maskData = mask.data();
+  RunProcessor(tile, 24, FlatProfile(6, 120, 100), {FullReduction()}, &mem.record);
+  int changed = 0;
+  for (int i = 0; i < kW * kH * 3; ++i) {
+    const int s = source.px[i];
+    const int f = full.px[i];
+    if (mask[i / 3] == 0) {
+      EXPECT_EQ(half.px[i], s) << i;
+    } else if (f > 0 && f < 255) {
+      EXPECT_EQ(half.px[i], s + ((128 * (f - s)) >> 8)) << i;
+    }
+    changed += f != s;
+  }
+  EXPECT_GT(changed, kW * kH);
+}
+
+TEST(FreqFilter, TransparentPixelsKeepTheirSamples) {
+  Rgb8 img = NoisyScene(kW, kH, 4, 8);
+  const std::vector<uint8_t> before = img.px;
+  std::vector<uint8_t> opacity(kW * kH, 255);
+  for (int y = 30; y < 50; ++y) {
+    for (int x = 30; x < 60; ++x) opacity[y * kW + x] = (x + y) % 3 == 0 ? 0 : 200;
+  }
+  Memory mem(kW, kH, true);
+  ZPIMAGETILE tile = Tile(img.px.data(), kW, kH, kPad, kColorSequenceInterleaved);
+  tile.transData = opacity.data();
+  RunProcessor(tile, 24, FlatProfile(6, 120, 100), {Detailed()}, &mem.record);
+  int changed = 0;
+  for (int i = 0; i < kW * kH; ++i) {
+    if (opacity[i] == 0) {
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(img.px[3 * i + c], before[3 * i + c]) << i;
+    } else {
+      changed += img.px[3 * i + 1] != before[3 * i + 1];
+    }
+  }
+  EXPECT_GT(changed, kW * kH / 2);
+}
+
+TEST(FreqFilter, GreyTileNeverClassifiesChroma) {
+  std::vector<uint8_t> grey(kW * kH);
+  Lcg rng(5);
+  for (int i = 0; i < kW * kH; ++i) grey[i] = static_cast<uint8_t>(std::clamp(100 + (i % kW > 48 ? 60 : 0) + rng.Gauss(6), 0, 255));
+  const std::vector<uint8_t> before = grey;
+  Memory mem(kW, kH, false);
+  ZPIMAGETILE tile = Tile(grey.data(), kW, kH, kPad, kColorSequenceInterleaved);
+  RunProcessor(tile, 8, FlatProfile(6, 120, 100), {Detailed()}, &mem.record);
+  EXPECT_NE(grey, before);
+  int w = kW;
+  int h = kH;
+  for (int l = 0; l < 6; ++l, w = (w + 1) / 2, h = (h + 1) / 2) {
+    const ZPFILTERLEVEL& lv = mem.record.level[l];
+    const int n = w * h;
+    EXPECT_TRUE(std::all_of(lv.edgeCr, lv.edgeCr + n, [](uint8_t v) { return v == 0; })) << l;
+    EXPECT_TRUE(std::all_of(lv.edgeCb, lv.edgeCb + n, [](uint8_t v) { return v == 0; })) << l;
+  }
+}
+
+// Results depend only on the tile: the same tiles filtered in one reused
+// record or in parallel, each in its own record, come out identical.
+TEST(FreqFilter, ResultsDoNotDependOnTheTaskCount) {
+  constexpr int kImageW = 300;
+  constexpr int kImageH = 200;
+  constexpr int kInner = 100;
+  constexpr int kTilePad = 24;
+  const Rgb8 source = NoisyScene(kImageW, kImageH, 9, 10);
+  struct TileRect {
+    int x0, y0, x1, y1;  // outer rectangle in the image
+    int ix0, iy0;        // inner origin
+  };
+  std::vector<TileRect> rects;
+  for (int ty = 0; ty < kImageH; ty += kInner) {
+    for (int tx = 0; tx < kImageW; tx += kInner) {
+      rects.push_back({std::max(tx - kTilePad, 0), std::max(ty - kTilePad, 0),
+                       std::min(tx + kInner + kTilePad, kImageW),
+                       std::min(ty + kInner + kTilePad, kImageH), tx, ty});
+    }
+  }
+  auto filterTile = [&](const TileRect& r, ZPFILTERMEMORY* memory, Rgb8& out) {
+    const int w = r.x1 - r.x0;
+    const int h = r.y1 - r.y0;
+    std::vector<uint8_t> buf(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(&buf[static_cast<size_t>(y) * w * 3],
+                  &source.px[(static_cast<size_t>(r.y0 + y) * kImageW + r.x0) * 3], w * 3);
+    }
+    ZPIMAGETILE tile = Tile(buf.data(), w, h, 0, kColorSequenceInterleaved);
+    tile.innerRect = _RECT{r.ix0 - r.x0, r.iy0 - r.y0, r.ix0 - r.x0 + kInner, r.iy0 - r.y0 + kInner};
+    RunProcessor(tile, 24, FlatProfile(6, 120, 100), {Detailed()}, memory);
+    for (int y = tile.innerRect.top; y < tile.innerRect.bottom; ++y) {
+      std::memcpy(&out.px[(static_cast<size_t>(r.y0 + y) * kImageW + r.x0 + tile.innerRect.left) * 3],
+                  &buf[(static_cast<size_t>(y) * w + tile.innerRect.left) * 3], kInner * 3);
+    }
+  };
+  const int maxSide = kInner + 2 * kTilePad;
+  Rgb8 sequential(kImageW, kImageH);
+  {
+    Memory shared(maxSide, maxSide, false);
+    for (const TileRect& r : rects) filterTile(r, &shared.record, sequential);
+  }
+  Rgb8 parallel(kImageW, kImageH);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        Memory own(maxSide, maxSide, false);
+        for (size_t i = t; i < rects.size(); i += 4) filterTile(rects[i], &own.record, parallel);
+      });
+    }
+    for (std::thread& th : threads) th.join();
+  }
+  EXPECT_EQ(sequential.px, parallel.px);
+  EXPECT_NE(sequential.px, source.px);
+}
+
+// --- Single steps ----------------------------------------------------------
+
+TEST(FreqFilterSteps, LoneChromaClusterIsErasedAndALineStays) {
+  std::vector<uint8_t> px(32 * 32 * 3, 0);
+  Level0<CFreqFilter> level(px.data(), 32, 32, 24, kColorSequenceInterleaved);
+  uint8_t* map = level.planes().edgeCr;
+  std::memset(map, 0, 32 * 32);
+  for (int y = 10; y < 13; ++y) {
+    for (int x = 10; x < 13; ++x) map[y * 32 + x] = 1;
+  }
+  for (int x = 0; x < 32; ++x) map[25 * 32 + x] = 2;
+  level.filter.removeClusters(map, 8);
+  for (int y = 10; y < 13; ++y) {
+    for (int x = 10; x < 13; ++x) EXPECT_EQ(map[y * 32 + x], 0);
+  }
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(map[25 * 32 + x], 2) << x;
+}
+
+TEST(FreqFilterSteps, ReducedEdgeModeOnLevelZeroGrowsOnlyTheFirstRing) {
+  std::vector<uint8_t> px(16 * 16 * 3, 0);
+  for (const auto& [level, mode, rings] : {std::tuple{0, 2, 1}, {0, 0, 3}, {1, 2, 3}}) {
+    Level0<CFreqFilter> l0(px.data(), 16, 16, 24, kColorSequenceInterleaved);
+    l0.filter.level = level;
+    l0.filter.edgeMode = mode;
+    for (uint8_t* map : {l0.planes().edgeY, l0.planes().edgeCr, l0.planes().edgeCb}) {
+      std::memset(map, 0, 256);
+      map[8 * 16 + 8] = 1;
+    }
+    l0.filter.growRings();
+    const uint8_t* map = l0.planes().edgeY;
+    EXPECT_EQ(map[8 * 16 + 9], 2);
+    EXPECT_EQ(map[8 * 16 + 10], rings >= 2 ? 3 : 0) << level << " " << mode;
+    EXPECT_EQ(map[8 * 16 + 11], rings >= 3 ? 4 : 0) << level << " " << mode;
+  }
+}
+
+TEST(FreqFilterSteps, SharpeningAmounts) {
+  std::vector<uint8_t> px(16 * 16 * 3, 0);
+  for (const int amount : {0, 20, 70}) {
+    Level0<CFreqFilter> l0(px.data(), 16, 16, 24, kColorSequenceInterleaved);
+    ZPFILTERLEVEL& p = l0.planes();
+    for (int i = 0; i < 256; ++i) {
+      p.workY[i] = (i % 2) ? 12000 : 8000;
+      p.edgeY[i] = 1;
+    }
+    const std::vector<int32_t> before(p.workY, p.workY + 256);
+    l0.filter.sharpening = amount;
+    l0.filter.unsharpMask();
+    const std::vector<int32_t> after(p.workY, p.workY + 256);
+    if (amount == 0) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    const int centre = 8 * 16 + 9;  // a 12000 sample between 8000s
+    EXPECT_GT(after[centre], before[centre]);
+    for (int32_t v : after) {
+      EXPECT_GE(v, 0);
+      EXPECT_LE(v, 21906);
+    }
+    // Amount 70 makes the divisor 1: the result saturates.
+    if (amount == 70) {
+      EXPECT_EQ(after[centre], 21906);
+    }
+  }
+}
+
+// A band computed from merged values can pass 10 (values above the nominal
+// scale); it is kept at 10 instead of reading the next table's entries.
+TEST(FreqFilterFaults, MergedLuminanceAboveTheScaleUsesTheLastBand) {
+  std::vector<uint8_t> px(4 * 4 * 3, 100);
+  Level0<CFreqFilter> l0(px.data(), 4, 4, 24, kColorSequenceInterleaved);
+  ZPFILTERLEVEL& p = l0.planes();
+  for (int i = 0; i < 16; ++i) p.workY[i] = 21906;  // filtered to white
+  std::vector<int32_t> childY(4, 23000), childC(4, 0);
+  CFreqFilter child;
+  child.width = 2;
+  child.height = 2;
+  child.workY = childY.data();
+  child.workCr = childC.data();
+  child.workCb = childC.data();
+  l0.filter.child = &child;
+  l0.table.reductionY[10] = 128;  // full filtering in the brightest band
+  l0.table.reductionCr[0] = 0;    // the byte just past reductionY
+  l0.filter.updateMaster(0, 1, 2, 3);
+  EXPECT_GT(px[0], 200);
+}
+
+// The smoothing sums of the deepest level exceed 32 bits once thresholds
+// are near their top: a flat white tile must still come back white.
+TEST(FreqFilterFaults, LargeThresholdsDoNotOverflowTheSmoothingSums) {
+  Rgb8 img(40, 40);
+  img.Fill(255, 255, 255);
+  Memory mem(40, 40, false);
+  ZPIMAGETILE tile = Tile(img.px.data(), 40, 40, 4, kColorSequenceInterleaved);
+  RunProcessor(tile, 24, FlatProfile(1, 1023, 1023), {FullReduction()}, &mem.record);
+  for (uint8_t v : img.px) ASSERT_EQ(v, 255);
+}
+
+// Filtered chroma beyond the forward tables' range used to index before the
+// Lab tables.
+TEST(FreqFilterFaults, LabWriteBackClampsChromaIntoTheTables) {
+  std::vector<uint8_t> px = {128, 128, 128, 128, 128, 128};
+  Level0<CFreqFilter> l0(px.data(), 2, 1, 24, kColorSequenceInterleaved, true);
+  for (int b = 0; b < 11; ++b) l0.settings.bandReduction[0][0][b] = 128;
+  ZPFILTERLEVEL& p = l0.planes();
+  p.workCr[0] = -11300;
+  p.workCb[0] = -11300;
+  p.workCr[1] = 40000;
+  p.workCb[1] = 40000;
+  l0.filter.updateLABMaster(0, 1, 2, 3);
+  EXPECT_EQ(px[0], 128);
+  EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(px[2], 255);
+  EXPECT_EQ(px[4], 255);
+  EXPECT_EQ(px[5], 0);
+}
+
+// The 16-bit conversion is not lossless: pixels outside the selection or
+// fully transparent must keep their original samples instead of being
+// rewritten through it.
+TEST(FreqFilter16, UnselectedAndTransparentPixelsKeepTheirSamples) {
+  constexpr int kSide = 64;
+  std::vector<uint16_t> px(kSide * kSide * 3);
+  Lcg rng(11);
+  for (size_t i = 0; i < px.size(); i += 3) {
+    px[i] = 0;
+    px[i + 1] = static_cast<uint16_t>(194 + 2 * (rng.Next() % 64));
+    px[i + 2] = static_cast<uint16_t>(65352 - 2 * (rng.Next() % 64));
+  }
+  const std::vector<uint16_t> before = px;
+  std::vector<uint8_t> mask(kSide * kSide, 255);
+  std::vector<uint8_t> opacity(kSide * kSide, 255);
+  for (int i = 0; i < kSide * kSide; ++i) {
+    if (i % 5 == 0) mask[i] = 0;
+    if (i % 7 == 0) opacity[i] = 0;
+  }
+  Memory mem(kSide, kSide, true);
+  ZPIMAGETILE tile = Tile(px.data(), kSide, kSide, 8, kColorSequenceInterleaved);
+  tile.maskData = mask.data();
+  tile.transData = opacity.data();
+  RunProcessor(tile, 48, FlatProfile(6, 120, 100), {FullReduction()}, &mem.record);
+  int changed = 0;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const int v = px[3 * i + c];
+      if (mask[i] == 0 || opacity[i] == 0) {
+        ASSERT_EQ(v, before[3 * i + c]) << i;
+      } else {
+        EXPECT_EQ(v % 2, 0);
+        changed += v != before[3 * i + c];
+      }
+    }
+  }
+  EXPECT_GT(changed, 0);
+}
+
+TEST(FreqFilter16, FlatTileStaysWithinTheConversionErrorAndNoiseDrops) {
+  constexpr int kSide = 96;
+  std::vector<uint16_t> flat(kSide * kSide * 3);
+  for (size_t i = 0; i < flat.size(); i += 3) {
+    flat[i] = 0;
+    flat[i + 1] = 194;
+    flat[i + 2] = 65352;
+  }
+  std::vector<uint16_t> noisy(flat.size());
+  Lcg rng(12);
+  for (size_t i = 0; i < noisy.size(); ++i) {
+    noisy[i] = static_cast<uint16_t>(std::clamp(30000 + rng.Gauss(1500), 0, 65534) & ~1);
+  }
+  const std::vector<uint16_t> flatBefore = flat;
+  const std::vector<uint16_t> noisyBefore = noisy;
+  for (std::vector<uint16_t>* px : {&flat, &noisy}) {
+    Memory mem(kSide, kSide, false);
+    ZPIMAGETILE tile = Tile(px->data(), kSide, kSide, 12, kColorSequenceInterleaved);
+    RunProcessor(tile, 48, FlatProfile(6, 120, 100), {FullReduction()}, &mem.record);
+  }
+  for (size_t i = 0; i < flat.size(); ++i) EXPECT_NEAR(flat[i], flatBefore[i], 80) << i;
+  auto variance = [&](const std::vector<uint16_t>& v) {
+    double s = 0;
+    double s2 = 0;
+    int n = 0;
+    for (int y = 12; y < kSide - 12; ++y) {
+      for (int x = 12; x < kSide - 12; ++x) {
+        const double g = v[(y * kSide + x) * 3 + 1];
+        s += g;
+        s2 += g * g;
+        ++n;
+      }
+    }
+    return s2 / n - (s / n) * (s / n);
+  };
+  EXPECT_LT(variance(noisy), variance(noisyBefore) / 4);
+}
+
+TEST(FreqFilterProfiling, MeasuresNoiseWithoutTouchingPixels) {
+  constexpr int kSide = 80;
+  Rgb8 img(kSide, kSide);
+  Lcg rng(13);
+  for (uint8_t& v : img.px) v = static_cast<uint8_t>(std::clamp(128 + rng.Gauss(4), 0, 255));
+  const std::vector<uint8_t> before = img.px;
+  for (const int side : {kSide, 7}) {
+    Memory mem(side, side, false);
+    ZPPROFILERMEMORY pm{};
+    ZPInitProfilerMemory(&pm);
+    ZPAllocateProfilerMemory(&pm, 1, side, side);
+    _SECTIONPROFILE sections{};
+    ZPNOISEPROFILE profile = FlatProfile(6, 0, 0);
+    ZPIMAGETILE tile = Tile(img.px.data(), side, side, 0, kColorSequenceInterleaved);
+    CGenericFilterProcessor p;
+    p.tiles.tile = &tile;
+    p.filterMemory = &mem.record;
+    p.profilerMemory = &pm;
+    p.sectionProfile = &sections;
+    p.profile = &profile;
+    p.profiling = true;
+    p.Process(side, side);
+    ZPFreeProfilerMemory(&pm);
+    const _SECTIONFREQPROFILE& l0 = sections.level[0];
+    const int band = (((5498 * 128) >> 6)) >> 11;
+    if (side == 7) {
+      // Too small for one 8 x 8 block: nothing is measured.
+      for (int b = 0; b < 11; ++b) EXPECT_EQ(l0.weightSum[b][0], 0);
+      continue;
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+      EXPECT_GT(l0.weightSum[band][ch], 0) << ch;
+      EXPECT_GT(l0.blockCount[band][ch], 0) << ch;
+      EXPECT_GT(l0.medianSum[band][ch], 0) << ch;
+    }
+    for (int b = 0; b < 11; ++b) {
+      if (b != band) {
+        EXPECT_EQ(l0.weightSum[b][0], 0) << b;
+      }
+    }
+  }
+  EXPECT_EQ(img.px, before);
+}
+
+}  // namespace
