@@ -47,8 +47,7 @@ bool CValueSerializer::ToXML(std::wstring& out) {
 bool CValueSerializer::FromXML(std::wstring& text) {
   if (!m_ValueData || !m_MasterValue) return false;
   CValueData* data = m_ValueData;
-  // Tag texts inside free texts (names, descriptions) are no value blocks.
-  const std::wstring document = XMLFormatter::MaskCDATA(text);
+  const std::wstring& document = text;
   const std::wstring key = std::to_wstring(ValueKeyToInt32(data->GetValueKey()));
   bool found = false;
 

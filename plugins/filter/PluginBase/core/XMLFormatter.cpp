@@ -94,7 +94,7 @@ bool XMLFormatter::GetTagText(std::wstring& out, const std::wstring& text, const
   std::wstring openTag, closeTag;
   OpenNode(openTag, prefix, name);
   CloseNode(closeTag, prefix, name);
-  const size_t open = text.find(openTag);
+  const size_t open = FindOutsideCDATA(text, openTag, 0);
   if (open == std::wstring::npos) return false;
   const size_t start = open + openTag.size();
 
@@ -113,13 +113,13 @@ bool XMLFormatter::GetTagText(std::wstring& out, const std::wstring& text, const
       joined.append(text, pos + kCDataOpen.size(), end - pos - kCDataOpen.size());
       pos = end + kCDataClose.size();
     }
-    if (complete && text.find(closeTag, pos) != std::wstring::npos) {
+    if (complete && FindOutsideCDATA(text, closeTag, pos) != std::wstring::npos) {
       out = std::move(joined);
       return true;
     }
   }
 
-  const size_t close = text.find(closeTag);
+  const size_t close = FindOutsideCDATA(text, closeTag, 0);
   if (close == std::wstring::npos || close < start) return false;
   UpwrapCDATA(out, text.substr(start, close - start));
   return true;
@@ -136,17 +136,15 @@ void XMLFormatter::UpwrapCDATA(std::wstring& out, const std::wstring& text) {
   }
 }
 
-std::wstring XMLFormatter::MaskCDATA(const std::wstring& text) {
-  std::wstring masked(text);
-  size_t from = 0;
-  for (size_t open; (open = masked.find(kCDataOpen, from)) != std::wstring::npos;) {
-    const size_t close = masked.find(kCDataClose, open + kCDataOpen.size());
-    if (close == std::wstring::npos) break;
-    const size_t end = close + kCDataClose.size();
-    masked.replace(open, end - open, end - open, L' ');
-    from = end;
+size_t XMLFormatter::FindOutsideCDATA(const std::wstring& text, const std::wstring& pattern, size_t from) {
+  for (;;) {
+    const size_t found = text.find(pattern, from);
+    const size_t section = text.find(kCDataOpen, from);
+    if (found == std::wstring::npos || section == std::wstring::npos || found < section) return found;
+    const size_t end = text.find(kCDataClose, section + kCDataOpen.size());
+    if (end == std::wstring::npos) return found;  // an unterminated section hides nothing
+    from = end + kCDataClose.size();
   }
-  return masked;
 }
 
 long XMLFormatter::StringToLong(const std::wstring& text) {

@@ -43,16 +43,18 @@ class XMLFormatter {
   // The text of the first element prefix:name (no attributes), a CDATA
   // wrapper removed; false, with out unchanged, when it is not found. When
   // the element's text starts with CDATA sections, the closing tag is looked
-  // for after them, so a free text holding tag texts reads back whole.
+  // for after them, so a free text holding tag texts reads back whole; tags
+  // inside CDATA sections are never taken for elements.
   static bool GetTagText(std::wstring& out, const std::wstring& text, const std::wstring& prefix,
                          const std::wstring& name);
   // out := text, or the characters between the first "<![CDATA[" and the
   // first "]]>" when the former comes first.
   static void UpwrapCDATA(std::wstring& out, const std::wstring& text);
 
-  // The text with every complete CDATA section blanked (same length), so
-  // that tag searches never find tag texts inside free texts.
-  static std::wstring MaskCDATA(const std::wstring& text);
+  // The first occurrence of pattern at or after from that does not lie
+  // inside a CDATA section, so tag searches never find the tag texts of a
+  // free text; npos when there is none.
+  static size_t FindOutsideCDATA(const std::wstring& text, const std::wstring& pattern, size_t from);
 
   // A decimal number read as wcstol reads it: leading white space and a sign
   // allowed, reading stops at the first other character, no digits give 0,

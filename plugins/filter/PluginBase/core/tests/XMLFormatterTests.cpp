@@ -71,6 +71,8 @@ TEST(XMLFormatterTest, TagSearchCases) {
       {L"<zps:A>x", false, L"unchanged"},
       {L"<zps:AB>x</zps:AB>", false, L"unchanged"},
       {L"", false, L"unchanged"},
+      {L"<zps:G><![CDATA[<zps:A>x</zps:A>]]></zps:G><zps:A>y</zps:A>", true, L"y"},
+      {L"<zps:G><![CDATA[<zps:A>x</zps:A>]]></zps:G>", false, L"unchanged"},
   };
   for (const Case& c : cases) {
     std::wstring out = L"unchanged";
@@ -97,13 +99,11 @@ TEST(XMLFormatterTest, UpwrapCDATA) {
   }
 }
 
-TEST(XMLFormatterTest, MaskCDATABlanksSectionsOnly) {
-  const std::wstring text = L"<a><![CDATA[<zps:VM_1>]]></a><![CDATA[open";
-  const std::wstring masked = XMLFormatter::MaskCDATA(text);
-  ASSERT_EQ(masked.size(), text.size());
-  EXPECT_EQ(masked.find(L"VM_1"), std::wstring::npos);
-  EXPECT_EQ(masked.substr(0, 3), L"<a>");
-  EXPECT_NE(masked.find(L"</a><![CDATA[open"), std::wstring::npos);
+TEST(XMLFormatterTest, FindOutsideCDATASkipsFreeTexts) {
+  const std::wstring text = L"<a><![CDATA[<b>]]></a><b><![CDATA[open <b>";
+  EXPECT_EQ(XMLFormatter::FindOutsideCDATA(text, L"<b>", 0), 22u);
+  EXPECT_EQ(XMLFormatter::FindOutsideCDATA(text, L"<b>", 23), 39u);  // an unterminated section hides nothing
+  EXPECT_EQ(XMLFormatter::FindOutsideCDATA(text, L"<c>", 0), std::wstring::npos);
 }
 
 TEST(XMLFormatterTest, StringToLongReadsLikeWcstol) {
