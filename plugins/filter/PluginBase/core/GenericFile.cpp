@@ -1,0 +1,142 @@
+#include "core/GenericFile.h"
+
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "core/FileSystem.h"
+#include "core/ProductIdentity.h"
+#include "core/TextUtils.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+// A folder level: found when it exists, else created.
+bool FindOrCreateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+bool CGenericFile::UserPreferencesFolder(const wchar_t* subfolder, const wchar_t* fileName, const wchar_t* extension,
+                                         const wchar_t*, const wchar_t* productFolder,
+                                         const wchar_t* versionFolder) {
+  if (!productFolder) productFolder = ZephyraPrefName;
+  if (!versionFolder) versionFolder = VersionName;
+  if (!productFolder || !versionFolder) return false;
+
+  const gchar* dataFolder = g_get_user_data_dir();
+  if (!dataFolder || dataFolder[0] != '/') return false;
+  std::string folder = dataFolder;
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return false;
+
+  std::vector<std::string> levels{"Tarvello", WideToUtf8(productFolder), WideToUtf8(versionFolder)};
+  if (subfolder && *subfolder) levels.push_back(WideToUtf8(subfolder));
+  for (const std::string& level : levels) {
+    if (!IsPlainName(level)) return false;
+    folder += "/" + level;
+    if (!FindOrCreateFolder(folder)) return false;
+  }
+  SetPath(ConvertPathToUnicode(folder.data(), static_cast<int>(folder.size())));
+  if (fileName && *fileName) {
+    PathAppend(fileName);
+    if (extension && *extension) PathAddExtension(extension);
+  }
+  return true;
+}
+
+void CGenericFile::GetFolderFiles(std::list<std::wstring>& files, const wchar_t* extension) {
+  std::string folder;
+  std::vector<DirectoryEntry> entries;
+  if (!PathToUtf8(m_Path, folder) || !ListDirectory(folder, entries)) return;
+  const std::wstring ending = extension ? extension : L"";
+  const bool all = ending == L"*";
+  for (const DirectoryEntry& entry : entries) {
+    const std::string bytes = folder.back() == '/' ? folder + entry.name : folder + "/" + entry.name;
+    std::wstring path = ConvertPathToUnicode(bytes.data(), static_cast<int>(bytes.size()));
+    if (!all) {
+      const size_t dot = path.rfind(L'.');
+      if (dot == std::wstring::npos || path.compare(dot + 1, std::wstring::npos, ending) != 0) continue;
+    }
+    files.push_back(std::move(path));
+  }
+}
+
+bool CGenericFile::Write(const std::wstring& text) { return WriteToFile(m_Path, text); }
+
+bool CGenericFile::Read(std::wstring& text) { return ReadFromFile(m_Path, text); }
+
+bool CGenericFile::ReadU(std::wstring& text) { return ReadFromFile(m_Path, text); }
+
+bool CGenericFile::Exists() {
+  std::string path;
+  struct stat st;
+  return PathToUtf8(m_Path, path) && ::stat(path.c_str(), &st) == 0;
+}
+
+void CGenericFile::PathAppend(const wchar_t* name) {
+  if (!m_Path.empty() && m_Path.back() != L':' && m_Path.back() != L'/') m_Path += L'/';
+  if (name) m_Path += name;
+}
+
+void CGenericFile::PathAddExtension(const wchar_t* extension) {
+  m_Path += L'.';
+  if (extension) m_Path += extension;
+}
+
+// File operations report failure as false, running out of memory included.
+bool WriteToFile(const std::wstring& path, const std::wstring& text) {
+  try {
+    std::string bytes;
+    return PathToUtf8(path, bytes) && WriteFileAtomically(bytes, WideToUtf8(text));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ReadFromFile(const std::wstring& path, std::wstring& text) {
+  try {
+    std::string bytes, content;
+    struct stat st;
+    if (!PathToUtf8(path, bytes) || ::stat(bytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadWholeFile(bytes, content))
+      return false;
+    return Utf8ToWideStrict(content, text);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::wstring ConvertPathToUnicode(const char* bytes, int length) {
+  std::wstring out;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+  int i = 0;
+  while (i < length) {
+    const unsigned char lead = data[i++];
+    if (lead < 0x80 || (lead & 0xC0) == 0x80) {
+      out += static_cast<wchar_t>(lead < 0x80 ? lead : lead & 0x3F);
+      continue;
+    }
+    int count = 0;  // leading 1 bits
+    while (count < 8 && (lead & (0x80 >> count))) ++count;
+    uint32_t c = count < 8 ? lead & (0xFFu >> (count + 1)) : 0;
+    for (int k = 1; k < count && i < length; ++k) c = (c << 6) | (data[i++] & 0x3F);
+    out += static_cast<wchar_t>(c);
+  }
+  return out;
+}
+
+bool StrCmpCaseInsensitive(const std::wstring& a, const std::wstring& b) { return ToLowerAscii(a) < ToLowerAscii(b); }
+
+TARVELLO_NS_END

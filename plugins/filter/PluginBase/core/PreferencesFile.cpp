@@ -1,0 +1,29 @@
+#include "core/PreferencesFile.h"
+
+#include "core/Preferences.h"
+
+TARVELLO_NS_BEGIN
+
+bool CPreferencesFile::Load(CPreferences& preferences) {
+  preferences.Default();
+  std::wstring text;
+  if (!UserPreferencesFolder(L"Settings", L"Preferences", L"xml", nullptr, nullptr, nullptr) || !ReadU(text))
+    return false;
+  preferences.FromXML(text);
+  return true;
+}
+
+bool CPreferencesFile::Save(CPreferences& preferences) {
+  if (!UserPreferencesFolder(L"Settings", L"Preferences", L"xml", nullptr, nullptr, nullptr)) return false;
+  std::wstring previous, text;
+  ReadU(previous);  // no document yet: nothing to keep
+  preferences.ToXMLKeeping(text, previous);
+  return Write(text);
+}
+
+const wchar_t* CPreferencesFile::GetPreferencesPath() {
+  UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, nullptr, nullptr);
+  return GetPath();
+}
+
+TARVELLO_NS_END

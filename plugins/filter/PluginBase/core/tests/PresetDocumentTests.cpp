@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "SettingsTestSupport.h"
+#include "core/Preset.h"
+#include "core/ProductIdentity.h"
+
+using namespace core_test;
+
+namespace {
+
+const std::wstring kHeader =
+    L"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
+    L"<rdf:Document rdf:about=\"\" xmlns:zps=\"http://ns.tarvello.com/LV/2.0/filter/\">\r\n";
+
+class PresetDocumentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_App.AddParam('stvS', 0, 0, 0, 40);
+    m_App.AddParam('lvl2', 2, 5);
+    m_App.AddParam('noPr', 2, 0, 0, 100, 0x10000);
+  }
+  CValueList* Definitions() { return m_App.GetSession()->GetCurrent(); }
+
+  TestApplication m_App;
+};
+
+TEST_F(PresetDocumentTest, PresetFileIsExactByteForByte) {
+  CValueDataList values;
+  values.Add(CValueData('lvl2', 42));
+  CPreset preset(&m_App, L"Night", L"Custom", L"", &values);
+  preset.SetId(1234);
+  std::wstring out;
+  ASSERT_TRUE(preset.ToXML(out, Definitions(), 1));
+  EXPECT_EQ(out, kHeader +
+                     L"<zps:ID>1234</zps:ID>\r\n"
+                     L"<zps:Name><![CDATA[Night]]></zps:Name>\r\n"
+                     L"<zps:Group><![CDATA[Custom]]></zps:Group>\r\n"
+                     L"<zps:Description><![CDATA[]]></zps:Description>\r\n"
+                     L"<zps:VM_1819700274>\r\n<rdf:Seq>\r\n<rdf:_1>-1,42</rdf:_1>\r\n</rdf:Seq>\r\n"
+                     L"</zps:VM_1819700274>\r\n"
+                     L"</rdf:Document></rdf:RDF>");
+}
+
+TEST_F(PresetDocumentTest, KindSelectsValuesAndTheIdentifierFollowsTheSettingsValue) {
+  CValueDataList values;
+  values.Add(CValueData('stvS', 17));
+  values.Add(CValueData('noPr', 3));
+  CPreset preset(&m_App, L"", L"", L"", &values);
+  preset.SetId(99);
+  std::wstring out;
+  preset.ToXML(out, Definitions(), 1);
+  EXPECT_EQ(preset.GetId(), 17);
+  EXPECT_NE(out.find(L"<zps:ID>17</zps:ID>"), std::wstring::npos);
+  EXPECT_EQ(out.find(L"VM_1852788850"), std::wstring::npos);  // 'noPr' is not in preset documents
+  out.clear();
+  preset.ToXML(out, Definitions(), 2);
+  EXPECT_NE(out.find(L"VM_1852788850"), std::wstring::npos);
+}
+
+TEST_F(PresetDocumentTest, EveryDocumentKindRoundTripsExactly) {
+  struct Case {
+    int kind;
+    const wchar_t* name;
+  } cases[] = {{1, L"N\u00e4me"}, {2, L""}, {4, L""}};
+  for (const Case& c : cases) {
+    CValueDataList values;  // in definition order, as documents are read back
+    values.Add(CValueData('stvS', 12));
+    values.Add(CValueData('lvl2', 42));
+    values.Add(CValueData('noPr', 4));
+    CPreset preset(&m_App, c.name, c.kind == 1 ? L"Gr\u00f6up" : L"", c.kind == 1 ? L"Line one\r\nline two" : L"",
+                   &values);
+    std::wstring first;
+    preset.ToXML(first, Definitions(), c.kind);
+    CPreset read(&m_App);
+    EXPECT_EQ(read.FromXML(first, Definitions()), c.kind == 1);  // only preset files have a name
+    EXPECT_EQ(read.GetId(), 12);
+    std::wstring second;
+    read.ToXML(second, Definitions(), c.kind);
+    EXPECT_EQ(second, first) << "kind " << c.kind;
+  }
+}
+
+TEST_F(PresetDocumentTest, FreeTextsWithMarkupRoundTrip) {
+  const wchar_t* texts[] = {L"a]]>b", L"</zps:Name>", L"x</zps:Description><zps:Name>evil", L"<![CDATA[",
+                            L"<zps:VM_1819700274><rdf:Seq><rdf:_1>-1,99</rdf:_1></rdf:Seq></zps:VM_1819700274>",
+                            L"<zps:ID>7</zps:ID>"};
+  for (const wchar_t* text : texts) {
+    CValueDataList values;
+    values.Add(CValueData('lvl2', 42));
+    CPreset preset(&m_App, text, text, text, &values);
+    preset.SetId(5);
+    std::wstring doc;
+    preset.ToXML(doc, Definitions(), 1);
+    CPreset read(&m_App);
+    ASSERT_TRUE(read.FromXML(doc, Definitions())) << doc;
+    EXPECT_STREQ(read.GetName(), text);
+    EXPECT_STREQ(read.GetGroupName(), text);
+    EXPECT_STREQ(read.GetDescription(), text);
+    EXPECT_EQ(read.GetId(), 5);
+    ASSERT_EQ(read.GetValues().size(), 1u);
+    EXPECT_EQ(read.GetValues()[0].GetInt(), 42) << doc;
+  }
+}
+
+TEST_F(PresetDocumentTest, DocumentsWithoutANameLoadValuesButReportFalse) {
+  std::wstring doc = kHeader + L"<zps:ID>0</zps:ID>\r\n<zps:VM_1819700274><rdf:_1>-1,7</rdf:_1></zps:VM_1819700274>";
+  CPreset read(&m_App);
+  read.SetName(L"kept");
+  EXPECT_TRUE(read.FromXML(doc, Definitions()));  // the name element is absent: the old name stays
+  CPreset unnamed(&m_App);
+  EXPECT_FALSE(unnamed.FromXML(doc, Definitions()));
+  ASSERT_EQ(unnamed.GetValues().size(), 1u);
+  EXPECT_EQ(unnamed.GetValues()[0].GetInt(), 7);
+
+  CPreset nothing(&m_App);
+  nothing.SetName(L"x");
+  std::wstring noValues = kHeader + L"<zps:Name><![CDATA[n]]></zps:Name>";
+  EXPECT_FALSE(nothing.FromXML(noValues, Definitions()));
+  EXPECT_STREQ(nothing.GetName(), L"x");  // nothing else changed
+}
+
+TEST_F(PresetDocumentTest, IdentifierFromLegacyFileNames) {
+  std::wstring doc = L"<zps:Name><![CDATA[n]]></zps:Name><zps:VM_1819700274><rdf:_1>-1,7</rdf:_1></zps:VM_1819700274>";
+  CValueDataList::LastGeneratedId = 5000;
+  struct Case {
+    const wchar_t* fileName;
+    long id;
+  } cases[] = {
+      {L"/p/Custom_Night123.zps", 123}, {L"/p/Custom_Night.ZPS", 5001}, {L"/p/Night123.xml", 5002},
+      {L"zps", 5003},                   {L"/p/007.Zps", 7},
+  };
+  for (const Case& c : cases) {
+    CPreset preset(&m_App);
+    preset.SetFileName(c.fileName);
+    ASSERT_TRUE(preset.FromXML(doc, Definitions()));
+    EXPECT_EQ(preset.GetId(), c.id) << c.fileName;
+  }
+}
+
+TEST(ProductIdentityTest, TestBuildIsTheNoiseProduct) {
+  EXPECT_STREQ(ZephyraName, L"Zephyra");
+  EXPECT_STREQ(ZephyraPrefName, L"ZP");
+  EXPECT_STREQ(VersionName, L"5.0");
+  EXPECT_STREQ(GetPreviousProductName(), L"Zephyra");
+  EXPECT_STREQ(GetPreviousProductVersion(), L"4.0");
+}
+
+}  // namespace
