@@ -61,16 +61,24 @@ function(tarvello_framework target)
 endfunction()
 
 # tarvello_add_filter_plugin(<Name>
-#     FRAMEWORK <framework target>
+#     [FRAMEWORK <framework target>]
 #     SOURCES <product sources...>
 #     MANIFEST <manifest.ini>
 #     [RESOURCES <files copied into Contents/Resources>...]
-#     [RESOURCE_TARGETS <targets that generate resources>...])
-# Builds <Name>.plugin/Contents/<Name>.so in the plug-ins folder, exporting
-# only the host entry point and the product globals.
+#     [RESOURCE_TARGETS <targets that generate resources>...]
+#     [OUTPUT_DIR <folder>])
+# Builds <Name>.plugin/Contents/<Name>.so, exporting only the host entry
+# point and the product globals. The bundle goes into the host's plug-ins
+# folder, or into OUTPUT_DIR (test fixtures that users must not see).
+# Without FRAMEWORK the plug-in is written against the interface headers
+# alone.
 function(tarvello_add_filter_plugin name)
-  cmake_parse_arguments(PL "" "FRAMEWORK;MANIFEST" "SOURCES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
-  set(bundle ${TARVELLO_PLUGINS_DIR}/${name}.plugin)
+  cmake_parse_arguments(PL "" "FRAMEWORK;MANIFEST;OUTPUT_DIR" "SOURCES;RESOURCES;RESOURCE_TARGETS" ${ARGN})
+  if(PL_OUTPUT_DIR)
+    set(bundle ${PL_OUTPUT_DIR}/${name}.plugin)
+  else()
+    set(bundle ${TARVELLO_PLUGINS_DIR}/${name}.plugin)
+  endif()
   add_library(${name} SHARED ${PL_SOURCES})
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
@@ -79,8 +87,12 @@ function(tarvello_add_filter_plugin name)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${TARVELLO_EXPORTS_MAP})
-  target_link_libraries(${name} PRIVATE ${PL_FRAMEWORK})
-  # The entry point lives in the framework archive: make the linker keep it.
+  if(PL_FRAMEWORK)
+    target_link_libraries(${name} PRIVATE ${PL_FRAMEWORK})
+  else()
+    target_link_libraries(${name} PRIVATE tarvello_sdk)
+  endif()
+  # The entry point may live in the framework archive: make the linker keep it.
   target_link_options(${name} PRIVATE
     -Wl,--undefined=PluginMain
     -Wl,--version-script=${TARVELLO_EXPORTS_MAP}
@@ -108,6 +120,7 @@ function(tarvello_add_filter_plugin name)
     add_dependencies(${name} ${t})
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TARVELLO_PLUGIN_TARGETS ${name})
+  set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
 endfunction()
 
 # tarvello_add_gtest(<name> SOURCES ... [LIBS ...])
