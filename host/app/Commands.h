@@ -1,0 +1,14 @@
+// The plughost command line: parses the arguments, runs the command and
+// returns the exit code (HostFailure.h). Messages go to standard error,
+// listings to standard output.
+#pragma once
+
+namespace plughost {
+
+int RunPlughost(int argc, char** argv);
+
+// The folder plughost looks in when neither TARVELLO_PLUGINS_DIR nor
+// --plugins says otherwise.
+const char* DefaultPluginsFolder();
+
+}  // namespace plughost

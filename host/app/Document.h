@@ -1,0 +1,140 @@
+// The host's image model: a document of one or more layers over the same
+// pixel grid, in one colour mode and depth, with an optional selection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tvsdk/HostTypes.h"
+
+namespace plughost {
+
+enum class ColorMode { Grey, RGB, Lab };
+
+// Largest accepted width or height; documents are limited by memory only
+// below that.
+constexpr int32_t kMaxDocumentSide = 300000;
+// Largest sample value of a 16-bit document.
+constexpr uint32_t kMax16 = 32768;
+
+int ColorPlanes(ColorMode mode);
+const char* ColorModeName(ColorMode mode);
+// The image mode number the filter record announces.
+int16_t ImageModeNumber(ColorMode mode, int depth);
+
+// Planar samples of one layer: colour planes, then the transparency plane
+// when there is one. 8-bit samples are bytes, 16-bit samples uint16_t in
+// 0..32768.
+class Layer {
+ public:
+  Layer(std::string name, int32_t width, int32_t height, int depth, int colorPlanes, bool transparency);
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  // Opacity in percent, 0..100.
+  int opacity() const { return opacity_; }
+  void setOpacity(int percent);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  int depth() const { return depth_; }
+  int colorPlanes() const { return colorPlanes_; }
+  bool hasTransparency() const { return transparency_; }
+  int planeCount() const { return colorPlanes_ + (transparency_ ? 1 : 0); }
+  uint32_t maxValue() const { return depth_ == 16 ? kMax16 : 255; }
+
+  uint32_t sample(int plane, int32_t x, int32_t y) const {
+    size_t i = index(plane, x, y);
+    return depth_ == 16 ? reinterpret_cast<const uint16_t*>(data_.data())[i] : data_[i];
+  }
+  void setSample(int plane, int32_t x, int32_t y, uint32_t v) {
+    size_t i = index(plane, x, y);
+    if (depth_ == 16)
+      reinterpret_cast<uint16_t*>(data_.data())[i] = static_cast<uint16_t>(v);
+    else
+      data_[i] = static_cast<uint8_t>(v);
+  }
+  // Adds an opaque transparency plane, or drops it.
+  void setTransparency(bool on);
+
+  std::vector<uint8_t>& bytes() { return data_; }
+  const std::vector<uint8_t>& bytes() const { return data_; }
+
+  bool samePixels(const Layer& other) const;
+
+ private:
+  size_t index(int plane, int32_t x, int32_t y) const {
+    return (static_cast<size_t>(plane) * height_ + static_cast<size_t>(y)) * width_ + static_cast<size_t>(x);
+  }
+
+  std::string name_;
+  int opacity_ = 100;
+  int32_t width_;
+  int32_t height_;
+  int depth_;
+  int colorPlanes_;
+  bool transparency_;
+  std::vector<uint8_t> data_;
+};
+
+class Document {
+ public:
+  Document(int32_t width, int32_t height, ColorMode mode, int depth);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  ColorMode mode() const { return mode_; }
+  int depth() const { return depth_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
+  // Layers from the bottom (index 0) up.
+  size_t layerCount() const { return layers_.size(); }
+  Layer& layer(size_t i) { return *layers_.at(i); }
+  const Layer& layer(size_t i) const { return *layers_.at(i); }
+  Layer& addLayer(std::string name, bool transparency);
+  // Inserts a copy of layer i directly above it and returns the new index.
+  size_t duplicateLayer(size_t i, std::string name);
+  size_t currentLayer() const { return current_; }
+  void setCurrentLayer(size_t i);
+
+  // The selection: one byte per document pixel, 255 fully selected. No
+  // selection means everything is selected.
+  bool hasSelection() const { return selection_.has_value(); }
+  const std::vector<uint8_t>& selection() const { return *selection_; }
+  void setSelection(std::vector<uint8_t> mask);
+  void clearSelection() { selection_.reset(); }
+  // Bounding box of the selected pixels (value > 0), or the whole document.
+  HostRect32 selectionBounds() const;
+
+  std::unique_ptr<Document> clone() const;
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  ColorMode mode_;
+  int depth_;
+  std::string name_;
+  std::vector<std::unique_ptr<Layer>> layers_;
+  size_t current_ = 0;
+  std::optional<std::vector<uint8_t>> selection_;
+};
+
+// Scales a sample between depths with rounding (255 <-> 32768).
+uint32_t To16(uint32_t v8);
+uint32_t To8(uint32_t v16);
+
+// Converts the document to another mode and/or depth (colour conversions
+// through the colour engine). Selection and layer properties are kept.
+std::unique_ptr<Document> ConvertDocument(const Document& doc, ColorMode mode, int depth);
+
+// The layers composited from the bottom up ("normal" blending with each
+// layer's opacity and transparency) into one layer; it has a transparency
+// plane when the result is not fully opaque everywhere.
+std::unique_ptr<Layer> Flatten(const Document& doc);
+
+}  // namespace plughost

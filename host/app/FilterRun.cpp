@@ -1,0 +1,255 @@
+#include "FilterRun.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "HostFailure.h"
+#include "HostSession.h"
+#include "PixelExchange.h"
+#include "Terminal.h"
+#include "tvsdk/HostErrors.h"
+
+namespace plughost {
+
+int16_t DrawPixelMap(const HostPixelMap* map, const HostRect32* srcRect, int32_t dstRow, int32_t dstCol,
+                     void* platformContext);
+
+namespace {
+
+// The run whose callbacks are being served. Runs do not overlap, but a
+// listener may start one after another has ended, so the pointer is saved
+// and restored around each run.
+struct ActiveRun {
+  HostSession* session;
+  PixelExchange* exchange;
+  bool cancelDelivered = false;
+};
+ActiveRun* gRun = nullptr;
+
+int16_t AdvanceState() {
+  if (!CallbackAllowed("advanceState")) return kHostErrParam;
+  if (!gRun) return kHostErrParam;
+  if (gRun->session->cancelRequested().load()) {
+    Terminal::trace("advanceState -> cancelled by the user");
+    gRun->cancelDelivered = true;
+    return kHostErrUserCancelled;
+  }
+  int16_t r = gRun->exchange->advance();
+  Terminal::trace("  advanceState -> " + std::to_string(r));
+  return r;
+}
+
+void Progress(int32_t done, int32_t total) {
+  if (!CallbackAllowed("the progress procedure")) return;
+  Terminal::trace("progress " + std::to_string(done) + " of " + std::to_string(total));
+  Terminal::progress(done, total);
+}
+
+HostBool Abort() {
+  if (!CallbackAllowed("the abort procedure")) return 0;
+  return gRun && gRun->session->cancelRequested().load() ? 1 : 0;
+}
+
+const char* SelectorName(int16_t s) {
+  static const char* names[] = {"About", "Parameters", "Prepare", "Start", "Continue", "Finish"};
+  return s >= 0 && s <= 5 ? names[s] : "?";
+}
+
+int64_t AvailableMemory() {
+  long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return int64_t(1) << 30;
+  return static_cast<int64_t>(pages) * size / 2;
+}
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
+  return s;
+}
+
+// Ends the run with the plug-in's first broken rule, if it broke any.
+void ThrowIfViolated(HostSession& session, const Plugin& plugin) {
+  if (!session.hasViolations()) return;
+  std::vector<std::string> v = session.takeViolations();
+  throw HostFailure(kExitPluginContract, "the plug-in '" + plugin.name() + "' broke the interface's rules: it " + v.front());
+}
+
+// One call of the entry point, inside its own suite ledger.
+int16_t CallEntry(HostSession& session, Plugin& plugin, int16_t selector, void* record) {
+  SuiteLedger ledger;
+  int16_t result = 0;
+  {
+    SuiteRegistry::Frame frame(session.suites(), &plugin, &ledger, SelectorName(selector));
+    Terminal::trace(std::string("call ") + SelectorName(selector));
+    try {
+      plugin.filterEntry()(selector, record, plugin.dataSlot(), &result);
+    } catch (...) {
+      session.contractViolation(std::string("let an exception escape from its entry point during ") +
+                                SelectorName(selector));
+    }
+  }
+  Terminal::trace(std::string(SelectorName(selector)) + " returned " + std::to_string(result));
+  std::vector<std::string> held = SuiteRegistry::outstanding(ledger);
+  if (!held.empty())
+    session.contractViolation(std::string("returned from ") + SelectorName(selector) +
+                              " still holding the suite(s) " + Join(held));
+  return result;
+}
+
+void PrepareForCall(Plugin& plugin) {
+  if (plugin.manifest().kind != PluginKind::Filter)
+    throw HostFailure(kExitPluginLoad, "'" + plugin.name() + "' is an automation plug-in, not a filter");
+  plugin.load();
+}
+
+}  // namespace
+
+std::string ResultText(int16_t result) {
+  switch (result) {
+    case 0: return "success";
+    case kHostErrUserCancelled: return "cancelled";
+    case kHostErrParam: return "a parameter error (-50)";
+    case kHostErrMemoryFull: return "not enough memory (-108)";
+  }
+  return "error " + std::to_string(result);
+}
+
+FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, const FilterRunOptions& options) {
+  PrepareForCall(plugin);
+  if (!plugin.accepts(doc.mode(), doc.depth()))
+    throw HostFailure(kExitModeRefused, "the plug-in '" + plugin.name() + "' does not accept " +
+                                            ModeSpelling(doc.mode(), doc.depth()) + " images (it accepts " +
+                                            plugin.acceptedModes() + ")");
+  if (doc.layerCount() == 0) throw HostFailure(kExitInput, "the document has no layers");
+  const HostRect32 filterRect = doc.selectionBounds();
+  if (IsEmpty(filterRect)) throw HostFailure(kExitInput, "the selection is empty: nothing to filter");
+
+  Layer& layer = doc.layer(doc.currentLayer());
+  std::optional<Layer> backup;
+  if (options.restoreOnFailure) backup.emplace(layer);
+  std::vector<const void*> handlesBefore = session.handles().ids();
+
+  HostDescriptorParameters params{};
+  params.descriptorParametersVersion = kHostDescriptorParametersVersion;
+  params.playInfo = options.playInfo;
+  params.recordInfo = kHostRecordDialogOptional;
+  params.descriptor = options.descriptor ? session.makeHandle(options.descriptor->serialize()) : nullptr;
+  params.readDescriptorProcs = ReadDescriptorProcsTable();
+  params.writeDescriptorProcs = WriteDescriptorProcsTable();
+
+  HostFilterRecord rec{};
+  rec.recordVersion = kHostFilterRecordVersion;
+  rec.recordSize = sizeof(HostFilterRecord);
+  rec.basicSuite = session.suites().basicSuite();
+  rec.plugInRef = plugin.ref();
+  rec.bufferSpace = 0;
+  rec.maxSpace = AvailableMemory();
+  rec.imageMode = ImageModeNumber(doc.mode(), doc.depth());
+  rec.depth = static_cast<int16_t>(doc.depth());
+  rec.planes = static_cast<int16_t>(layer.planeCount());
+  rec.inLayerPlanes = rec.outLayerPlanes = static_cast<int16_t>(layer.colorPlanes());
+  rec.inTransparencyMask = rec.outTransparencyMask = layer.hasTransparency() ? 1 : 0;
+  rec.haveMask = doc.hasSelection() ? 1 : 0;
+  rec.imageBounds = HostRect32{0, 0, doc.width(), doc.height()};
+  rec.filterRect = filterRect;
+  rec.inputRate = rec.maskRate = HOST_FIXED_ONE;
+  rec.advanceState = AdvanceState;
+  rec.progressProc = Progress;
+  rec.abortProc = Abort;
+  rec.displayPixels = DrawPixelMap;
+  rec.propertyProcs = session.propertySuite();
+  rec.handleProcs = session.handleProcs();
+  rec.descriptorParameters = &params;
+
+  PixelExchange exchange(doc, layer, rec);
+  ActiveRun run{&session, &exchange};
+  ActiveRun* outer = gRun;
+  gRun = &run;
+
+  FilterRunResult out;
+  bool finished = false;
+  auto cleanUp = [&] {
+    gRun = outer;
+    Terminal::progressEnd();
+    // Handles made for this run go with it.
+    std::unordered_set<const void*> before(handlesBefore.begin(), handlesBefore.end());
+    for (const void* h : session.handles().ids())
+      if (!before.count(h)) session.handles().remove(h);
+    if (!finished && backup) layer = std::move(*backup);
+  };
+  try {
+    Terminal::progressBegin(plugin.name());
+    int16_t result = 0;
+    if (!options.descriptor) {
+      result = CallEntry(session, plugin, kFilterSelectorParameters, &rec);
+      ThrowIfViolated(session, plugin);
+    }
+    if (result == 0) {
+      result = CallEntry(session, plugin, kFilterSelectorPrepare, &rec);
+      ThrowIfViolated(session, plugin);
+      Terminal::trace("Prepare: bufferSpace " + std::to_string(rec.bufferSpace) + ", maxSpace " +
+                      std::to_string(rec.maxSpace));
+    }
+    if (result == 0) {
+      result = CallEntry(session, plugin, kFilterSelectorStart, &rec);
+      exchange.flush();
+      ThrowIfViolated(session, plugin);
+      while (result == 0 && exchange.anyRequest()) {
+        if (session.cancelRequested().load()) {
+          result = kHostErrUserCancelled;
+          break;
+        }
+        int16_t served = exchange.serve();
+        if (served != 0) {
+          session.contractViolation("left a request the host cannot serve (" + exchange.lastRefusal() + ")");
+          ThrowIfViolated(session, plugin);
+        }
+        result = CallEntry(session, plugin, kFilterSelectorContinue, &rec);
+        exchange.flush();
+        ThrowIfViolated(session, plugin);
+      }
+      int16_t finishResult = CallEntry(session, plugin, kFilterSelectorFinish, &rec);
+      ThrowIfViolated(session, plugin);
+      if (result == 0) result = finishResult;
+    }
+    if (result == 0 && run.cancelDelivered) result = kHostErrUserCancelled;
+    out.result = result;
+    out.recordInfo = params.recordInfo;
+    out.wroteOutput = exchange.wroteOutput();
+    if (params.descriptor) {
+      HandleBlock* b = session.findHandle(params.descriptor);
+      if (!b) {
+        Terminal::warning("the plug-in '" + plugin.name() + "' returned a descriptor handle the host did not make; ignored");
+      } else if (auto d = Descriptor::parse(b->bytes.data(), b->bytes.size())) {
+        out.recorded = std::move(*d);
+        if (Terminal::tracing()) Terminal::trace("recorded descriptor:\n" + out.recorded->describe("    "));
+      } else {
+        Terminal::warning("the plug-in '" + plugin.name() + "' returned a descriptor handle without a descriptor; ignored");
+      }
+    }
+    finished = result == 0;
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
+  return out;
+}
+
+void RunAbout(HostSession& session, Plugin& plugin) {
+  PrepareForCall(plugin);
+  HostAboutRecord about{};
+  about.recordVersion = kHostAboutRecordVersion;
+  about.recordSize = sizeof(HostAboutRecord);
+  about.basicSuite = session.suites().basicSuite();
+  about.plugInRef = plugin.ref();
+  int16_t result = CallEntry(session, plugin, kFilterSelectorAbout, &about);
+  ThrowIfViolated(session, plugin);
+  if (result != 0 && result != kHostErrUserCancelled)
+    throw HostFailure(kExitPluginError, "the plug-in '" + plugin.name() + "' reported " + ResultText(result) +
+                                            " from its About box");
+}
+
+}  // namespace plughost

@@ -1,0 +1,226 @@
+#include "ImageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "HostFailure.h"
+#include "ImageCodecs.h"
+
+namespace plughost {
+
+namespace fs = std::filesystem;
+
+const char* FileFormatName(FileFormat f) {
+  switch (f) {
+    case FileFormat::PNG: return "PNG";
+    case FileFormat::TIFF: return "TIFF";
+    case FileFormat::JPEG: return "JPEG";
+  }
+  return "?";
+}
+
+std::optional<FileFormat> FormatFromName(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".png") return FileFormat::PNG;
+  if (ext == ".tif" || ext == ".tiff") return FileFormat::TIFF;
+  if (ext == ".jpg" || ext == ".jpeg") return FileFormat::JPEG;
+  return std::nullopt;
+}
+
+void CheckImageSize(const std::string& path, uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0)
+    throw HostFailure(kExitInput, "'" + path + "' has no pixels");
+  if (width > static_cast<uint64_t>(kMaxDocumentSide) || height > static_cast<uint64_t>(kMaxDocumentSide))
+    throw HostFailure(kExitInput, "'" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) +
+                                      " pixels; the largest supported side is " + std::to_string(kMaxDocumentSide));
+}
+
+namespace {
+
+std::string Describe(int err) { return std::strerror(err); }
+
+enum class Magic { Unknown, PNG, TIFF, JPEG };
+
+Magic Sniff(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    int err = errno;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw HostFailure(kExitInput, "'" + path + "' is a folder, not an image");
+    throw HostFailure(kExitInput, "cannot open '" + path + "': " + Describe(err));
+  }
+  unsigned char b[8] = {0};
+  in.read(reinterpret_cast<char*>(b), sizeof b);
+  std::streamsize n = in.gcount();
+  static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n >= 8 && std::memcmp(b, png, 8) == 0) return Magic::PNG;
+  if (n >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                 (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
+    return Magic::TIFF;
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Magic::JPEG;
+  return Magic::Unknown;
+}
+
+mode_t FileCreationMode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(022);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// A temporary file beside the target that becomes the target on Commit and
+// is removed otherwise.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::string& target) : target_(target) {
+    fs::path t(target);
+    fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    std::string tmpl = (dir / ("." + t.filename().string() + ".XXXXXX")).string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    fd_ = mkstemp(buf.data());
+    if (fd_ < 0) throw HostFailure(kExitOutput, "cannot write '" + target + "': " + Describe(errno));
+    temp_.assign(buf.data());
+    fchmod(fd_, FileCreationMode());
+  }
+  ~AtomicFile() {
+    if (file_) std::fclose(file_);
+    else if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temp_.c_str());
+  }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  int fd() const { return fd_; }
+  FILE* file() {
+    if (!file_) {
+      file_ = fdopen(fd_, "wb");
+      if (!file_) throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
+    }
+    return file_;
+  }
+
+  void Commit() {
+    if (file_) {
+      if (std::fflush(file_) != 0 || std::ferror(file_))
+        throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
+    }
+    if (fsync(fd_) != 0) throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
+    int rc = file_ ? std::fclose(file_) : close(fd_);
+    file_ = nullptr;
+    fd_ = -1;
+    if (rc != 0) throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
+      throw HostFailure(kExitOutput, "cannot replace '" + target_ + "': " + Describe(errno));
+    committed_ = true;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  FILE* file_ = nullptr;
+  bool committed_ = false;
+};
+
+void Fail(const std::string& path, const std::string& why) {
+  throw HostFailure(kExitOutput, "cannot write '" + path + "': " + why);
+}
+
+}  // namespace
+
+std::unique_ptr<Document> ReadImage(const std::string& path) {
+  std::unique_ptr<Document> doc;
+  try {
+    switch (Sniff(path)) {
+      case Magic::PNG: doc = ReadPng(path); break;
+      case Magic::TIFF: doc = ReadTiff(path); break;
+      case Magic::JPEG: doc = ReadJpeg(path); break;
+      case Magic::Unknown:
+        throw HostFailure(kExitInput, "'" + path + "' is not a PNG, TIFF or JPEG image");
+    }
+  } catch (const std::bad_alloc&) {
+    throw HostFailure(kExitInput, "not enough memory to open '" + path + "'");
+  }
+  if (doc->name().empty()) doc->setName(fs::path(path).filename().string());
+  return doc;
+}
+
+void CheckWritable(const std::string& path) {
+  if (!FormatFromName(path))
+    throw HostFailure(kExitUsage, "cannot tell the image format of '" + path +
+                                      "' from its name (use .png, .tif, .tiff, .jpg or .jpeg)");
+  fs::path t(path);
+  fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) Fail(path, "the folder '" + dir.string() + "' does not exist");
+  if (fs::is_directory(t, ec)) Fail(path, "it is a folder");
+  if (access(dir.c_str(), W_OK | X_OK) != 0) Fail(path, "the folder '" + dir.string() + "' is not writable");
+}
+
+void WriteImage(const Document& doc, const std::string& path, const WriteOptions& options) {
+  auto format = FormatFromName(path);
+  if (!format) CheckWritable(path);  // throws the usage message
+  try {
+    AtomicFile out(path);
+    std::string error;
+    if (*format == FileFormat::TIFF) {
+      error = WriteTiff(out.fd(), path, doc);
+    } else {
+      // PNG and JPEG hold one RGB or greyscale image.
+      std::unique_ptr<Document> flat;
+      const Document* src = &doc;
+      if (doc.mode() == ColorMode::Lab) {
+        flat = ConvertDocument(doc, ColorMode::RGB, doc.depth());
+        src = flat.get();
+      }
+      std::unique_ptr<Layer> layer = Flatten(*src);
+      if (*format == FileFormat::PNG)
+        error = WritePng(out.file(), *layer, src->mode());
+      else
+        error = WriteJpeg(out.file(), *layer, src->mode(), std::clamp(options.jpegQuality, 1, 100));
+    }
+    if (!error.empty()) Fail(path, error);
+    out.Commit();
+  } catch (const std::bad_alloc&) {
+    Fail(path, "not enough memory");
+  }
+}
+
+std::vector<uint8_t> ReadSelectionMask(const std::string& path, int32_t width, int32_t height) {
+  std::unique_ptr<Document> m = ReadImage(path);
+  if (m->width() != width || m->height() != height)
+    throw HostFailure(kExitInput, "the selection '" + path + "' is " + std::to_string(m->width()) + " x " +
+                                      std::to_string(m->height()) + " pixels; the image is " + std::to_string(width) +
+                                      " x " + std::to_string(height));
+  if (m->mode() != ColorMode::Grey)
+    throw HostFailure(kExitInput, "the selection '" + path + "' must be a greyscale image");
+  const Layer& l = m->layer(0);
+  std::vector<uint8_t> mask(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t v = l.sample(0, x, y);
+      mask[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(m->depth() == 16 ? To8(v) : v);
+    }
+  return mask;
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  AtomicFile out(path);
+  FILE* f = out.file();
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    Fail(path, Describe(errno));
+  out.Commit();
+}
+
+}  // namespace plughost

@@ -1,0 +1,57 @@
+// Reading and writing image files: PNG, TIFF and JPEG.
+//
+// Reading recognises the format by its content. Writing picks the format
+// from the file name's extension and is atomic: the image goes to a
+// temporary file in the same folder that replaces the target only once it is
+// complete, so a failed write never leaves a half-written or damaged file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Document.h"
+
+namespace plughost {
+
+enum class FileFormat { PNG, TIFF, JPEG };
+
+const char* FileFormatName(FileFormat f);
+
+// The format an output file name asks for, by extension (case-insensitive):
+// .png, .tif/.tiff, .jpg/.jpeg.
+std::optional<FileFormat> FormatFromName(const std::string& path);
+
+struct WriteOptions {
+  int jpegQuality = 92;  // 1..100
+};
+
+// Reads an image into a new document. PNG: greyscale, RGB, palette, with or
+// without alpha, 1 to 16 bits. TIFF: greyscale, RGB, palette, CIE Lab, 8 or
+// 16 bits, with alpha, each page a layer (bottom first). JPEG: greyscale and
+// colour. 16-bit files are scaled to the host's 0..32768.
+// Throws HostFailure(kExitInput) with a one-line reason.
+std::unique_ptr<Document> ReadImage(const std::string& path);
+
+// Checks, before any work is done, that an image can be written to path:
+// a known extension and an existing, writable folder.
+// Throws HostFailure(kExitOutput) (or kExitUsage for the extension).
+void CheckWritable(const std::string& path);
+
+// Writes the document. TIFF keeps the colour mode and every layer (one page
+// per layer, with its name and opacity); PNG and JPEG get the flattened
+// image in RGB or greyscale (Lab converted to sRGB), JPEG over white and at 8
+// bits. Throws HostFailure(kExitOutput); the target is untouched on failure.
+void WriteImage(const Document& doc, const std::string& path, const WriteOptions& options = {});
+
+// A selection mask for a document of width x height: a greyscale image of
+// that size; one byte per pixel, 255 selected. Throws HostFailure(kExitInput).
+std::vector<uint8_t> ReadSelectionMask(const std::string& path, int32_t width, int32_t height);
+
+// Writes bytes to path through a temporary file in the same folder and a
+// rename. Throws HostFailure(kExitOutput) naming what failed.
+void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace plughost

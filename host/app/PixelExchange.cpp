@@ -1,0 +1,279 @@
+#include "PixelExchange.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "Terminal.h"
+#include "tvsdk/HostErrors.h"
+
+namespace plughost {
+
+bool IsEmpty(const HostRect32& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+std::string RectText(const HostRect32& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+namespace {
+
+// The largest buffer one request may ask for.
+constexpr uint64_t kMaxRequestBytes = uint64_t(1) << 34;
+
+bool Inside(const HostRect32& inner, const HostRect32& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+bool ValidRate(HostFixed rate) { return rate >= HOST_FIXED_ONE && rate % HOST_FIXED_ONE == 0 && rate <= (HOST_FIXED_ONE << 12); }
+
+bool ValidPadding(int16_t pad) { return (pad >= 0 && pad <= 255) || pad == kHostPaddingEdge || pad == kHostPaddingRefuse; }
+
+std::string PaddingText(int16_t pad) {
+  if (pad == kHostPaddingEdge) return "edge";
+  if (pad == kHostPaddingRefuse) return "refuse";
+  return std::to_string(pad);
+}
+
+}  // namespace
+
+PixelExchange::PixelExchange(Document& doc, Layer& layer, HostFilterRecord& rec)
+    : doc_(doc), layer_(layer), rec_(rec) {}
+
+bool PixelExchange::anyRequest() const {
+  return !IsEmpty(rec_.inRect) || !IsEmpty(rec_.outRect) || !IsEmpty(rec_.maskRect);
+}
+
+int16_t PixelExchange::refuse(int16_t code, std::string why) {
+  refusal_ = std::move(why);
+  Terminal::trace("  refused: " + refusal_);
+  return code;
+}
+
+int64_t PixelExchange::docCoord(int64_t c, int32_t origin, int32_t rate) const {
+  return origin + (c - origin) * rate + rate / 2;
+}
+
+int16_t PixelExchange::advance() {
+  flush();
+  return serve();
+}
+
+int16_t PixelExchange::serve() {
+  refusal_.clear();
+  rec_.inData = nullptr;
+  rec_.outData = nullptr;
+  rec_.maskData = nullptr;
+  rec_.inRowBytes = rec_.outRowBytes = rec_.maskRowBytes = 0;
+  if (Terminal::tracing()) {
+    std::string t = "advanceState";
+    if (!IsEmpty(rec_.inRect))
+      t += " in " + RectText(rec_.inRect) + " planes " + std::to_string(rec_.inLoPlane) + ".." +
+           std::to_string(rec_.inHiPlane) + " rate " + std::to_string(rec_.inputRate / 65536.0) + " padding " +
+           PaddingText(rec_.inputPadding);
+    if (!IsEmpty(rec_.maskRect))
+      t += "; mask " + RectText(rec_.maskRect) + " rate " + std::to_string(rec_.maskRate / 65536.0) + " padding " +
+           PaddingText(rec_.maskPadding);
+    if (!IsEmpty(rec_.outRect))
+      t += "; out " + RectText(rec_.outRect) + " planes " + std::to_string(rec_.outLoPlane) + ".." +
+           std::to_string(rec_.outHiPlane);
+    if (t == "advanceState") t += " (no requests)";
+    Terminal::trace(t);
+  }
+  int16_t r = serveInput();
+  if (r == 0) r = serveMask();
+  if (r == 0) r = serveOutput();
+  if (r != 0) {
+    rec_.inData = rec_.outData = rec_.maskData = nullptr;
+    pending_ = false;
+  }
+  return r;
+}
+
+int16_t PixelExchange::serveInput() {
+  const HostRect32 rc = rec_.inRect;
+  if (IsEmpty(rc)) return 0;
+  const int lo = rec_.inLoPlane, hi = rec_.inHiPlane;
+  if (lo < 0 || hi < lo || hi >= layer_.planeCount())
+    return refuse(kHostErrParam, "input planes " + std::to_string(lo) + ".." + std::to_string(hi) + ": the layer has " +
+                                     std::to_string(layer_.planeCount()) + " planes");
+  if (!ValidRate(rec_.inputRate))
+    return refuse(kHostErrParam, "input rate " + std::to_string(rec_.inputRate) + " is not a whole number of 65536");
+  if (!ValidPadding(rec_.inputPadding))
+    return refuse(kHostErrParam, "input padding " + std::to_string(rec_.inputPadding) + " is not 0..255, edge or refuse");
+  const int32_t rate = rec_.inputRate / HOST_FIXED_ONE;
+  const int n = hi - lo + 1;
+  const size_t bps = doc_.depth() == 16 ? 2 : 1;
+  const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(rc.right) - rc.left);
+  const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(rc.bottom) - rc.top);
+  const uint64_t rowBytes = w * n * bps;
+  if (rowBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || rowBytes * h > kMaxRequestBytes)
+    return refuse(kHostErrMemoryFull, "input request " + RectText(rc) + " is too large");
+  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
+  const int64_t W = doc_.width(), H = doc_.height();
+  if (rec_.inputPadding == kHostPaddingRefuse) {
+    if (docCoord(rc.left, ox, rate) < 0 || docCoord(rc.top, oy, rate) < 0 ||
+        docCoord(static_cast<int64_t>(rc.right) - 1, ox, rate) >= W ||
+        docCoord(static_cast<int64_t>(rc.bottom) - 1, oy, rate) >= H)
+      return refuse(kHostErrParam, "input request " + RectText(rc) + " reaches outside the image");
+  }
+  try {
+    in_.assign(rowBytes * h, 0);
+  } catch (const std::bad_alloc&) {
+    return refuse(kHostErrMemoryFull, "no memory for the input request " + RectText(rc));
+  }
+  const uint32_t max = layer_.maxValue();
+  const uint32_t fill = rec_.inputPadding >= 0 ? (bps == 2 ? To16(static_cast<uint32_t>(rec_.inputPadding))
+                                                           : static_cast<uint32_t>(rec_.inputPadding))
+                                               : 0;
+  (void)max;
+  const bool edge = rec_.inputPadding == kHostPaddingEdge;
+  for (uint64_t y = 0; y < h; ++y) {
+    int64_t dy = docCoord(static_cast<int64_t>(rc.top) + static_cast<int64_t>(y), oy, rate);
+    bool rowInside = dy >= 0 && dy < H;
+    if (edge) dy = std::clamp<int64_t>(dy, 0, H - 1);
+    uint8_t* row = in_.data() + y * rowBytes;
+    for (uint64_t x = 0; x < w; ++x) {
+      int64_t dx = docCoord(static_cast<int64_t>(rc.left) + static_cast<int64_t>(x), ox, rate);
+      bool inside = rowInside && dx >= 0 && dx < W;
+      if (edge) {
+        dx = std::clamp<int64_t>(dx, 0, W - 1);
+        inside = true;
+      }
+      for (int p = 0; p < n; ++p) {
+        uint32_t v = inside ? layer_.sample(lo + p, static_cast<int32_t>(dx), static_cast<int32_t>(dy)) : fill;
+        size_t i = (x * n + p);
+        if (bps == 2) {
+          uint16_t s = static_cast<uint16_t>(v);
+          std::memcpy(row + 2 * i, &s, 2);
+        } else {
+          row[i] = static_cast<uint8_t>(v);
+        }
+      }
+    }
+  }
+  rec_.inData = in_.data();
+  rec_.inRowBytes = static_cast<int32_t>(rowBytes);
+  return 0;
+}
+
+int16_t PixelExchange::serveMask() {
+  const HostRect32 rc = rec_.maskRect;
+  if (IsEmpty(rc) || !doc_.hasSelection()) return 0;
+  if (!ValidRate(rec_.maskRate))
+    return refuse(kHostErrParam, "mask rate " + std::to_string(rec_.maskRate) + " is not a whole number of 65536");
+  if (!ValidPadding(rec_.maskPadding))
+    return refuse(kHostErrParam, "mask padding " + std::to_string(rec_.maskPadding) + " is not 0..255, edge or refuse");
+  const int32_t rate = rec_.maskRate / HOST_FIXED_ONE;
+  const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(rc.right) - rc.left);
+  const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(rc.bottom) - rc.top);
+  if (w > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || w * h > kMaxRequestBytes)
+    return refuse(kHostErrMemoryFull, "mask request " + RectText(rc) + " is too large");
+  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
+  const int64_t W = doc_.width(), H = doc_.height();
+  if (rec_.maskPadding == kHostPaddingRefuse) {
+    if (docCoord(rc.left, ox, rate) < 0 || docCoord(rc.top, oy, rate) < 0 ||
+        docCoord(static_cast<int64_t>(rc.right) - 1, ox, rate) >= W ||
+        docCoord(static_cast<int64_t>(rc.bottom) - 1, oy, rate) >= H)
+      return refuse(kHostErrParam, "mask request " + RectText(rc) + " reaches outside the image");
+  }
+  try {
+    mask_.assign(w * h, 0);
+  } catch (const std::bad_alloc&) {
+    return refuse(kHostErrMemoryFull, "no memory for the mask request " + RectText(rc));
+  }
+  const std::vector<uint8_t>& sel = doc_.selection();
+  const bool edge = rec_.maskPadding == kHostPaddingEdge;
+  const uint8_t fill = rec_.maskPadding >= 0 ? static_cast<uint8_t>(rec_.maskPadding) : 0;
+  for (uint64_t y = 0; y < h; ++y) {
+    int64_t dy = docCoord(static_cast<int64_t>(rc.top) + static_cast<int64_t>(y), oy, rate);
+    bool rowInside = dy >= 0 && dy < H;
+    if (edge) dy = std::clamp<int64_t>(dy, 0, H - 1);
+    for (uint64_t x = 0; x < w; ++x) {
+      int64_t dx = docCoord(static_cast<int64_t>(rc.left) + static_cast<int64_t>(x), ox, rate);
+      bool inside = rowInside && dx >= 0 && dx < W;
+      if (edge) {
+        dx = std::clamp<int64_t>(dx, 0, W - 1);
+        inside = true;
+      }
+      mask_[y * w + x] = inside ? sel[static_cast<size_t>(dy) * static_cast<size_t>(W) + static_cast<size_t>(dx)] : fill;
+    }
+  }
+  rec_.maskData = mask_.data();
+  rec_.maskRowBytes = static_cast<int32_t>(w);
+  return 0;
+}
+
+int16_t PixelExchange::serveOutput() {
+  const HostRect32 rc = rec_.outRect;
+  if (IsEmpty(rc)) return 0;
+  const int lo = rec_.outLoPlane, hi = rec_.outHiPlane;
+  if (lo < 0 || hi < lo || hi >= layer_.planeCount())
+    return refuse(kHostErrParam, "output planes " + std::to_string(lo) + ".." + std::to_string(hi) +
+                                     ": the layer has " + std::to_string(layer_.planeCount()) + " planes");
+  if (!Inside(rc, rec_.filterRect))
+    return refuse(kHostErrParam, "output rectangle " + RectText(rc) + " is not inside the filter rectangle " +
+                                     RectText(rec_.filterRect));
+  const int n = hi - lo + 1;
+  const size_t bps = doc_.depth() == 16 ? 2 : 1;
+  const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
+  const uint64_t rowBytes = w * n * bps;
+  if (rowBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || rowBytes * h > kMaxRequestBytes)
+    return refuse(kHostErrMemoryFull, "output request " + RectText(rc) + " is too large");
+  try {
+    out_.assign(rowBytes * h, 0);
+  } catch (const std::bad_alloc&) {
+    return refuse(kHostErrMemoryFull, "no memory for the output request " + RectText(rc));
+  }
+  for (uint64_t y = 0; y < h; ++y) {
+    uint8_t* row = out_.data() + y * rowBytes;
+    for (uint64_t x = 0; x < w; ++x)
+      for (int p = 0; p < n; ++p) {
+        uint32_t v = layer_.sample(lo + p, rc.left + static_cast<int32_t>(x), rc.top + static_cast<int32_t>(y));
+        size_t i = x * n + p;
+        if (bps == 2) {
+          uint16_t s = static_cast<uint16_t>(v);
+          std::memcpy(row + 2 * i, &s, 2);
+        } else {
+          row[i] = static_cast<uint8_t>(v);
+        }
+      }
+  }
+  rec_.outData = out_.data();
+  rec_.outRowBytes = static_cast<int32_t>(rowBytes);
+  pending_ = true;
+  pendingRect_ = rc;
+  pendingLo_ = lo;
+  pendingHi_ = hi;
+  pendingRowBytes_ = static_cast<int32_t>(rowBytes);
+  return 0;
+}
+
+void PixelExchange::flush() {
+  if (!pending_) return;
+  pending_ = false;
+  const HostRect32 rc = pendingRect_;
+  const int n = pendingHi_ - pendingLo_ + 1;
+  const bool deep = doc_.depth() == 16;
+  const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
+  for (uint64_t y = 0; y < h; ++y) {
+    const uint8_t* row = out_.data() + y * static_cast<uint64_t>(pendingRowBytes_);
+    for (uint64_t x = 0; x < w; ++x)
+      for (int p = 0; p < n; ++p) {
+        size_t i = x * n + p;
+        uint32_t v;
+        if (deep) {
+          uint16_t s;
+          std::memcpy(&s, row + 2 * i, 2);
+          v = std::min<uint32_t>(s, kMax16);  // the host's 16-bit range ends at 32768
+        } else {
+          v = row[i];
+        }
+        layer_.setSample(pendingLo_ + p, rc.left + static_cast<int32_t>(x), rc.top + static_cast<int32_t>(y), v);
+      }
+  }
+  wrote_ = true;
+}
+
+}  // namespace plughost

@@ -1,0 +1,61 @@
+// Serves a filter's pixel requests: the buffers behind advanceState.
+//
+// The plug-in sets rectangles, plane ranges, rates and paddings in the filter
+// record; advance() writes back the output buffer it handed out last time
+// and then fills inData, outData and maskData for the current requests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Document.h"
+#include "tvsdk/FilterRecord.h"
+
+namespace plughost {
+
+class PixelExchange {
+ public:
+  // The exchange works on one layer of doc; rec is the record the plug-in
+  // sees and must outlive the exchange.
+  PixelExchange(Document& doc, Layer& layer, HostFilterRecord& rec);
+
+  // advanceState: write back, then serve. Returns 0 or a host code; on a
+  // refusal, lastRefusal() says why.
+  int16_t advance();
+  // Writes back the pending output buffer, if any.
+  void flush();
+  // Serves the requests without writing back (the host's own delivery
+  // before a Continue call).
+  int16_t serve();
+
+  bool anyRequest() const;
+  const std::string& lastRefusal() const { return refusal_; }
+  // Whether any output has been written into the layer.
+  bool wroteOutput() const { return wrote_; }
+
+ private:
+  int16_t refuse(int16_t code, std::string why);
+  int16_t serveInput();
+  int16_t serveOutput();
+  int16_t serveMask();
+  // Document coordinate of a request coordinate at a rate.
+  int64_t docCoord(int64_t c, int32_t origin, int32_t rate) const;
+
+  Document& doc_;
+  Layer& layer_;
+  HostFilterRecord& rec_;
+  std::vector<uint8_t> in_, out_, mask_;
+  // The output buffer handed out and where it goes back to.
+  bool pending_ = false;
+  HostRect32 pendingRect_{};
+  int pendingLo_ = 0, pendingHi_ = 0;
+  int32_t pendingRowBytes_ = 0;
+  bool wrote_ = false;
+  std::string refusal_;
+};
+
+bool IsEmpty(const HostRect32& r);
+std::string RectText(const HostRect32& r);
+
+}  // namespace plughost

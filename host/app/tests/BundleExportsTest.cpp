@@ -1,0 +1,62 @@
+// Plug-in libraries export the host entry point and the product globals and
+// nothing else; every bundle the build puts into the plug-ins folder loads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "TestSupport.h"
+
+namespace plughost::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
+  std::set<std::string> names;
+  std::string cmd = "nm -D --defined-only '" + library + "' 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, p)) {
+    char addr[64], type[8], name[900];
+    if (std::sscanf(line, "%63s %7s %899s", addr, type, name) == 3) names.insert(name);
+  }
+  pclose(p);
+  return names;
+}
+
+const std::set<std::string> kAllowed = {"PluginMain", "ZephyraName", "ZephyraPrefName", "VersionName"};
+
+TEST(BundleExports, TheFixtureExportsOnlyItsEntryAndGlobals) {
+  std::set<std::string> names = DefinedDynamicSymbols(std::string(TESTINVERT_BUNDLE) + "/Contents/TestInvert.so");
+  EXPECT_EQ(names, kAllowed);
+  EXPECT_TRUE(fs::is_directory(std::string(TESTINVERT_BUNDLE) + "/Contents/Resources"));
+  // The fixture stays out of the folder users and the demo see.
+  EXPECT_FALSE(fs::exists(std::string(REAL_PLUGINS_DIR) + "/TestInvert.plugin"));
+}
+
+TEST(BundleExports, EveryBuiltProductExportsOnlyItsEntryAndGlobals) {
+  int bundles = 0;
+  for (const auto& e : fs::directory_iterator(REAL_PLUGINS_DIR)) {
+    if (e.path().extension() != ".plugin") continue;
+    std::string name = e.path().stem().string();
+    std::string lib = (e.path() / "Contents" / (name + ".so")).string();
+    if (!fs::exists(lib)) continue;  // an automation bundle names its library in its manifest
+    ++bundles;
+    std::set<std::string> names = DefinedDynamicSymbols(lib);
+    EXPECT_TRUE(names.count("PluginMain")) << lib;
+    for (const std::string& n : names) EXPECT_TRUE(kAllowed.count(n)) << lib << " exports " << n;
+  }
+  if (bundles == 0) GTEST_SKIP() << "no filter product is built yet";
+}
+
+TEST(BundleExports, PlughostLoadsEveryBuiltBundle) {
+  ProcessResult r = RunPlughostProgram({"list"}, {{"TARVELLO_PLUGINS_DIR", REAL_PLUGINS_DIR}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("unusable bundle"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace plughost::test

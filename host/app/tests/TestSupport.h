@@ -1,0 +1,60 @@
+// Helpers of the host tests: temporary folders, test images, running the
+// plughost program, and the pixels the TestInvert fixture must produce.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Document.h"
+
+namespace plughost::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// Runs plughost with the fixture folder as an extra plug-ins folder. An env
+// value of "\x01" unsets the variable.
+ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env = {});
+
+// A document of pseudo-random samples; alpha adds a transparency plane
+// holding every level from transparent to opaque.
+std::unique_ptr<Document> MakeTestDocument(ColorMode mode, int depth, int32_t w, int32_t h, bool alpha,
+                                           uint32_t seed = 1);
+
+// A soft elliptical selection that leaves a border unselected, so that its
+// bounding box is smaller than the document.
+std::vector<uint8_t> MakeSelection(int32_t w, int32_t h);
+
+// What TestInvert writes: every colour sample v becomes
+// v + (max - 2v) * amount * weight / 25500 (integer division), weight =
+// min(selection, transparency as 8 bits).
+std::unique_ptr<Document> ExpectedInvert(const Document& in, int amount, const std::vector<uint8_t>* selection);
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// A greyscale 8-bit document holding a mask (for --selection files).
+std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t w, int32_t h);
+
+// Compares two layers; returns "" or a description of the first difference.
+std::string FirstDifference(const Layer& a, const Layer& b);
+
+}  // namespace plughost::test
