@@ -14,6 +14,8 @@
 
 TARVELLO_NS_BEGIN
 
+class CValueList;
+
 struct ZPFILTERLEVEL {
   int32_t* srcY;
   int32_t* srcCr;
@@ -45,6 +47,10 @@ struct ZPFILTERMEMORY {
   int32_t allocWidth;   // the width and height themselves, so that a pool
   int32_t allocHeight;  // can tell whether a tile fits
   ZPFILTERLEVEL level[kEngineLevels];
+  // The value definitions the borrowing tile's parameters are translated
+  // with, copied on the main thread when the record is lent (owned by the
+  // pool; not touched by the operations below).
+  CValueList* definitions;
 };
 
 // Elements per plane of level `index` for a record of width x height.
