@@ -20,11 +20,6 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // The folder part of a path ("." when it has none) and its last component.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
   const size_t slash = path.rfind('/');
@@ -141,11 +136,12 @@ bool ResolveURL(const std::u16string& url, std::string& path) {
   return FileURLToPath(Utf16ToUtf8(url), path);
 }
 
-bool EndsWith(const std::u16string& text, const std::u16string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 }  // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
 
 bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
   DIR* dir = ::opendir(folder.c_str());

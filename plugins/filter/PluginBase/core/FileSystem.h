@@ -23,6 +23,9 @@ struct DirectoryEntry {
   bool isFolder;       // a real folder (a symbolic link to one is not)
 };
 
+// folder "/" name, without doubling a trailing "/".
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 // The entries of a folder one level deep, in the order the file system
 // returns them, without "." and ".."; names that are not valid UTF-8 are
 // skipped. False when the folder cannot be opened.

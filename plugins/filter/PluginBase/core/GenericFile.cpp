@@ -63,7 +63,7 @@ void CGenericFile::GetFolderFiles(std::list<std::wstring>& files, const wchar_t*
   const std::wstring ending = extension ? extension : L"";
   const bool all = ending == L"*";
   for (const DirectoryEntry& entry : entries) {
-    const std::string bytes = folder.back() == '/' ? folder + entry.name : folder + "/" + entry.name;
+    const std::string bytes = JoinPath(folder, entry.name);
     std::wstring path = ConvertPathToUnicode(bytes.data(), static_cast<int>(bytes.size()));
     if (!all) {
       const size_t dot = path.rfind(L'.');

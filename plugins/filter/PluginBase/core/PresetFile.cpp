@@ -2,14 +2,11 @@
 
 #include "core/ApplicationSettings.h"
 #include "core/Preset.h"
+#include "core/TextUtils.h"
 
 TARVELLO_NS_BEGIN
 
 namespace {
-
-bool EndsWith(const std::wstring& text, const std::wstring& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 CValueList* CurrentValues(CApplicationSettings* application) {
   return application ? application->GetSession()->GetCurrent() : nullptr;
@@ -62,7 +59,7 @@ void CPresetFile::GetPresetFileNames(CApplicationSettings* application, std::lis
   GetFolderFiles(files, L"xml");
   GetFolderFiles(files, L"zps");
   files.remove_if([](const std::wstring& path) {
-    return EndsWith(path, L"Last Used.zps") || EndsWith(path, L"LastUsed.xml");
+    return EndsWith(path, std::wstring(L"Last Used.zps")) || EndsWith(path, std::wstring(L"LastUsed.xml"));
   });
   files.sort(StrCmpCaseInsensitive);
 }

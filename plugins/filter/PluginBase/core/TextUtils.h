@@ -32,6 +32,12 @@ std::string Utf16ToUtf8(const std::u16string& text);
 // for a path holding a NUL character (the system would cut it there).
 bool PathToUtf8(const std::wstring& path, std::string& out);
 
+// Whether text ends with ending (compared as code units).
+template <class String>
+bool EndsWith(const String& text, const String& ending) {
+  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 // Lower-case folding of 'A'..'Z' only: every other character, negative ones
 // included, stays as it is (the C locale's tolower, defined for all input).
 wchar_t ToLowerAscii(wchar_t c);
