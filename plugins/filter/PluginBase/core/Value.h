@@ -148,6 +148,12 @@ class CValue : public CValueData {
   CValue(long key, const wchar_t* name, const wchar_t* toolTip, const wchar_t* description, int minValue,
          int maxValue, int defaultValue, int step, int maxRealValue, ValueFormat format, int level, long parentKey,
          long grandParentKey, const wchar_t* scriptingName, bool mapped);
+  // The same with the format given as its number (the tables' plain 0..4).
+  CValue(long key, const wchar_t* name, const wchar_t* toolTip, const wchar_t* description, int minValue,
+         int maxValue, int defaultValue, int step, int maxRealValue, int format, int level, long parentKey,
+         long grandParentKey, const wchar_t* scriptingName, bool mapped)
+      : CValue(key, name, toolTip, description, minValue, maxValue, defaultValue, step, maxRealValue,
+               static_cast<ValueFormat>(format), level, parentKey, grandParentKey, scriptingName, mapped) {}
   // Copies every field; a copy of a bound value is bound to the same integer.
   CValue(const CValue&) = default;
   CValue& operator=(const CValue&) = default;

@@ -135,6 +135,11 @@ TEST(ValueTest, DeclarationConstructorFillsTheDefinition) {
   EXPECT_EQ(v.GetValueBehaviour(), 0);
   EXPECT_EQ(v.GetMapKey(), -1);
 
+  // A table row as the products write it, format as a number.
+  CValue row('stvS', L"Filter Settings", L"Filter Settings", L"Filter Settings", 0, 40, 0, 1, 0, 3, 0, -1, -1, L"",
+             false);
+  EXPECT_EQ(row.GetFormat(), VF_SignedPercent);
+
   CValue plain;
   EXPECT_EQ(plain.GetValueLevel(), -1);
   EXPECT_EQ(plain.GetValueParentKey(), -1);
