@@ -16,22 +16,19 @@ const std::wstring kLocation = L"PresetLocation";
 // Appends the value blocks "<zps:VM_k>...</zps:VM_k>" and their line end of
 // document whose keys are not in known, each once, as they stand.
 void AppendForeignBlocks(std::wstring& out, const std::wstring& document, std::set<int> known) {
-  const std::wstring open = L"<zps:VM_";
+  const XMLTagIndex index(document);
+  const std::wstring block = L"zps:VM_";
   size_t from = 0;
-  for (size_t at; (at = XMLFormatter::FindOutsideCDATA(document, open, from)) != std::wstring::npos;) {
-    from = at + open.size();
-    const size_t nameEnd = document.find(L'>', from);
-    if (nameEnd == std::wstring::npos) break;
-    const std::wstring digits = document.substr(from, nameEnd - from);
+  for (const XMLTagIndex::Tag& tag : index.GetTags()) {
+    if (tag.closing || tag.position < from || tag.name.compare(0, block.size(), block) != 0) continue;
+    const std::wstring digits = tag.name.substr(block.size());
     if (digits.empty() || digits.find_first_not_of(L"-0123456789") != std::wstring::npos) continue;
-    const std::wstring close = L"</zps:VM_" + digits + L">";
-    const size_t closeAt = XMLFormatter::FindOutsideCDATA(document, close, nameEnd);
-    if (closeAt == std::wstring::npos) continue;
-    size_t end = closeAt + close.size();
+    const size_t close = index.FindClosing(tag.name, tag.end);
+    if (close == std::wstring::npos) continue;
+    size_t end = close + tag.name.size() + 3;
     if (document.compare(end, 2, XMLFormatter::LineEnd) == 0) end += 2;
-    const int key = static_cast<int>(XMLFormatter::StringToLong(digits));
-    if (known.insert(key).second) {
-      out.append(document, at, end - at);
+    if (known.insert(static_cast<int>(XMLFormatter::StringToLong(digits))).second) {
+      out.append(document, tag.position, end - tag.position);
       if (out.compare(out.size() - 2, 2, XMLFormatter::LineEnd) != 0) out += XMLFormatter::LineEnd;
     }
     from = end;

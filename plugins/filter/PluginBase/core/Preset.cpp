@@ -37,12 +37,13 @@ bool CPreset::ToXML(std::wstring& out, CValueList* definitions, int kind) {
 }
 
 bool CPreset::FromXML(std::wstring& text, CValueList* definitions) {
-  if (!CValueDataList::FromXML(text, definitions)) return false;
+  const XMLTagIndex document(text);
+  if (!ReadValues(document, definitions)) return false;
   std::wstring id;
-  XMLFormatter::GetTagText(id, text, kPrefix, L"ID");
-  XMLFormatter::GetTagText(m_Name, text, kPrefix, L"Name");
-  XMLFormatter::GetTagText(m_GroupName, text, kPrefix, L"Group");
-  XMLFormatter::GetTagText(m_Description, text, kPrefix, L"Description");
+  document.GetTagText(id, kPrefix, L"ID");
+  document.GetTagText(m_Name, kPrefix, L"Name");
+  document.GetTagText(m_GroupName, kPrefix, L"Group");
+  document.GetTagText(m_Description, kPrefix, L"Description");
   SetId(XMLFormatter::StringToLong(id));
   if (GetId() == 0) SetId(GetCustomPresetId());
   return !m_Name.empty();

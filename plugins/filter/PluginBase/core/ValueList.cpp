@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/ValueSerializer.h"
+#include "core/XMLFormatter.h"
 
 TARVELLO_NS_BEGIN
 
@@ -19,11 +20,15 @@ bool CValueDataList::ToXML(std::wstring& out, CValueList* definitions, int kind)
 }
 
 bool CValueDataList::FromXML(std::wstring& text, CValueList* definitions) {
+  return ReadValues(XMLTagIndex(text), definitions);
+}
+
+bool CValueDataList::ReadValues(const XMLTagIndex& document, CValueList* definitions) {
   if (!definitions) return false;
   bool found = false;
   for (CValue& definition : definitions->GetValues()) {
     CValueData value(definition);
-    if (CValueSerializer(&value, &definition).FromXML(text)) {
+    if (CValueSerializer(&value, &definition).FromXML(document)) {
       m_Values.push_back(value);
       found = true;
     }
@@ -42,9 +47,10 @@ bool CValueList::ToXML(std::wstring& out) {
 }
 
 bool CValueList::FromXML(std::wstring& text) {
+  const XMLTagIndex document(text);
   bool found = false;
   for (CValue& value : m_Values)
-    if (CValueSerializer(&value, &value).FromXML(text)) found = true;
+    if (CValueSerializer(&value, &value).FromXML(document)) found = true;
   return found;
 }
 

@@ -72,6 +72,7 @@ class TValueList {
 };
 
 class CValueList;
+class XMLTagIndex;
 
 class CValueDataList : public TValueList<CValueData> {
  public:
@@ -94,6 +95,10 @@ class CValueDataList : public TValueList<CValueData> {
   // then one more on every call.
   static long GenerateUniqueId();
   static long LastGeneratedId;
+
+ protected:
+  // FromXML over a document indexed once.
+  bool ReadValues(const XMLTagIndex& document, CValueList* definitions);
 
  private:
   long m_Id = 0;

@@ -44,27 +44,29 @@ bool CValueSerializer::ToXML(std::wstring& out) {
   return true;
 }
 
-bool CValueSerializer::FromXML(std::wstring& text) {
+bool CValueSerializer::FromXML(std::wstring& text) { return FromXML(XMLTagIndex(text)); }
+
+bool CValueSerializer::FromXML(const XMLTagIndex& document) {
   if (!m_ValueData || !m_MasterValue) return false;
   CValueData* data = m_ValueData;
-  const std::wstring& document = text;
   const std::wstring key = std::to_wstring(ValueKeyToInt32(data->GetValueKey()));
   bool found = false;
 
   std::wstring legacy;
   const std::wstring scriptingName = m_MasterValue->GetValueScriptingName();
-  if (XMLFormatter::GetTagText(legacy, document, kPrefix, L"V_" + key) ||
-      (!scriptingName.empty() && XMLFormatter::GetTagText(legacy, document, kPrefix, scriptingName))) {
+  if (document.GetTagText(legacy, kPrefix, L"V_" + key) ||
+      (!scriptingName.empty() && document.GetTagText(legacy, kPrefix, scriptingName))) {
     data->SetMapKey(kUnmappedKey);
     data->SetInt(Clamp(XMLFormatter::StringToLong(legacy), m_MasterValue));
     found = true;
   }
 
   std::wstring block;
-  if (XMLFormatter::GetTagText(block, document, kPrefix, L"VM_" + key)) {
+  if (document.GetTagText(block, kPrefix, L"VM_" + key)) {
+    const XMLTagIndex items(block);
     for (int n = 1;; ++n) {
       std::wstring item;
-      if (!XMLFormatter::GetTagText(item, block, XMLFormatter::RdfPrefix, L"_" + std::to_wstring(n))) break;
+      if (!items.GetTagText(item, XMLFormatter::RdfPrefix, L"_" + std::to_wstring(n))) break;
       const size_t comma = item.find(L',');
       if (comma == std::wstring::npos) continue;
       data->SetMapKey(XMLFormatter::StringToLong(item.substr(0, comma)));

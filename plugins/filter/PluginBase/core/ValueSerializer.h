@@ -17,6 +17,8 @@
 
 TARVELLO_NS_BEGIN
 
+class XMLTagIndex;
+
 class CValueSerializer {
  public:
   CValueSerializer() = default;
@@ -33,6 +35,8 @@ class CValueSerializer {
   // Fills the value from text; false when either pointer is null or the
   // value was found nowhere.
   virtual bool FromXML(std::wstring& text);
+  // The same over a document indexed once for many values.
+  bool FromXML(const XMLTagIndex& document);
 
  private:
   CValueData* m_ValueData = nullptr;

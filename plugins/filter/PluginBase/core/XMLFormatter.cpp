@@ -1,5 +1,6 @@
 #include "core/XMLFormatter.h"
 
+#include <algorithm>
 #include <climits>
 
 TARVELLO_NS_BEGIN
@@ -91,38 +92,7 @@ void XMLFormatter::CloseRDF(std::wstring& out) { CloseNode(out, RdfPrefix, RdfNo
 
 bool XMLFormatter::GetTagText(std::wstring& out, const std::wstring& text, const std::wstring& prefix,
                               const std::wstring& name) {
-  std::wstring openTag, closeTag;
-  OpenNode(openTag, prefix, name);
-  CloseNode(closeTag, prefix, name);
-  const size_t open = FindOutsideCDATA(text, openTag, 0);
-  if (open == std::wstring::npos) return false;
-  const size_t start = open + openTag.size();
-
-  if (text.compare(start, kCDataOpen.size(), kCDataOpen) == 0) {
-    // One or more adjacent CDATA sections: join them; the element ends at
-    // the first closing tag after them.
-    std::wstring joined;
-    size_t pos = start;
-    bool complete = true;
-    while (text.compare(pos, kCDataOpen.size(), kCDataOpen) == 0) {
-      const size_t end = text.find(kCDataClose, pos + kCDataOpen.size());
-      if (end == std::wstring::npos) {
-        complete = false;
-        break;
-      }
-      joined.append(text, pos + kCDataOpen.size(), end - pos - kCDataOpen.size());
-      pos = end + kCDataClose.size();
-    }
-    if (complete && FindOutsideCDATA(text, closeTag, pos) != std::wstring::npos) {
-      out = std::move(joined);
-      return true;
-    }
-  }
-
-  const size_t close = FindOutsideCDATA(text, closeTag, 0);
-  if (close == std::wstring::npos || close < start) return false;
-  UpwrapCDATA(out, text.substr(start, close - start));
-  return true;
+  return XMLTagIndex(text).GetTagText(out, prefix, name);
 }
 
 void XMLFormatter::UpwrapCDATA(std::wstring& out, const std::wstring& text) {
@@ -133,17 +103,6 @@ void XMLFormatter::UpwrapCDATA(std::wstring& out, const std::wstring& text) {
     out = close >= begin ? text.substr(begin, close - begin) : std::wstring();
   } else {
     out = text;
-  }
-}
-
-size_t XMLFormatter::FindOutsideCDATA(const std::wstring& text, const std::wstring& pattern, size_t from) {
-  for (;;) {
-    const size_t found = text.find(pattern, from);
-    const size_t section = text.find(kCDataOpen, from);
-    if (found == std::wstring::npos || section == std::wstring::npos || found < section) return found;
-    const size_t end = text.find(kCDataClose, section + kCDataOpen.size());
-    if (end == std::wstring::npos) return found;  // an unterminated section hides nothing
-    from = end + kCDataClose.size();
   }
 }
 
@@ -166,6 +125,71 @@ long XMLFormatter::StringToLong(const std::wstring& text) {
   }
   if (overflow) return negative ? LONG_MIN : LONG_MAX;
   return negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
+}
+
+// -------------------------------------------------------------- XMLTagIndex
+
+XMLTagIndex::XMLTagIndex(const std::wstring& text) : m_Text(text) {
+  bool sectionsEnded = false;  // after an unterminated CDATA section nothing is hidden
+  for (size_t at = text.find(L'<'); at != std::wstring::npos; at = text.find(L'<', at + 1)) {
+    if (!sectionsEnded && text.compare(at, kCDataOpen.size(), kCDataOpen) == 0) {
+      const size_t close = text.find(kCDataClose, at + kCDataOpen.size());
+      if (close != std::wstring::npos) {
+        at = close + kCDataClose.size() - 1;
+        continue;
+      }
+      sectionsEnded = true;
+    }
+    const size_t end = text.find(L'>', at + 1);
+    if (end == std::wstring::npos) break;
+    const bool closing = at + 1 < end && text[at + 1] == L'/';
+    const size_t nameStart = at + (closing ? 2 : 1);
+    Tag tag{at, end + 1, closing, text.substr(nameStart, end - nameStart)};
+    (closing ? m_Closing : m_Opening)[tag.name].push_back(at);
+    m_Tags.push_back(std::move(tag));
+  }
+}
+
+size_t XMLTagIndex::FindClosing(const std::wstring& fullName, size_t from) const {
+  auto it = m_Closing.find(fullName);
+  if (it == m_Closing.end()) return std::wstring::npos;
+  auto pos = std::lower_bound(it->second.begin(), it->second.end(), from);
+  return pos == it->second.end() ? std::wstring::npos : *pos;
+}
+
+bool XMLTagIndex::GetTagText(std::wstring& out, const std::wstring& prefix, const std::wstring& name) const {
+  std::wstring fullName;
+  XMLFormatter::NodeFullName(fullName, prefix, name);
+  auto opening = m_Opening.find(fullName);
+  if (opening == m_Opening.end()) return false;
+  const size_t start = opening->second.front() + fullName.size() + 2;
+  const std::wstring& text = m_Text;
+
+  if (text.compare(start, kCDataOpen.size(), kCDataOpen) == 0) {
+    // One or more adjacent CDATA sections: join them; the element ends at
+    // the first closing tag after them.
+    std::wstring joined;
+    size_t pos = start;
+    bool complete = true;
+    while (text.compare(pos, kCDataOpen.size(), kCDataOpen) == 0) {
+      const size_t end = text.find(kCDataClose, pos + kCDataOpen.size());
+      if (end == std::wstring::npos) {
+        complete = false;
+        break;
+      }
+      joined.append(text, pos + kCDataOpen.size(), end - pos - kCDataOpen.size());
+      pos = end + kCDataClose.size();
+    }
+    if (complete && FindClosing(fullName, pos) != std::wstring::npos) {
+      out = std::move(joined);
+      return true;
+    }
+  }
+
+  const size_t close = FindClosing(fullName, 0);
+  if (close == std::wstring::npos || close < start) return false;
+  XMLFormatter::UpwrapCDATA(out, text.substr(start, close - start));
+  return true;
 }
 
 TARVELLO_NS_END

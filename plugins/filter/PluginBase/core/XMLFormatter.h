@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/FrameworkNamespace.h"
 
@@ -51,15 +53,41 @@ class XMLFormatter {
   // first "]]>" when the former comes first.
   static void UpwrapCDATA(std::wstring& out, const std::wstring& text);
 
-  // The first occurrence of pattern at or after from that does not lie
-  // inside a CDATA section, so tag searches never find the tag texts of a
-  // free text; npos when there is none.
-  static size_t FindOutsideCDATA(const std::wstring& text, const std::wstring& pattern, size_t from);
 
   // A decimal number read as wcstol reads it: leading white space and a sign
   // allowed, reading stops at the first other character, no digits give 0,
   // out-of-range numbers saturate.
   static long StringToLong(const std::wstring& text);
+};
+
+// The tags of one document, found in one pass: every "<name>" and "</name>"
+// outside CDATA sections (free texts), in document order and by name. Tag
+// searches over a document that is read many times (a preset with all its
+// values) use one index instead of scanning the text for every value. The
+// index refers to the text, which must outlive it.
+class XMLTagIndex {
+ public:
+  struct Tag {
+    size_t position;  // of the "<"
+    size_t end;       // after the ">"
+    bool closing;     // "</name>"
+    std::wstring name;
+  };
+
+  explicit XMLTagIndex(const std::wstring& text);
+
+  // As XMLFormatter::GetTagText over the indexed text.
+  bool GetTagText(std::wstring& out, const std::wstring& prefix, const std::wstring& name) const;
+  // Position of the first closing tag of fullName at or after from; npos.
+  size_t FindClosing(const std::wstring& fullName, size_t from) const;
+  const std::vector<Tag>& GetTags() const { return m_Tags; }
+  const std::wstring& GetText() const { return m_Text; }
+
+ private:
+  const std::wstring& m_Text;
+  std::vector<Tag> m_Tags;
+  std::unordered_map<std::wstring, std::vector<size_t>> m_Opening;
+  std::unordered_map<std::wstring, std::vector<size_t>> m_Closing;
 };
 
 TARVELLO_NS_END

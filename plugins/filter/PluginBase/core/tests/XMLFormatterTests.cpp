@@ -99,11 +99,17 @@ TEST(XMLFormatterTest, UpwrapCDATA) {
   }
 }
 
-TEST(XMLFormatterTest, FindOutsideCDATASkipsFreeTexts) {
-  const std::wstring text = L"<a><![CDATA[<b>]]></a><b><![CDATA[open <b>";
-  EXPECT_EQ(XMLFormatter::FindOutsideCDATA(text, L"<b>", 0), 22u);
-  EXPECT_EQ(XMLFormatter::FindOutsideCDATA(text, L"<b>", 23), 39u);  // an unterminated section hides nothing
-  EXPECT_EQ(XMLFormatter::FindOutsideCDATA(text, L"<c>", 0), std::wstring::npos);
+TEST(XMLFormatterTest, TagIndexSkipsFreeTexts) {
+  const std::wstring text = L"<a><![CDATA[<b>]]></a><b><x<c></b><![CDATA[open <b>";
+  const XMLTagIndex index(text);
+  std::vector<std::wstring> names;
+  for (const XMLTagIndex::Tag& tag : index.GetTags()) names.push_back((tag.closing ? L"/" : L"") + tag.name);
+  // "<x<c>" is the candidate "x<c" and, from its second "<", the tag "c";
+  // after an unterminated section nothing is hidden.
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"/a", L"b", L"x<c", L"c", L"/b", L"![CDATA[open <b", L"b"}));
+  EXPECT_EQ(index.FindClosing(L"b", 0), 30u);
+  EXPECT_EQ(index.FindClosing(L"b", 31), std::wstring::npos);
+  EXPECT_EQ(index.FindClosing(L"a", 0), 18u);
 }
 
 TEST(XMLFormatterTest, StringToLongReadsLikeWcstol) {
