@@ -1,0 +1,629 @@
+#include "ui/platform/CocoaClasses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/platform/MacKeyCodes.h"
+#include "ui/platform/ViewDrawContext.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Instance and class records.
+
+struct CocoaWindow {
+  GtkWindow parent;
+  CCommonUIProxy* proxy;
+  void* dialog;
+  GMainLoop* modalLoop;
+  GtkWindow* container;
+  std::vector<GtkWindow*>* sheets;
+  int reportedWidth;
+  int reportedHeight;
+};
+struct CocoaWindowClass {
+  GtkWindowClass parent_class;
+};
+
+struct CocoaWindowView {
+  GtkLayout parent;
+  GdkRGBA background;
+};
+struct CocoaWindowViewClass {
+  GtkLayoutClass parent_class;
+};
+
+struct CocoaControl {
+  GtkDrawingArea parent;
+  void* control;
+};
+struct CocoaControlClass {
+  GtkDrawingAreaClass parent_class;
+};
+
+struct CocoaTextField {
+  GtkEntry parent;
+  void* control;
+};
+struct CocoaTextFieldClass {
+  GtkEntryClass parent_class;
+};
+
+CUIClassSet gClasses = {0, 0, 0, 0};
+GtkWindowClass* gWindowParent = nullptr;
+GtkLayoutClass* gViewParent = nullptr;
+GtkDrawingAreaClass* gControlParent = nullptr;
+GtkEntryClass* gTextFieldParent = nullptr;
+
+enum { PROP_0, PROP_PROXY, PROP_DIALOG, PROP_MODAL_LOOP, PROP_CONTAINER, PROP_BACKGROUND, PROP_CONTROL };
+
+CocoaWindow* AsWindow(gpointer p) { return reinterpret_cast<CocoaWindow*>(p); }
+
+bool IsCocoaWindow(GtkWidget* w) { return w && gClasses.window && G_TYPE_CHECK_INSTANCE_TYPE(w, gClasses.window); }
+
+// The toolkit window holding a widget, or null.
+CocoaWindow* WindowOf(GtkWidget* widget) {
+  if (!widget) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  return IsCocoaWindow(top) ? AsWindow(top) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Window.
+
+void DeactivateSheets(CocoaWindow* self) {
+  if (!self->sheets) return;
+  // A copy: an activation handler may close a pop-up (which leaves the list).
+  std::vector<GtkWindow*> sheets = *self->sheets;
+  for (GtkWindow* sheet : sheets) {
+    CocoaWindow* s = AsWindow(sheet);
+    if (s->proxy) s->proxy->Dialog_DoActivate(s->dialog, false);
+  }
+}
+
+void DetachSheet(CocoaWindow* sheet) {
+  if (!sheet->container) return;
+  CocoaWindow* c = AsWindow(sheet->container);
+  if (c->sheets) {
+    auto& v = *c->sheets;
+    for (size_t i = 0; i < v.size(); ++i)
+      if (v[i] == reinterpret_cast<GtkWindow*>(sheet)) {
+        v.erase(v.begin() + static_cast<long>(i));
+        break;
+      }
+  }
+  sheet->container = nullptr;
+}
+
+void AttachSheet(CocoaWindow* sheet, GtkWindow* container) {
+  DetachSheet(sheet);
+  if (!container || !IsCocoaWindow(GTK_WIDGET(container))) return;
+  sheet->container = container;
+  AsWindow(container)->sheets->push_back(reinterpret_cast<GtkWindow*>(sheet));
+}
+
+bool IsModelessWindow(CocoaWindow* self) { return self->proxy && self->proxy->Dialog_IsModeless(self->dialog); }
+
+void WindowInit(GTypeInstance* instance, gpointer) {
+  CocoaWindow* self = AsWindow(instance);
+  self->proxy = nullptr;
+  self->dialog = nullptr;
+  self->modalLoop = nullptr;
+  self->container = nullptr;
+  self->sheets = new std::vector<GtkWindow*>();
+  self->reportedWidth = -1;
+  self->reportedHeight = -1;
+  GtkWidget* view = GTK_WIDGET(g_object_new(gClasses.windowView, nullptr));
+  gtk_container_add(GTK_CONTAINER(self), view);
+  gtk_widget_show(view);
+  gtk_widget_add_events(GTK_WIDGET(self), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK |
+                                              GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+}
+
+void WindowDestroy(GtkWidget* widget) {
+  CocoaWindow* self = AsWindow(widget);
+  DetachSheet(self);
+  if (self->sheets) {
+    for (GtkWindow* sheet : *self->sheets) AsWindow(sheet)->container = nullptr;
+    self->sheets->clear();
+  }
+  self->proxy = nullptr;
+  self->dialog = nullptr;
+  self->modalLoop = nullptr;
+  GTK_WIDGET_CLASS(gWindowParent)->destroy(widget);
+}
+
+void WindowFinalize(GObject* object) {
+  CocoaWindow* self = AsWindow(object);
+  delete self->sheets;
+  self->sheets = nullptr;
+  G_OBJECT_CLASS(gWindowParent)->finalize(object);
+}
+
+void WindowSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+  CocoaWindow* self = AsWindow(object);
+  switch (id) {
+    case PROP_PROXY: self->proxy = static_cast<CCommonUIProxy*>(g_value_get_pointer(value)); break;
+    case PROP_DIALOG: self->dialog = g_value_get_pointer(value); break;
+    case PROP_MODAL_LOOP: self->modalLoop = static_cast<GMainLoop*>(g_value_get_pointer(value)); break;
+    case PROP_CONTAINER: AttachSheet(self, GTK_WINDOW(g_value_get_object(value))); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+  }
+}
+
+void WindowGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+  CocoaWindow* self = AsWindow(object);
+  switch (id) {
+    case PROP_PROXY: g_value_set_pointer(value, self->proxy); break;
+    case PROP_DIALOG: g_value_set_pointer(value, self->dialog); break;
+    case PROP_MODAL_LOOP: g_value_set_pointer(value, self->modalLoop); break;
+    case PROP_CONTAINER: g_value_set_object(value, self->container); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+  }
+}
+
+// The close box ends the modal loop; the window itself stays open until the
+// one who ran the loop closes it.
+gboolean WindowDelete(GtkWidget* widget, GdkEventAny*) {
+  CocoaWindow* self = AsWindow(widget);
+  if (self->modalLoop && g_main_loop_is_running(self->modalLoop)) g_main_loop_quit(self->modalLoop);
+  return TRUE;
+}
+
+gboolean WindowConfigure(GtkWidget* widget, GdkEventConfigure* event) {
+  gboolean result = GTK_WIDGET_CLASS(gWindowParent)->configure_event(widget, event);
+  CocoaWindow* self = AsWindow(widget);
+  int w = event->width, h = event->height;
+  if (self->reportedWidth < 0) {
+    // The first configuration after mapping is the size the window opened
+    // with, not a resize.
+    self->reportedWidth = w;
+    self->reportedHeight = h;
+    return result;
+  }
+  if (w == self->reportedWidth && h == self->reportedHeight) return result;
+  self->reportedWidth = w;
+  self->reportedHeight = h;
+  if (self->proxy) {
+    int fw = w, fh = h;
+    if (GdkWindow* gw = gtk_widget_get_window(widget)) {
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gw, &frame);
+      fw = std::max(frame.width, w);
+      fh = std::max(frame.height, h);
+    }
+    self->proxy->Dialog_DoResize(self->dialog, fw, fh);
+  }
+  return result;
+}
+
+void WindowUnmap(GtkWidget* widget) {
+  AsWindow(widget)->reportedWidth = -1;
+  GTK_WIDGET_CLASS(gWindowParent)->unmap(widget);
+}
+
+gboolean WindowFocus(GtkWidget* widget, GdkEventFocus* event) {
+  CocoaWindow* self = AsWindow(widget);
+  gboolean result = event->in ? GTK_WIDGET_CLASS(gWindowParent)->focus_in_event(widget, event)
+                              : GTK_WIDGET_CLASS(gWindowParent)->focus_out_event(widget, event);
+  if (self->proxy) {
+    if (!IsModelessWindow(self)) DeactivateSheets(self);
+    if (self->proxy) self->proxy->Dialog_DoActivate(self->dialog, event->in != 0);
+  }
+  return result;
+}
+
+bool FocusIsTextInput(GtkWindow* window) {
+  GtkWidget* focus = gtk_window_get_focus(window);
+  return focus && GTK_IS_ENTRY(focus) && gtk_widget_has_focus(focus);
+}
+
+gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
+  CocoaWindow* self = AsWindow(widget);
+  bool press = event->type == GDK_KEY_PRESS;
+  if (IsModifierKeyval(event->keyval)) {
+    // Modifier changes go to the dialog only; the event is not passed on.
+    if (self->proxy) {
+      CUIPoint mouse = CocoaWindowMousePoint(widget);
+      self->proxy->Dialog_DoKeyModifier(self->dialog, &mouse);
+    }
+    return TRUE;
+  }
+  if (FocusIsTextInput(GTK_WINDOW(widget)))
+    return press ? GTK_WIDGET_CLASS(gWindowParent)->key_press_event(widget, event)
+                 : GTK_WIDGET_CLASS(gWindowParent)->key_release_event(widget, event);
+  int code = MacKeyCodeFromEvent(event);
+  if (self->proxy && code >= 0) {
+    CUIPoint mouse = CocoaWindowMousePoint(widget);
+    if (press)
+      self->proxy->Dialog_DoKeyDown(self->dialog, &mouse, code);
+    else
+      self->proxy->Dialog_DoKeyUp(self->dialog, &mouse, code);
+  }
+  return TRUE;
+}
+
+gboolean WindowButtonPress(GtkWidget* widget, GdkEventButton* event) {
+  CocoaWindow* self = AsWindow(widget);
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS && !IsModelessWindow(self)) DeactivateSheets(self);
+  return GTK_WIDGET_CLASS(gWindowParent)->button_press_event(widget, event);
+}
+
+void WindowClassInit(gpointer klass, gpointer) {
+  gWindowParent = GTK_WINDOW_CLASS(g_type_class_peek_parent(klass));
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = WindowSetProperty;
+  object->get_property = WindowGetProperty;
+  object->finalize = WindowFinalize;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->destroy = WindowDestroy;
+  widget->delete_event = WindowDelete;
+  widget->configure_event = WindowConfigure;
+  widget->unmap = WindowUnmap;
+  widget->focus_in_event = WindowFocus;
+  widget->focus_out_event = WindowFocus;
+  widget->key_press_event = WindowKey;
+  widget->key_release_event = WindowKey;
+  widget->button_press_event = WindowButtonPress;
+  g_object_class_install_property(
+      object, PROP_PROXY,
+      g_param_spec_pointer("proxy", "proxy", "The UI proxy events go to", G_PARAM_READWRITE));
+  g_object_class_install_property(
+      object, PROP_DIALOG, g_param_spec_pointer("dialog", "dialog", "The dialog shown", G_PARAM_READWRITE));
+  g_object_class_install_property(
+      object, PROP_MODAL_LOOP,
+      g_param_spec_pointer("modal-loop", "modal loop", "The loop the close box ends", G_PARAM_READWRITE));
+  g_object_class_install_property(object, PROP_CONTAINER,
+                                  g_param_spec_object("container", "container", "The window this pop-up belongs to",
+                                                      GTK_TYPE_WINDOW, G_PARAM_READWRITE));
+}
+
+// ---------------------------------------------------------------------------
+// Content view.
+
+CocoaWindowView* AsView(gpointer p) { return reinterpret_cast<CocoaWindowView*>(p); }
+
+void ViewInit(GTypeInstance* instance, gpointer) {
+  CocoaWindowView* self = AsView(instance);
+  self->background = GdkRGBA{0, 0, 0, 1};
+  gtk_widget_add_events(GTK_WIDGET(self), GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK |
+                                              GDK_BUTTON_PRESS_MASK);
+  gtk_widget_set_can_focus(GTK_WIDGET(self), FALSE);
+}
+
+void ViewSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+  if (id == PROP_BACKGROUND) {
+    if (const GdkRGBA* c = static_cast<const GdkRGBA*>(g_value_get_boxed(value))) AsView(object)->background = *c;
+    gtk_widget_queue_draw(GTK_WIDGET(object));
+  } else {
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+  }
+}
+
+void ViewGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+  if (id == PROP_BACKGROUND)
+    g_value_set_boxed(value, &AsView(object)->background);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+gboolean ViewDraw(GtkWidget* widget, cairo_t* cr) {
+  CocoaWindowView* self = AsView(widget);
+  cairo_save(cr);
+  gdk_cairo_set_source_rgba(cr, &self->background);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return GTK_WIDGET_CLASS(gViewParent)->draw(widget, cr);
+}
+
+gboolean ViewMotion(GtkWidget* widget, GdkEventMotion* event) {
+  CocoaWindow* window = WindowOf(widget);
+  if (window && window->proxy) {
+    CUIPoint p{event->x, event->y};
+    window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+  }
+  return TRUE;
+}
+
+// The pointer left the content (not into one of its views): the point, now
+// outside every control, ends the hot control's hover.
+gboolean ViewLeave(GtkWidget* widget, GdkEventCrossing* event) {
+  if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  if (event->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) return FALSE;
+  CocoaWindow* window = WindowOf(widget);
+  if (window && window->proxy) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    CUIPoint p{event->x, event->y};
+    // A leave through a child's edge can report a point still on the
+    // content; move it outside.
+    if (p.x >= 0 && p.y >= 0 && p.x < a.width && p.y < a.height) p = CUIPoint{-1, -1};
+    window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+  }
+  return FALSE;
+}
+
+void ViewClassInit(gpointer klass, gpointer) {
+  gViewParent = GTK_LAYOUT_CLASS(g_type_class_peek_parent(klass));
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = ViewSetProperty;
+  object->get_property = ViewGetProperty;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->draw = ViewDraw;
+  widget->motion_notify_event = ViewMotion;
+  widget->leave_notify_event = ViewLeave;
+  g_object_class_install_property(object, PROP_BACKGROUND,
+                                  g_param_spec_boxed("background-rgba", "background", "The content colour",
+                                                     GDK_TYPE_RGBA, G_PARAM_READWRITE));
+}
+
+// ---------------------------------------------------------------------------
+// Control view.
+
+CocoaControl* AsControl(gpointer p) { return reinterpret_cast<CocoaControl*>(p); }
+
+// Presses are counted here: GDK's own double-click events are ignored.
+struct ClickCounter {
+  GtkWidget* widget = nullptr;
+  guint32 time = 0;
+  double x = 0, y = 0;
+  int count = 0;
+};
+ClickCounter gClicks;
+
+int CountClick(GtkWidget* widget, GdkEventButton* event) {
+  int interval = 400, distance = 5;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &interval, "gtk-double-click-distance",
+               &distance, nullptr);
+  bool again = gClicks.widget == widget && gClicks.count > 0 &&
+               event->time - gClicks.time <= static_cast<guint32>(interval) &&
+               std::fabs(event->x - gClicks.x) <= distance && std::fabs(event->y - gClicks.y) <= distance;
+  gClicks.count = again ? gClicks.count + 1 : 1;
+  gClicks.widget = widget;
+  gClicks.time = event->time;
+  gClicks.x = event->x;
+  gClicks.y = event->y;
+  return gClicks.count;
+}
+
+void ControlInit(GTypeInstance* instance, gpointer) {
+  CocoaControl* self = AsControl(instance);
+  self->control = nullptr;
+  gtk_widget_add_events(GTK_WIDGET(self), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                              GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                              GDK_LEAVE_NOTIFY_MASK);
+  gtk_widget_set_can_focus(GTK_WIDGET(self), FALSE);
+}
+
+void ControlDispose(GObject* object) {
+  if (gClicks.widget == GTK_WIDGET(object)) gClicks = ClickCounter{};
+  G_OBJECT_CLASS(gControlParent)->dispose(object);
+}
+
+void ControlSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+  if (id == PROP_CONTROL)
+    AsControl(object)->control = g_value_get_pointer(value);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+void ControlGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+  if (id == PROP_CONTROL)
+    g_value_set_pointer(value, AsControl(object)->control);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+gboolean ControlDraw(GtkWidget* widget, cairo_t* cr) {
+  CocoaControl* self = AsControl(widget);
+  CocoaWindow* window = WindowOf(widget);
+  if (!self->control || !window || !window->proxy) return TRUE;
+  g_object_set_data(G_OBJECT(widget), TARVELLO_VIEW_CAIRO_KEY, cr);
+  window->proxy->Control_DoDraw(self->control);
+  g_object_set_data(G_OBJECT(widget), TARVELLO_VIEW_CAIRO_KEY, nullptr);
+  return TRUE;
+}
+
+gboolean ControlButtonPress(GtkWidget* widget, GdkEventButton* event) {
+  CocoaControl* self = AsControl(widget);
+  if (event->type != GDK_BUTTON_PRESS) return TRUE;  // GDK's own double and triple clicks
+  CocoaWindow* window = WindowOf(widget);
+  if (!self->control || !window || !window->proxy) return TRUE;
+  CUIPoint p{event->x, event->y};
+  if (event->button == 1) {
+    int clicks = CountClick(widget, event);
+    if (!IsModelessWindow(window)) DeactivateSheets(window);
+    if (window->proxy) window->proxy->Control_DoMouseDown(self->control, &p, clicks);
+  } else if (event->button == 3) {
+    window->proxy->Control_DoRMouseDown(self->control, &p);
+  }
+  return TRUE;
+}
+
+gboolean ControlButtonRelease(GtkWidget* widget, GdkEventButton* event) {
+  CocoaControl* self = AsControl(widget);
+  CocoaWindow* window = WindowOf(widget);
+  if (event->button == 1 && self->control && window && window->proxy) {
+    CUIPoint p{event->x, event->y};
+    window->proxy->Control_DoMouseUp(self->control, &p);
+  }
+  return TRUE;
+}
+
+gboolean ControlMotion(GtkWidget* widget, GdkEventMotion* event) {
+  CocoaControl* self = AsControl(widget);
+  CocoaWindow* window = WindowOf(widget);
+  if (!self->control || !window || !window->proxy) return TRUE;
+  if (event->state & GDK_BUTTON1_MASK) {
+    CUIPoint p{event->x, event->y};
+    window->proxy->Control_DoMouseTrack(self->control, &p);
+  } else {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    CUIPoint p{event->x + a.x, event->y + a.y};
+    window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+  }
+  return TRUE;
+}
+
+gboolean ControlScroll(GtkWidget* widget, GdkEventScroll* event) {
+  CocoaControl* self = AsControl(widget);
+  CocoaWindow* window = WindowOf(widget);
+  if (!self->control || !window || !window->proxy) return TRUE;
+  int dx = 0, dy = 0;
+  switch (event->direction) {
+    case GDK_SCROLL_UP: dy = 1; break;
+    case GDK_SCROLL_DOWN: dy = -1; break;
+    case GDK_SCROLL_LEFT: dx = 1; break;
+    case GDK_SCROLL_RIGHT: dx = -1; break;
+    case GDK_SCROLL_SMOOTH:
+      // Deltas are truncated toward zero: less than one unit does nothing.
+      dx = static_cast<int>(-event->delta_x);
+      dy = static_cast<int>(-event->delta_y);
+      break;
+  }
+  if (event->direction != GDK_SCROLL_SMOOTH && gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(event)))
+    return TRUE;
+  CUIPoint p{event->x, event->y};
+  window->proxy->Control_DoMouseWheel(self->control, &p, dx, dy);
+  return TRUE;
+}
+
+void ControlClassInit(gpointer klass, gpointer) {
+  gControlParent = GTK_DRAWING_AREA_CLASS(g_type_class_peek_parent(klass));
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = ControlSetProperty;
+  object->get_property = ControlGetProperty;
+  object->dispose = ControlDispose;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->draw = ControlDraw;
+  widget->button_press_event = ControlButtonPress;
+  widget->button_release_event = ControlButtonRelease;
+  widget->motion_notify_event = ControlMotion;
+  widget->scroll_event = ControlScroll;
+  g_object_class_install_property(
+      object, PROP_CONTROL, g_param_spec_pointer("control", "control", "The control drawn", G_PARAM_READWRITE));
+}
+
+// ---------------------------------------------------------------------------
+// Text field.
+
+CocoaTextField* AsTextField(gpointer p) { return reinterpret_cast<CocoaTextField*>(p); }
+
+void TextFieldInit(GTypeInstance* instance, gpointer) { AsTextField(instance)->control = nullptr; }
+
+void TextFieldSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+  if (id == PROP_CONTROL)
+    AsTextField(object)->control = g_value_get_pointer(value);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+void TextFieldGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+  if (id == PROP_CONTROL)
+    g_value_set_pointer(value, AsTextField(object)->control);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+gboolean TextFieldKeyPress(GtkWidget* widget, GdkEventKey* event) {
+  // Tab acts on its release (the next text field takes the focus).
+  if (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab)
+    return TRUE;
+  return GTK_WIDGET_CLASS(gTextFieldParent)->key_press_event(widget, event);
+}
+
+gboolean TextFieldKeyRelease(GtkWidget* widget, GdkEventKey* event) {
+  GTK_WIDGET_CLASS(gTextFieldParent)->key_release_event(widget, event);
+  CocoaTextField* self = AsTextField(widget);
+  CocoaWindow* window = WindowOf(widget);
+  int code = MacKeyCodeFromEvent(event);
+  if (!self->control || !window || !window->proxy || code < 0) return TRUE;
+  if (!window->proxy->Control_DoTextKeyUp(self->control, code) && window->proxy) {
+    // Keys the field does not act on still reach the focus control's key-up.
+    CUIPoint mouse = CocoaWindowMousePoint(GTK_WIDGET(window));
+    window->proxy->Dialog_DoKeyUp(window->dialog, &mouse, code);
+  }
+  return TRUE;
+}
+
+void TextFieldClassInit(gpointer klass, gpointer) {
+  gTextFieldParent = GTK_ENTRY_CLASS(g_type_class_peek_parent(klass));
+  GObjectClass* object = G_OBJECT_CLASS(klass);
+  object->set_property = TextFieldSetProperty;
+  object->get_property = TextFieldGetProperty;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->key_press_event = TextFieldKeyPress;
+  widget->key_release_event = TextFieldKeyRelease;
+  g_object_class_install_property(
+      object, PROP_CONTROL,
+      g_param_spec_pointer("control", "control", "The text box control", G_PARAM_READWRITE));
+}
+
+GType RegisterOne(const std::string& name, GType parent, guint classSize, GClassInitFunc classInit, guint instanceSize,
+                  GInstanceInitFunc instanceInit) {
+  GType existing = g_type_from_name(name.c_str());
+  if (existing) return existing;
+  return g_type_register_static_simple(parent, g_intern_string(name.c_str()), classSize, classInit, instanceSize,
+                                       instanceInit, static_cast<GTypeFlags>(0));
+}
+
+}  // namespace
+
+CUIClassSet RegisterCocoaClasses(const char* prefix) {
+  if (gClasses.window) return gClasses;
+  std::string p = prefix ? prefix : "";
+  CUIClassSet set;
+  set.windowView = RegisterOne(p + "MacCocoaWindowView", GTK_TYPE_LAYOUT, sizeof(CocoaWindowViewClass), ViewClassInit,
+                               sizeof(CocoaWindowView), ViewInit);
+  set.control = RegisterOne(p + "MacCocoaControl", GTK_TYPE_DRAWING_AREA, sizeof(CocoaControlClass),
+                            ControlClassInit, sizeof(CocoaControl), ControlInit);
+  set.textField = RegisterOne(p + "MacCocoaTextField", GTK_TYPE_ENTRY, sizeof(CocoaTextFieldClass),
+                              TextFieldClassInit, sizeof(CocoaTextField), TextFieldInit);
+  // The window's instances make their content view: its type must be known
+  // before the first window is made.
+  gClasses.windowView = set.windowView;
+  set.window = RegisterOne(p + "MacCocoaWindow", GTK_TYPE_WINDOW, sizeof(CocoaWindowClass), WindowClassInit,
+                           sizeof(CocoaWindow), WindowInit);
+  gClasses = set;
+  return set;
+}
+
+CCommonUIProxy* CocoaWindowProxy(GtkWidget* widget) {
+  if (!widget) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if (!top || !g_object_class_find_property(G_OBJECT_GET_CLASS(top), "proxy")) return nullptr;
+  gpointer proxy = nullptr;
+  g_object_get(top, "proxy", &proxy, nullptr);
+  return static_cast<CCommonUIProxy*>(proxy);
+}
+
+void* CocoaWindowDialog(GtkWidget* widget) {
+  if (!widget) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if (!top || !g_object_class_find_property(G_OBJECT_GET_CLASS(top), "dialog")) return nullptr;
+  gpointer dialog = nullptr;
+  g_object_get(top, "dialog", &dialog, nullptr);
+  return dialog;
+}
+
+CUIPoint CocoaWindowMousePoint(GtkWidget* window) {
+  CUIPoint p{-1, -1};
+  if (!window || !GTK_IS_BIN(window)) return p;
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
+  GdkWindow* gw = content && GTK_IS_LAYOUT(content) ? gtk_layout_get_bin_window(GTK_LAYOUT(content)) : nullptr;
+  if (!gw) gw = gtk_widget_get_window(window);
+  if (!gw) return p;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return p;
+  gdk_window_get_device_position_double(gw, pointer, &p.x, &p.y, nullptr);
+  return p;
+}
+
+TARVELLO_NS_END
