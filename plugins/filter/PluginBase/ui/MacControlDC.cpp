@@ -18,7 +18,9 @@ namespace {
 
 thread_local CDrawTarget* tInnermostTarget = nullptr;
 
-double Channel(int c8) { return c8 * 256 / 65535.0; }
+// Cairo stores 8-bit channels: c / 255 comes back as c exactly, also at the
+// ends of gradients.
+double Channel(int c8) { return c8 / 255.0; }
 
 cairo_font_options_t* TextFontOptions() {
   static cairo_font_options_t* options = [] {
