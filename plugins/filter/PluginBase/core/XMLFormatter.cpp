@@ -1,5 +1,8 @@
 #include "core/XMLFormatter.h"
 
+#include "core/ProductIdentity.h"
+#include "ui/Translator.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -10,7 +13,12 @@ std::wstring XMLFormatter::RdfUri = L"http://www.w3.org/1999/02/22-rdf-syntax-ns
 std::wstring XMLFormatter::RdfSeq = L"Seq";
 std::wstring XMLFormatter::RdfLi = L"li";
 std::wstring XMLFormatter::RdfNode = L"RDF";
+#if TARVELLO_PRODUCT == TARVELLO_PRODUCT_PORTRAIT
+// The portrait build takes the element name from its text table.
+std::wstring XMLFormatter::RdfDocument = TRANSLATOR::_Document;
+#else
 std::wstring XMLFormatter::RdfDocument = L"Document";
+#endif
 
 const wchar_t* const XMLFormatter::LineEnd = L"\r\n";
 

@@ -155,6 +155,20 @@ TEST_F(PresetManagementTest, ImportRunsOnceAndNeverOverwrites) {
   EXPECT_TRUE(m_App.GetPresets()->empty());
 }
 
+TEST_F(PresetManagementTest, LegacyPresetFilesAreLoadedToo) {
+  // An older preset file: ".zps", no identifier, values in the per-value form.
+  const std::string legacy =
+      "<rdf:RDF><rdf:Document><zps:Name><![CDATA[Old Night]]></zps:Name><zps:Group><![CDATA[Custom]]></zps:Group>"
+      "<zps:V_1937011249>250</zps:V_1937011249></rdf:Document></rdf:RDF>";
+  ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/Custom_Old Night42.zps", legacy));
+  ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/Last Used.zps", legacy));
+  m_App.LoadPresets(false);
+  ASSERT_EQ(Names(), (std::vector<std::wstring>{L"Old Night"}));
+  CPreset& preset = m_App.GetPresets()->front();
+  EXPECT_EQ(preset.GetId(), 42);
+  EXPECT_EQ(preset.GetValues()[0].GetInt(), 100);  // clamped into 0..100
+}
+
 TEST_F(PresetManagementTest, PreferencesPathIsTheSettingsFolder) {
   std::wstring path;
   m_App.GetPreferencesPath(path);
