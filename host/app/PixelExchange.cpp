@@ -30,6 +30,11 @@ bool ValidRate(HostFixed rate) { return rate >= HOST_FIXED_ONE && rate % HOST_FI
 
 bool ValidPadding(int16_t pad) { return (pad >= 0 && pad <= 255) || pad == kHostPaddingEdge || pad == kHostPaddingRefuse; }
 
+std::string RateText(HostFixed rate) {
+  if (rate % HOST_FIXED_ONE == 0) return std::to_string(rate / HOST_FIXED_ONE);
+  return std::to_string(rate / 65536.0);
+}
+
 std::string PaddingText(int16_t pad) {
   if (pad == kHostPaddingEdge) return "edge";
   if (pad == kHostPaddingRefuse) return "refuse";
@@ -70,10 +75,10 @@ int16_t PixelExchange::serve() {
     std::string t = "advanceState";
     if (!IsEmpty(rec_.inRect))
       t += " in " + RectText(rec_.inRect) + " planes " + std::to_string(rec_.inLoPlane) + ".." +
-           std::to_string(rec_.inHiPlane) + " rate " + std::to_string(rec_.inputRate / 65536.0) + " padding " +
+           std::to_string(rec_.inHiPlane) + " rate " + RateText(rec_.inputRate) + " padding " +
            PaddingText(rec_.inputPadding);
     if (!IsEmpty(rec_.maskRect))
-      t += "; mask " + RectText(rec_.maskRect) + " rate " + std::to_string(rec_.maskRate / 65536.0) + " padding " +
+      t += "; mask " + RectText(rec_.maskRect) + " rate " + RateText(rec_.maskRate) + " padding " +
            PaddingText(rec_.maskPadding);
     if (!IsEmpty(rec_.outRect))
       t += "; out " + RectText(rec_.outRect) + " planes " + std::to_string(rec_.outLoPlane) + ".." +

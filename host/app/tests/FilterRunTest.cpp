@@ -8,65 +8,13 @@
 #include "FilterRun.h"
 #include "HostFailure.h"
 #include "HostSession.h"
+#include "ScriptedPlugin.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
 namespace {
 
-std::function<void(int16_t, HostFilterRecord*, int16_t*)> gScript;
-std::vector<int16_t> gSelectors;
-
-void ScriptedEntry(int16_t selector, void* record, intptr_t*, int16_t* result) {
-  gSelectors.push_back(selector);
-  if (gScript && selector != kFilterSelectorAbout) gScript(selector, static_cast<HostFilterRecord*>(record), result);
-}
-
-class FilterRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gSelectors.clear();
-    gScript = nullptr;
-    Manifest m;
-    m.name = "Scripted";
-    m.modes = {{ColorMode::Grey, 8}, {ColorMode::Grey, 16}, {ColorMode::RGB, 8}, {ColorMode::RGB, 16}};
-    plugin = session.plugins().add(std::make_unique<Plugin>(m, "/nowhere/Scripted.plugin"));
-    plugin->attachEntry(ScriptedEntry);
-  }
-  void TearDown() override { gScript = nullptr; }
-
-  // A document whose sample at (x, y) of plane p is Pattern(p, x, y).
-  static uint32_t Pattern(int p, int32_t x, int32_t y) { return static_cast<uint32_t>((p * 50 + x * 3 + y * 7) % 200); }
-  Document& Open(ColorMode mode, int depth, int32_t w, int32_t h, bool alpha) {
-    auto d = std::make_unique<Document>(w, h, mode, depth);
-    Layer& l = d->addLayer("L", alpha);
-    for (int p = 0; p < l.planeCount(); ++p)
-      for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) l.setSample(p, x, y, Pattern(p, x, y));
-    return session.openDocument(std::move(d));
-  }
-  FilterRunResult Run(const Descriptor* descriptor = nullptr, bool restore = false) {
-    FilterRunOptions o;
-    o.descriptor = descriptor;
-    o.restoreOnFailure = restore;
-    return RunFilter(session, *plugin, *session.currentDocument(), o);
-  }
-  // Runs a Start that makes one input request and hands the record to check.
-  void RequestInStart(const std::function<void(HostFilterRecord*)>& setUp,
-                      const std::function<void(HostFilterRecord*, int16_t)>& check) {
-    gScript = [&](int16_t sel, HostFilterRecord* fr, int16_t* result) {
-      if (sel != kFilterSelectorStart) return;
-      setUp(fr);
-      int16_t r = fr->advanceState();
-      check(fr, r);
-      fr->inRect = fr->outRect = fr->maskRect = HostRect32{0, 0, 0, 0};
-      *result = 0;
-    };
-    Run();
-  }
-
-  HostSession session;
-  Plugin* plugin = nullptr;
-};
+using FilterRunTest = ScriptedHostTest;
 
 uint32_t At(const HostFilterRecord* fr, int64_t x, int64_t y, int n = 1, int p = 0) {
   const uint8_t* row = static_cast<const uint8_t*>(fr->inData) + y * fr->inRowBytes;

@@ -337,3 +337,49 @@ TEST_F(PlughostRun, ABadImageInABatchDoesNotStopTheOthers) {
 
 }  // namespace
 }  // namespace plughost::test
+
+namespace plughost::test {
+namespace {
+
+TEST_F(PlughostRun, TraceLogsEveryCallToTheHost) {
+  WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 12, 10, false), dir.file("in.png"));
+  ProcessResult r = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--trace", "--dialog", "--record",
+                         dir.file("s.action")},
+                        {{"TESTINVERT_DIALOG", "50"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* line : {"trace: call Parameters", "trace: call Start", "trace: Start returned 0",
+                           "acquire \"Property Suite\" v1 -> 0", "release \"Property Suite\" v1 -> 0",
+                           "acquire \"No Such Suite\" v1 -> not provided",
+                           "get property '8BIM' 'HDPI' [0] -> 0", "set property '8BIM' 'wtch' [0] = 1 -> 0",
+                           "advanceState in (-3,-3,15,13) planes 0..0 rate 1 padding 255",
+                           "advanceState; out (0,0,12,10) planes 2..2", "progress 1 of 1",
+                           "descriptor PutInteger 'tiAm' integer 50 -> 0", "recorded descriptor:",
+                           "plug-in file specification -> "})
+    EXPECT_NE(r.err.find(line), std::string::npos) << "missing: " << line;
+  // Without --trace nothing of it appears.
+  ProcessResult quiet = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--quiet"});
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(PlughostRun, CoordinatesBeyondSixteenBits) {
+  auto doc = MakeTestDocument(ColorMode::Grey, 8, 40000, 3, false, 5);
+  WriteImage(*doc, dir.file("wide.png"));
+  ProcessResult r = Run({"run", "TestInvert", dir.file("wide.png"), dir.file("wide-out.png"), "--quiet"},
+                        {{"TESTINVERT_TILE", "4000"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FirstDifference(ReadImage(dir.file("wide-out.png"))->layer(0), ExpectedInvert(*doc, 100, nullptr)->layer(0)), "");
+}
+
+TEST_F(PlughostRun, ConvertsToLabBeforeFiltering) {
+  auto rgb = MakeTestDocument(ColorMode::RGB, 16, 20, 20, false, 9);
+  WriteImage(*rgb, dir.file("rgb.png"));
+  ProcessResult r = Run({"run", "TestInvert", dir.file("rgb.png"), dir.file("lab.tif"), "--mode", "lab", "--quiet"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto out = ReadImage(dir.file("lab.tif"));
+  EXPECT_EQ(out->mode(), ColorMode::Lab);
+  auto lab = ConvertDocument(*ReadImage(dir.file("rgb.png")), ColorMode::Lab, 16);
+  EXPECT_EQ(FirstDifference(out->layer(0), ExpectedInvert(*lab, 100, nullptr)->layer(0)), "");
+}
+
+}  // namespace
+}  // namespace plughost::test
