@@ -22,7 +22,7 @@ struct Transforms {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);  // D50
     if (!srgb || !lab) throw std::runtime_error("cannot create the colour profiles");
-    const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+    const cmsUInt32Number flags = cmsFLAGS_NOCACHE;
     rgbToLab = cmsCreateTransform(srgb, TYPE_RGB_FLT, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
     labToRgb = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, flags);
     cmsCloseProfile(srgb);

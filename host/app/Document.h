@@ -58,6 +58,11 @@ class Layer {
     else
       data_[i] = static_cast<uint8_t>(v);
   }
+  // Start of row y of a plane: width samples of 1 or 2 bytes.
+  uint8_t* row(int plane, int32_t y) { return data_.data() + index(plane, 0, y) * (depth_ == 16 ? 2 : 1); }
+  const uint8_t* row(int plane, int32_t y) const {
+    return data_.data() + index(plane, 0, y) * (depth_ == 16 ? 2 : 1);
+  }
   // Adds an opaque transparency plane, or drops it.
   void setTransparency(bool on);
 

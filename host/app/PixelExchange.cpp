@@ -41,6 +41,33 @@ std::string PaddingText(int16_t pad) {
   return std::to_string(pad);
 }
 
+// Fills one plane p of an interleaved request row of w pixels (n planes)
+// from a layer row: request x maps to document column left + x; columns
+// x0..x1 are inside the document, the rest padding (fill, or the nearest
+// edge pixel). With x0 == x1 the row is all padding and src is not read
+// unless edge is set.
+void CopyRow(const uint8_t* src, int32_t left, uint8_t* dst, int n, int p, size_t bps, int64_t x0, int64_t x1,
+             int64_t w, bool edge, uint32_t fill, int64_t W) {
+  if (bps == 2) {
+    const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
+    uint16_t* d = reinterpret_cast<uint16_t*>(dst);
+    for (int64_t x = 0; x < x0; ++x) d[x * n + p] = edge ? s[0] : static_cast<uint16_t>(fill);
+    if (n == 1 && x1 > x0)
+      std::memcpy(d + x0, s + left + x0, static_cast<size_t>(x1 - x0) * 2);
+    else
+      for (int64_t x = x0; x < x1; ++x) d[x * n + p] = s[left + x];
+    for (int64_t x = x1; x < w; ++x) d[x * n + p] = edge ? s[W - 1] : static_cast<uint16_t>(fill);
+  } else if (n == 1) {
+    std::memset(dst, edge ? src[0] : static_cast<int>(fill), static_cast<size_t>(x0));
+    if (x1 > x0) std::memcpy(dst + x0, src + left + x0, static_cast<size_t>(x1 - x0));
+    std::memset(dst + x1, edge ? src[W - 1] : static_cast<int>(fill), static_cast<size_t>(w - x1));
+  } else {
+    for (int64_t x = 0; x < x0; ++x) dst[x * n + p] = edge ? src[0] : static_cast<uint8_t>(fill);
+    for (int64_t x = x0; x < x1; ++x) dst[x * n + p] = src[left + x];
+    for (int64_t x = x1; x < w; ++x) dst[x * n + p] = edge ? src[W - 1] : static_cast<uint8_t>(fill);
+  }
+}
+
 }  // namespace
 
 PixelExchange::PixelExchange(Document& doc, Layer& layer, HostFilterRecord& rec)
@@ -128,17 +155,29 @@ int16_t PixelExchange::serveInput() {
   } catch (const std::bad_alloc&) {
     return refuse(kHostErrMemoryFull, "no memory for the input request " + RectText(rc));
   }
-  const uint32_t max = layer_.maxValue();
   const uint32_t fill = rec_.inputPadding >= 0 ? (bps == 2 ? To16(static_cast<uint32_t>(rec_.inputPadding))
                                                            : static_cast<uint32_t>(rec_.inputPadding))
                                                : 0;
-  (void)max;
   const bool edge = rec_.inputPadding == kHostPaddingEdge;
   for (uint64_t y = 0; y < h; ++y) {
     int64_t dy = docCoord(static_cast<int64_t>(rc.top) + static_cast<int64_t>(y), oy, rate);
     bool rowInside = dy >= 0 && dy < H;
     if (edge) dy = std::clamp<int64_t>(dy, 0, H - 1);
     uint8_t* row = in_.data() + y * rowBytes;
+    if (rate == 1 && !rowInside && !edge) {
+      // A row above or below the document: padding only.
+      for (int p = 0; p < n; ++p) CopyRow(nullptr, 0, row, n, p, bps, 0, 0, static_cast<int64_t>(w), false, fill, W);
+      continue;
+    }
+    if (rate == 1) {
+      // Whole rows: padding on either side, the pixels in between copied.
+      const int64_t x0 = std::clamp<int64_t>(-static_cast<int64_t>(rc.left), 0, static_cast<int64_t>(w));
+      const int64_t x1 = std::clamp<int64_t>(W - rc.left, x0, static_cast<int64_t>(w));
+      for (int p = 0; p < n; ++p)
+        CopyRow(layer_.row(lo + p, static_cast<int32_t>(dy)), rc.left, row, n, p, bps, x0, x1,
+                static_cast<int64_t>(w), edge, fill, W);
+      continue;
+    }
     for (uint64_t x = 0; x < w; ++x) {
       int64_t dx = docCoord(static_cast<int64_t>(rc.left) + static_cast<int64_t>(x), ox, rate);
       bool inside = rowInside && dx >= 0 && dx < W;
@@ -233,17 +272,9 @@ int16_t PixelExchange::serveOutput() {
   }
   for (uint64_t y = 0; y < h; ++y) {
     uint8_t* row = out_.data() + y * rowBytes;
-    for (uint64_t x = 0; x < w; ++x)
-      for (int p = 0; p < n; ++p) {
-        uint32_t v = layer_.sample(lo + p, rc.left + static_cast<int32_t>(x), rc.top + static_cast<int32_t>(y));
-        size_t i = x * n + p;
-        if (bps == 2) {
-          uint16_t s = static_cast<uint16_t>(v);
-          std::memcpy(row + 2 * i, &s, 2);
-        } else {
-          row[i] = static_cast<uint8_t>(v);
-        }
-      }
+    for (int p = 0; p < n; ++p)
+      CopyRow(layer_.row(lo + p, rc.top + static_cast<int32_t>(y)), rc.left, row, n, p, bps, 0,
+              static_cast<int64_t>(w), static_cast<int64_t>(w), false, 0, doc_.width());
   }
   rec_.outData = out_.data();
   rec_.outRowBytes = static_cast<int32_t>(rowBytes);
@@ -264,19 +295,19 @@ void PixelExchange::flush() {
   const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
   for (uint64_t y = 0; y < h; ++y) {
     const uint8_t* row = out_.data() + y * static_cast<uint64_t>(pendingRowBytes_);
-    for (uint64_t x = 0; x < w; ++x)
-      for (int p = 0; p < n; ++p) {
-        size_t i = x * n + p;
-        uint32_t v;
-        if (deep) {
-          uint16_t s;
-          std::memcpy(&s, row + 2 * i, 2);
-          v = std::min<uint32_t>(s, kMax16);  // the host's 16-bit range ends at 32768
-        } else {
-          v = row[i];
-        }
-        layer_.setSample(pendingLo_ + p, rc.left + static_cast<int32_t>(x), rc.top + static_cast<int32_t>(y), v);
+    for (int p = 0; p < n; ++p) {
+      uint8_t* dst = layer_.row(pendingLo_ + p, rc.top + static_cast<int32_t>(y));
+      if (deep) {
+        const uint16_t* s = reinterpret_cast<const uint16_t*>(row);
+        uint16_t* d = reinterpret_cast<uint16_t*>(dst) + rc.left;
+        // The host's 16-bit range ends at 32768.
+        for (uint64_t x = 0; x < w; ++x) d[x] = std::min<uint16_t>(s[x * n + p], static_cast<uint16_t>(kMax16));
+      } else if (n == 1) {
+        std::memcpy(dst + rc.left, row, w);
+      } else {
+        for (uint64_t x = 0; x < w; ++x) dst[rc.left + x] = row[x * n + p];
       }
+    }
   }
   wrote_ = true;
 }

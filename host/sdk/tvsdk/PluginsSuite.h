@@ -10,6 +10,25 @@
  *         <Name>.so         the code
  *         Resources/        the plug-in's own files
  *
+ * The manifest is a key file with one group:
+ *
+ *     [Plug-in]
+ *     Name=Zephyra                 the name users and actions call it by
+ *     Kind=filter                  filter (entry PluginMain) or automation
+ *                                  (entry AutoPluginMain); filter when absent
+ *     Modes=rgb8;rgb16;grey8;grey16;lab8;lab16
+ *                                  the image modes a filter accepts; the host
+ *                                  refuses to run it on any other
+ *     Event=20aaaca7-3fdf-4855-9bfe-93aa9e773cc0
+ *                                  the string identifier of the filter's
+ *                                  event in the action system (optional)
+ *     Library=Zephyra.so           the code inside Contents/ (optional; the
+ *                                  bundle's name + ".so" when absent)
+ *
+ * The host looks for bundles in its plug-ins folders and their sub-folders,
+ * loads a plug-in's library the first time it is used (with its symbols
+ * kept local to it) and keeps it loaded until the host exits.
+ *
  * The file specification of a plug-in is the absolute path of its bundle
  * folder (".../<Name>.plugin", without a trailing slash). A plug-in finds its
  * resources from there.
