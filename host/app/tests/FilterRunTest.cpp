@@ -79,6 +79,8 @@ struct PaddingCase {
   uint32_t expectedOutside;  // for fill values
 };
 
+void PrintTo(const PaddingCase& c, std::ostream* os) { *os << c.depth << "-bit, padding " << c.padding; }
+
 class PaddingTest : public FilterRunTest, public ::testing::WithParamInterface<PaddingCase> {};
 
 TEST_P(PaddingTest, OutsideTheImageIsPadded) {
@@ -260,6 +262,8 @@ struct RuleCase {
   std::function<void(HostFilterRecord*)> breakRule;
   const char* message;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class InterfaceRules : public FilterRunTest, public ::testing::WithParamInterface<RuleCase> {};
 

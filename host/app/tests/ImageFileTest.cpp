@@ -25,6 +25,10 @@ struct RoundTrip {
   bool alpha;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << c.ext << " " << ColorModeName(c.mode) << " " << c.depth << (c.alpha ? " alpha" : "");
+}
+
 class LosslessRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(LosslessRoundTrip, PixelsComeBackExactly) {

@@ -47,6 +47,8 @@ struct ModeCase {
   bool legacy;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os);
+
 std::string CaseName(const ::testing::TestParamInfo<ModeCase>& info) {
   const ModeCase& c = info.param;
   std::string n = std::string(c.mode == ColorMode::Grey ? "Grey" : c.mode == ColorMode::RGB ? "RGB" : "Lab") +
@@ -57,6 +59,8 @@ std::string CaseName(const ::testing::TestParamInfo<ModeCase>& info) {
   if (c.legacy) n += "Legacy";
   return n;
 }
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << CaseName({c, 0}); }
 
 class PlughostModes : public PlughostRun, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -78,7 +82,11 @@ TEST_P(PlughostModes, InvertsToExpectedPixels) {
     args.push_back(dir.file("mask.png"));
   }
   std::string before = ReadBytes(dir.file("in.tif"));
-  ProcessResult r = Run(args, {{"TESTINVERT_MODE", c.pluginMode}, {"TESTINVERT_LEGACY", c.legacy ? "1" : "0"}});
+  // Silent runs need no display.
+  ProcessResult r = Run(args, {{"TESTINVERT_MODE", c.pluginMode},
+                               {"TESTINVERT_LEGACY", c.legacy ? "1" : "0"},
+                               {"DISPLAY", "\x01"},
+                               {"WAYLAND_DISPLAY", "\x01"}});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir.file("in.tif")), before);
   auto out = ReadImage(dir.file("out.tif"));
@@ -239,6 +247,8 @@ struct FailureCase {
   std::string input = "in.png";
   std::string output = "out.png";
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class PlughostFailures : public PlughostRun, public ::testing::WithParamInterface<FailureCase> {};
 
