@@ -87,6 +87,13 @@ int64_t PixelExchange::docCoord(int64_t c, int32_t origin, int32_t rate) const {
   return origin + (c - origin) * rate + rate / 2;
 }
 
+bool PixelExchange::reachesOutside(const HostRect32& rc, int32_t rate) const {
+  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
+  return docCoord(rc.left, ox, rate) < 0 || docCoord(rc.top, oy, rate) < 0 ||
+         docCoord(static_cast<int64_t>(rc.right) - 1, ox, rate) >= doc_.width() ||
+         docCoord(static_cast<int64_t>(rc.bottom) - 1, oy, rate) >= doc_.height();
+}
+
 int16_t PixelExchange::advance() {
   flush();
   return serve();
@@ -144,12 +151,8 @@ int16_t PixelExchange::serveInput() {
     return refuse(kHostErrMemoryFull, "input request " + RectText(rc) + " is too large");
   const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
   const int64_t W = doc_.width(), H = doc_.height();
-  if (rec_.inputPadding == kHostPaddingRefuse) {
-    if (docCoord(rc.left, ox, rate) < 0 || docCoord(rc.top, oy, rate) < 0 ||
-        docCoord(static_cast<int64_t>(rc.right) - 1, ox, rate) >= W ||
-        docCoord(static_cast<int64_t>(rc.bottom) - 1, oy, rate) >= H)
-      return refuse(kHostErrParam, "input request " + RectText(rc) + " reaches outside the image");
-  }
+  if (rec_.inputPadding == kHostPaddingRefuse && reachesOutside(rc, rate))
+    return refuse(kHostErrParam, "input request " + RectText(rc) + " reaches outside the image");
   try {
     in_.assign(rowBytes * h, 0);
   } catch (const std::bad_alloc&) {
@@ -216,12 +219,8 @@ int16_t PixelExchange::serveMask() {
     return refuse(kHostErrMemoryFull, "mask request " + RectText(rc) + " is too large");
   const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
   const int64_t W = doc_.width(), H = doc_.height();
-  if (rec_.maskPadding == kHostPaddingRefuse) {
-    if (docCoord(rc.left, ox, rate) < 0 || docCoord(rc.top, oy, rate) < 0 ||
-        docCoord(static_cast<int64_t>(rc.right) - 1, ox, rate) >= W ||
-        docCoord(static_cast<int64_t>(rc.bottom) - 1, oy, rate) >= H)
-      return refuse(kHostErrParam, "mask request " + RectText(rc) + " reaches outside the image");
-  }
+  if (rec_.maskPadding == kHostPaddingRefuse && reachesOutside(rc, rate))
+    return refuse(kHostErrParam, "mask request " + RectText(rc) + " reaches outside the image");
   try {
     mask_.assign(w * h, 0);
   } catch (const std::bad_alloc&) {

@@ -39,6 +39,8 @@ class PixelExchange {
   int16_t serveInput();
   int16_t serveOutput();
   int16_t serveMask();
+  // Whether a request at a rate touches pixels outside the document.
+  bool reachesOutside(const HostRect32& rc, int32_t rate) const;
   // Document coordinate of a request coordinate at a rate.
   int64_t docCoord(int64_t c, int32_t origin, int32_t rate) const;
 

@@ -318,7 +318,7 @@ TEST_F(PlughostRun, CtrlCCancelsTheRunAndWritesNothing) {
     setenv("TESTINVERT_LOG", dir.file("log").c_str(), 1);
     setenv("TESTINVERT_FAIL", "wait-cancel", 1);
     freopen("/dev/null", "w", stderr);
-    execl(PLUGHOST_EXE, PLUGHOST_EXE, "--plugins", TEST_PLUGINS_DIR, "run", "TestInvert", dir.file("in.png").c_str(),
+    execl(PlughostExecutable(), PlughostExecutable(), "--plugins", TestPluginsFolder(), "run", "TestInvert", dir.file("in.png").c_str(),
           dir.file("out.png").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -18,7 +18,7 @@ TEST(ProgressBar, DrawnOnATerminal) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("TESTINVERT_TILE", "20", 1);
-    execl(PLUGHOST_EXE, PLUGHOST_EXE, "--plugins", TEST_PLUGINS_DIR, "run", "TestInvert", dir.file("in.png").c_str(),
+    execl(PlughostExecutable(), PlughostExecutable(), "--plugins", TestPluginsFolder(), "run", "TestInvert", dir.file("in.png").c_str(),
           dir.file("out.png").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

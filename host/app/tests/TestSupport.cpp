@@ -30,6 +30,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+const char* PlughostExecutable() { return PLUGHOST_EXE; }
+const char* TestPluginsFolder() { return TEST_PLUGINS_DIR; }
+
 namespace {
 std::string Quote(const std::string& s) {
   std::string q = "'";

@@ -30,6 +30,11 @@ struct ProcessResult {
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;
 
+// The plughost program of this build, and the folder of the test-only
+// fixture bundles.
+const char* PlughostExecutable();
+const char* TestPluginsFolder();
+
 // Runs plughost with the fixture folder as an extra plug-ins folder. An env
 // value of "\x01" unsets the variable.
 ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env = {});
