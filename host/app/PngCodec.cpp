@@ -25,60 +25,88 @@ void OnPngError(png_structp png, png_const_charp msg) {
 void OnPngWarning(png_structp, png_const_charp) {}
 
 struct PngImage {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
   uint32_t width = 0, height = 0;
   int channels = 0;  // after expansion: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
   int bitDepth = 0;  // 8 or 16
-  std::vector<uint8_t> pixels;
+  bool interlaced = false;
+  size_t rowBytes = 0;
+  std::vector<uint8_t> pixels;  // one row, or the whole image when interlaced
   std::vector<png_bytep> rows;
 };
 
-// Reads the header into img, then (when pixels is true) the pixels. Returns
-// false with err filled on a libpng error.
-bool ReadPngCore(FILE* f, PngImage* img, PngError* err, const std::string* path) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
-  if (!png) {
+// Reads the header and sets up the expansions to 8/16-bit grey or RGB
+// with or without alpha. Returns false with err filled on a libpng error.
+bool ReadPngHeader(FILE* f, PngImage* img, PngError* err) {
+  img->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
+  if (img->png) img->info = png_create_info_struct(img->png);
+  if (!img->png || !img->info) {
+    png_destroy_read_struct(&img->png, img->info ? &img->info : nullptr, nullptr);
     std::snprintf(err->message, sizeof err->message, "out of memory");
     return false;
   }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(err->message, sizeof err->message, "out of memory");
+  if (setjmp(png_jmpbuf(img->png))) {
+    png_destroy_read_struct(&img->png, &img->info, nullptr);
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
+  png_init_io(img->png, f);
+  png_read_info(img->png, img->info);
   png_uint_32 w = 0, h = 0;
-  int depth = 0, colorType = 0;
-  png_get_IHDR(png, info, &w, &h, &depth, &colorType, nullptr, nullptr, nullptr);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-  if (depth == 16) png_set_swap(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
+  int depth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(img->png, img->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(img->png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(img->png);
+  if (png_get_valid(img->png, img->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(img->png);
+  if (depth == 16) png_set_swap(img->png);
+  png_set_interlace_handling(img->png);
+  png_read_update_info(img->png, img->info);
   img->width = w;
   img->height = h;
-  img->channels = png_get_channels(png, info);
-  img->bitDepth = png_get_bit_depth(png, info);
-  if (img->width == 0 || img->height == 0 || img->width > static_cast<uint32_t>(kMaxDocumentSide) ||
-      img->height > static_cast<uint32_t>(kMaxDocumentSide)) {
-    // Let the caller produce the size message.
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+  img->channels = png_get_channels(img->png, img->info);
+  img->bitDepth = png_get_bit_depth(img->png, img->info);
+  img->interlaced = interlace != PNG_INTERLACE_NONE;
+  img->rowBytes = png_get_rowbytes(img->png, img->info);
+  return true;
+}
+
+// Stores one decoded row in the layer. Throws nothing.
+void StoreRow(const PngImage* img, const uint8_t* row, uint32_t y, Layer* layer) noexcept {
+  const int32_t yi = static_cast<int32_t>(y);
+  for (uint32_t x = 0; x < img->width; ++x)
+    for (int c = 0; c < img->channels; ++c) {
+      size_t i = static_cast<size_t>(x) * img->channels + c;
+      uint32_t v;
+      if (img->bitDepth == 16) {
+        uint16_t s;
+        std::memcpy(&s, row + 2 * i, 2);
+        v = FromFile16(s);
+      } else {
+        v = row[i];
+      }
+      layer->setSample(c, static_cast<int32_t>(x), yi, v);
+    }
+}
+
+// Reads the pixels into the layer: row by row, or all at once for an
+// interlaced image (the caller sized img->pixels and img->rows for it).
+bool ReadPngPixels(PngImage* img, Layer* layer, PngError* err) {
+  (void)err;
+  if (setjmp(png_jmpbuf(img->png))) {
+    png_destroy_read_struct(&img->png, &img->info, nullptr);
+    return false;
   }
-  size_t rowBytes = png_get_rowbytes(png, info);
-  img->pixels.resize(rowBytes * img->height);
-  img->rows.resize(img->height);
-  for (uint32_t y = 0; y < img->height; ++y) img->rows[y] = img->pixels.data() + rowBytes * y;
-  png_read_image(png, img->rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  (void)path;
+  if (img->interlaced) {
+    png_read_image(img->png, img->rows.data());
+    for (uint32_t y = 0; y < img->height; ++y) StoreRow(img, img->rows[y], y, layer);
+  } else {
+    for (uint32_t y = 0; y < img->height; ++y) {
+      png_read_row(img->png, img->pixels.data(), nullptr);
+      StoreRow(img, img->pixels.data(), y, layer);
+    }
+  }
+  png_read_end(img->png, nullptr);
+  png_destroy_read_struct(&img->png, &img->info, nullptr);
   return true;
 }
 
@@ -124,34 +152,34 @@ bool WritePngCore(FILE* f, PngWriteJob* job, PngError* err) {
 std::unique_ptr<Document> ReadPng(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw HostFailure(kExitInput, "cannot open '" + path + "': " + std::strerror(errno));
+  struct Closer {
+    FILE* f;
+    PngImage* img;
+    ~Closer() {
+      if (img->png) png_destroy_read_struct(&img->png, &img->info, nullptr);
+      std::fclose(f);
+    }
+  };
   PngImage img;
+  Closer closer{f, &img};
   PngError err;
-  bool ok = ReadPngCore(f, &img, &err, &path);
-  std::fclose(f);
-  if (!ok) throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
+  if (!ReadPngHeader(f, &img, &err))
+    throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
   CheckImageSize(path, img.width, img.height);
   bool alpha = img.channels == 2 || img.channels == 4;
   int colour = alpha ? img.channels - 1 : img.channels;
-  int depth = img.bitDepth == 16 ? 16 : 8;
   auto doc = std::make_unique<Document>(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height),
-                                        colour == 1 ? ColorMode::Grey : ColorMode::RGB, depth);
+                                        colour == 1 ? ColorMode::Grey : ColorMode::RGB, img.bitDepth == 16 ? 16 : 8);
   Layer& layer = doc->addLayer("Background", alpha);
-  for (uint32_t y = 0; y < img.height; ++y) {
-    const uint8_t* row = img.rows[y];
-    for (uint32_t x = 0; x < img.width; ++x) {
-      for (int c = 0; c < img.channels; ++c) {
-        uint32_t v;
-        if (depth == 16) {
-          uint16_t s;
-          std::memcpy(&s, row + (static_cast<size_t>(x) * img.channels + c) * 2, 2);
-          v = FromFile16(s);
-        } else {
-          v = row[static_cast<size_t>(x) * img.channels + c];
-        }
-        layer.setSample(c, static_cast<int32_t>(x), static_cast<int32_t>(y), v);
-      }
-    }
+  if (img.interlaced) {
+    img.pixels.resize(img.rowBytes * img.height);
+    img.rows.resize(img.height);
+    for (uint32_t y = 0; y < img.height; ++y) img.rows[y] = img.pixels.data() + img.rowBytes * y;
+  } else {
+    img.pixels.resize(img.rowBytes);
   }
+  if (!ReadPngPixels(&img, &layer, &err))
+    throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
   return doc;
 }
 

@@ -57,20 +57,19 @@ struct TiffCloser {
 
 std::string LibError(const char* fallback) { return tLastTiffError.empty() ? fallback : tLastTiffError; }
 
-// One page: raw samples, interleaved, as read from the file (1-bit expanded
-// to 0/255; 16-bit as native uint16).
+// One page: what its tags say, read before the pixels (samples are decoded
+// to 0/255 and 16-bit as native uint16 on the way).
 struct RawPage {
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
   bool alpha = false, associated = false;
   int colour = 0;  // colour samples
-  std::vector<uint16_t> samples;  // height * width * spp
   std::vector<uint16_t> palette[3];
   std::string name;
   int opacity = 100;
 };
 
-void ReadRawPage(TIFF* t, const std::string& path, RawPage& p) {
+void ReadPageHeader(TIFF* t, const std::string& path, RawPage& p) {
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &p.height);
   TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &p.bits);
@@ -131,19 +130,41 @@ void ReadRawPage(TIFF* t, const std::string& path, RawPage& p) {
     if (std::sscanf(desc, "plughost layer; opacity=%d", &op) == 1 && op >= 0 && op <= 100) p.opacity = op;
   }
 
-  p.samples.assign(static_cast<size_t>(p.width) * p.height * p.spp, 0);
-  auto store = [&](uint32_t x, uint32_t y, uint16_t s, const uint8_t* src, uint32_t i) {
+}
+
+// Decodes sample i of a raw row (1, 8 or 16 bits).
+inline uint16_t RawSample(const RawPage& p, const uint8_t* src, size_t i) {
+  if (p.bits == 16) {
     uint16_t v;
-    if (p.bits == 16) {
-      std::memcpy(&v, src + 2 * static_cast<size_t>(i), 2);
-    } else if (p.bits == 8) {
-      v = src[i];
-    } else {
-      v = (src[i >> 3] >> (7 - (i & 7))) & 1 ? 255 : 0;
-    }
-    p.samples[(static_cast<size_t>(y) * p.width + x) * p.spp + s] = v;
-  };
+    std::memcpy(&v, src + 2 * i, 2);
+    return v;
+  }
+  if (p.bits == 8) return src[i];
+  return (src[i >> 3] >> (7 - (i & 7))) & 1 ? 255 : 0;
+}
+
+void RowToLayer(const RawPage& p, const uint16_t* row, uint32_t y, Layer& layer, int depth);
+
+// Reads the page's pixels into the layer. Interleaved stripped images (the
+// usual kind) go row by row; tiled and planar ones through one buffer of
+// the whole page.
+void ReadPagePixels(TIFF* t, const std::string& path, const RawPage& p, Layer& layer, int depth) {
   const bool separate = p.planar == PLANARCONFIG_SEPARATE && p.spp > 1;
+  const size_t rowSamples = static_cast<size_t>(p.width) * p.spp;
+  if (!TIFFIsTiled(t) && !separate) {
+    std::vector<uint8_t> buf(static_cast<size_t>(TIFFScanlineSize(t)));
+    std::vector<uint16_t> row(rowSamples);
+    for (uint32_t y = 0; y < p.height; ++y) {
+      if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Bad(path, LibError("cannot read the pixels"));
+      for (size_t i = 0; i < rowSamples; ++i) row[i] = RawSample(p, buf.data(), i);
+      RowToLayer(p, row.data(), y, layer, depth);
+    }
+    return;
+  }
+  std::vector<uint16_t> samples(rowSamples * p.height, 0);
+  auto store = [&](uint32_t x, uint32_t y, uint16_t s, const uint8_t* src, size_t i) {
+    samples[(static_cast<size_t>(y) * p.width + x) * p.spp + s] = RawSample(p, src, i);
+  };
   const uint16_t perPixel = separate ? 1 : p.spp;
   const uint16_t passes = separate ? p.spp : 1;
   if (TIFFIsTiled(t)) {
@@ -156,14 +177,12 @@ void ReadRawPage(TIFF* t, const std::string& path, RawPage& p) {
       for (uint32_t ty = 0; ty < p.height; ty += th)
         for (uint32_t tx = 0; tx < p.width; tx += tw) {
           if (TIFFReadTile(t, buf.data(), tx, ty, 0, s) < 0) Bad(path, LibError("cannot read a tile"));
-          size_t rowSamples = static_cast<size_t>(tw) * perPixel;
-          size_t rowBits = rowSamples * p.bits;
-          size_t rowBytes = (rowBits + 7) / 8;
+          size_t rowBytes = (static_cast<size_t>(tw) * perPixel * p.bits + 7) / 8;
           for (uint32_t y = ty; y < std::min(p.height, ty + th); ++y) {
             const uint8_t* row = buf.data() + rowBytes * (y - ty);
             for (uint32_t x = tx; x < std::min(p.width, tx + tw); ++x)
               for (uint16_t k = 0; k < perPixel; ++k)
-                store(x, y, separate ? s : k, row, (x - tx) * perPixel + k);
+                store(x, y, separate ? s : k, row, static_cast<size_t>(x - tx) * perPixel + k);
           }
         }
   } else {
@@ -171,10 +190,10 @@ void ReadRawPage(TIFF* t, const std::string& path, RawPage& p) {
     for (uint16_t s = 0; s < passes; ++s)
       for (uint32_t y = 0; y < p.height; ++y) {
         if (TIFFReadScanline(t, buf.data(), y, s) < 0) Bad(path, LibError("cannot read the pixels"));
-        for (uint32_t x = 0; x < p.width; ++x)
-          for (uint16_t k = 0; k < perPixel; ++k) store(x, y, separate ? s : k, buf.data(), x * perPixel + k);
+        for (uint32_t x = 0; x < p.width; ++x) store(x, y, s, buf.data(), x);
       }
   }
+  for (uint32_t y = 0; y < p.height; ++y) RowToLayer(p, &samples[rowSamples * y], y, layer, depth);
 }
 
 // Host sample of colour channel c from a raw sample.
@@ -201,29 +220,28 @@ uint32_t HostColour(const RawPage& p, int c, uint16_t raw, int depth) {
   }
 }
 
-void PageToLayer(const RawPage& p, Layer& layer, int depth) {
+void RowToLayer(const RawPage& p, const uint16_t* row, uint32_t y, Layer& layer, int depth) {
   const uint32_t amax = p.bits == 16 ? 65535 : 255;
-  for (uint32_t y = 0; y < p.height; ++y) {
-    for (uint32_t x = 0; x < p.width; ++x) {
-      const uint16_t* s = &p.samples[(static_cast<size_t>(y) * p.width + x) * p.spp];
-      int32_t xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
-      uint32_t a = p.alpha ? s[p.colour] : amax;
-      if (p.photometric == PHOTOMETRIC_PALETTE) {
-        for (int c = 0; c < 3; ++c) {
-          uint32_t v = p.palette[c][s[0] & 0xFF];
-          layer.setSample(c, xi, yi, depth == 16 ? FromFile16(v) : (v + 128) / 257);
-        }
-      } else {
-        for (int c = 0; c < p.colour; ++c) {
-          uint16_t raw = s[c];
-          if (p.associated && a > 0 && a < amax && p.photometric != PHOTOMETRIC_CIELAB &&
-              p.photometric != PHOTOMETRIC_ICCLAB)
-            raw = static_cast<uint16_t>(std::min<uint32_t>(amax, (raw * amax + a / 2) / a));
-          layer.setSample(c, xi, yi, HostColour(p, c, raw, depth));
-        }
+  const int32_t yi = static_cast<int32_t>(y);
+  for (uint32_t x = 0; x < p.width; ++x) {
+    const uint16_t* s = row + static_cast<size_t>(x) * p.spp;
+    const int32_t xi = static_cast<int32_t>(x);
+    uint32_t a = p.alpha ? s[p.colour] : amax;
+    if (p.photometric == PHOTOMETRIC_PALETTE) {
+      for (int c = 0; c < 3; ++c) {
+        uint32_t v = p.palette[c][s[0] & 0xFF];
+        layer.setSample(c, xi, yi, depth == 16 ? FromFile16(v) : (v + 128) / 257);
       }
-      if (p.alpha) layer.setSample(layer.colorPlanes(), xi, yi, depth == 16 ? FromFile16(a) : a);
+    } else {
+      for (int c = 0; c < p.colour; ++c) {
+        uint16_t raw = s[c];
+        if (p.associated && a > 0 && a < amax && p.photometric != PHOTOMETRIC_CIELAB &&
+            p.photometric != PHOTOMETRIC_ICCLAB)
+          raw = static_cast<uint16_t>(std::min<uint32_t>(amax, (raw * amax + a / 2) / a));
+        layer.setSample(c, xi, yi, HostColour(p, c, raw, depth));
+      }
     }
+    if (p.alpha) layer.setSample(layer.colorPlanes(), xi, yi, depth == 16 ? FromFile16(a) : a);
   }
 }
 
@@ -240,7 +258,7 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
     TIFFGetFieldDefaulted(tc.t, TIFFTAG_SUBFILETYPE, &subfile);
     if (subfile & FILETYPE_REDUCEDIMAGE) continue;  // thumbnails
     RawPage p;
-    ReadRawPage(tc.t, path, p);
+    ReadPageHeader(tc.t, path, p);
     ColorMode mode = p.photometric == PHOTOMETRIC_PALETTE ? ColorMode::RGB
                      : (p.photometric == PHOTOMETRIC_CIELAB || p.photometric == PHOTOMETRIC_ICCLAB) ? ColorMode::Lab
                      : p.colour == 3 ? ColorMode::RGB
@@ -256,7 +274,7 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
     std::string name = !p.name.empty() ? p.name : page == 1 ? "Background" : "Layer " + std::to_string(page);
     Layer& layer = doc->addLayer(name, p.alpha);
     layer.setOpacity(p.opacity);
-    PageToLayer(p, layer, depth);
+    ReadPagePixels(tc.t, path, p, layer, depth);
   } while (TIFFReadDirectory(tc.t));
   if (!doc) Bad(path, "no image in the file");
   return doc;
