@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "PluginRegistry.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
@@ -53,9 +54,14 @@ TEST(BundleExports, EveryBuiltProductExportsOnlyItsEntryAndGlobals) {
 }
 
 TEST(BundleExports, PlughostLoadsEveryBuiltBundle) {
-  ProcessResult r = RunPlughostProgram({"list"}, {{"TARVELLO_PLUGINS_DIR", REAL_PLUGINS_DIR}});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err.find("unusable bundle"), std::string::npos) << r.err;
+  PluginRegistry registry;
+  registry.scan({REAL_PLUGINS_DIR});
+  for (const auto& b : registry.broken()) ADD_FAILURE() << b.reason;
+  for (const auto& p : registry.plugins()) {
+    EXPECT_NO_THROW(p->load()) << p->name();
+    EXPECT_TRUE(p->filterEntry() || p->automationEntry()) << p->name();
+  }
+  if (registry.plugins().empty()) GTEST_SKIP() << "no product is built yet";
 }
 
 }  // namespace
