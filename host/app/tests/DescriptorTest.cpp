@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Descriptor.h"
+#include "HostSession.h"
 #include "tvsdk/ActionReferenceSuite.h"
 
 namespace plughost::test {
@@ -100,6 +101,45 @@ TEST(Descriptor, NestingIsLimited) {
   }
   std::vector<uint8_t> bytes = d.serialize();
   EXPECT_FALSE(Descriptor::parse(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+}  // namespace plughost::test
+
+namespace plughost::test {
+namespace {
+
+// The suite as plug-ins use it: buffers are checked against what they must
+// hold, stale objects are refused instead of followed.
+TEST(DescriptorSuite, BuffersAndStaleObjects) {
+  HostSession session;
+  SuiteLedger ledger;
+  SuiteRegistry::Frame frame(session.suites(), nullptr, &ledger, "test");
+  const HostActionDescriptorSuite* ds = ActionDescriptorSuiteTable();
+  HostActionDescriptor d;
+  ASSERT_EQ(ds->Make(&d), 0);
+  ASSERT_EQ(ds->PutData(d, 'pdRw', 5, "abcde"), 0);
+  ASSERT_EQ(ds->PutString(d, 'Nm  ', "layer"), 0);
+  char buf[8] = {};
+  int32_t length = 0;
+  EXPECT_EQ(ds->GetDataLength(d, 'pdRw', &length), 0);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(ds->GetData(d, 'pdRw', buf, 4), kHostErrBufferTooSmall);
+  EXPECT_EQ(ds->GetData(d, 'pdRw', buf, 5), 0);
+  EXPECT_EQ(std::string(buf, 5), "abcde");
+  EXPECT_EQ(ds->GetString(d, 'Nm  ', buf, 5), kHostErrBufferTooSmall);  // no room for the terminator
+  EXPECT_EQ(ds->GetString(d, 'Nm  ', buf, 6), 0);
+  EXPECT_STREQ(buf, "layer");
+  int32_t i = 0;
+  EXPECT_EQ(ds->GetInteger(d, 'pdRw', &i), kHostErrNoSuchKey);  // another type
+  EXPECT_EQ(ds->GetInteger(d, 'none', &i), kHostErrNoSuchKey);
+  EXPECT_EQ(ds->Free(d), 0);
+  EXPECT_EQ(ds->Free(d), kHostErrBadObject);
+  EXPECT_EQ(ds->PutInteger(d, 'pdOu', 1), kHostErrBadObject);
+  int dummy = 0;
+  HostActionDescriptor fromStack = nullptr;
+  EXPECT_EQ(ds->HandleToDescriptor(reinterpret_cast<HostHandle>(&dummy), &fromStack), kHostErrParam);
+  EXPECT_EQ(fromStack, nullptr);
 }
 
 }  // namespace
