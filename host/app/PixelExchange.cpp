@@ -87,6 +87,21 @@ int64_t PixelExchange::docCoord(int64_t c, int32_t origin, int32_t rate) const {
   return origin + (c - origin) * rate + rate / 2;
 }
 
+int16_t PixelExchange::allocate(std::vector<uint8_t>& buffer, const HostRect32& rc, uint64_t pixelBytes,
+                                const char* what, uint64_t& rowBytes) {
+  const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(rc.right) - rc.left);
+  const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(rc.bottom) - rc.top);
+  rowBytes = w * pixelBytes;
+  if (rowBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || rowBytes * h > kMaxRequestBytes)
+    return refuse(kHostErrMemoryFull, std::string(what) + " request " + RectText(rc) + " is too large");
+  try {
+    buffer.assign(rowBytes * h, 0);
+  } catch (const std::bad_alloc&) {
+    return refuse(kHostErrMemoryFull, std::string("no memory for the ") + what + " request " + RectText(rc));
+  }
+  return 0;
+}
+
 bool PixelExchange::reachesOutside(const HostRect32& rc, int32_t rate) const {
   const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
   return docCoord(rc.left, ox, rate) < 0 || docCoord(rc.top, oy, rate) < 0 ||
@@ -144,20 +159,13 @@ int16_t PixelExchange::serveInput() {
   const int32_t rate = rec_.inputRate / HOST_FIXED_ONE;
   const int n = hi - lo + 1;
   const size_t bps = doc_.depth() == 16 ? 2 : 1;
-  const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(rc.right) - rc.left);
-  const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(rc.bottom) - rc.top);
-  const uint64_t rowBytes = w * n * bps;
-  if (rowBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || rowBytes * h > kMaxRequestBytes)
-    return refuse(kHostErrMemoryFull, "input request " + RectText(rc) + " is too large");
-  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
-  const int64_t W = doc_.width(), H = doc_.height();
   if (rec_.inputPadding == kHostPaddingRefuse && reachesOutside(rc, rate))
     return refuse(kHostErrParam, "input request " + RectText(rc) + " reaches outside the image");
-  try {
-    in_.assign(rowBytes * h, 0);
-  } catch (const std::bad_alloc&) {
-    return refuse(kHostErrMemoryFull, "no memory for the input request " + RectText(rc));
-  }
+  uint64_t rowBytes = 0;
+  if (int16_t r = allocate(in_, rc, n * bps, "input", rowBytes)) return r;
+  const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
+  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
+  const int64_t W = doc_.width(), H = doc_.height();
   const uint32_t fill = rec_.inputPadding >= 0 ? (bps == 2 ? To16(static_cast<uint32_t>(rec_.inputPadding))
                                                            : static_cast<uint32_t>(rec_.inputPadding))
                                                : 0;
@@ -213,19 +221,13 @@ int16_t PixelExchange::serveMask() {
   if (!ValidPadding(rec_.maskPadding))
     return refuse(kHostErrParam, "mask padding " + std::to_string(rec_.maskPadding) + " is not 0..255, edge or refuse");
   const int32_t rate = rec_.maskRate / HOST_FIXED_ONE;
-  const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(rc.right) - rc.left);
-  const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(rc.bottom) - rc.top);
-  if (w > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || w * h > kMaxRequestBytes)
-    return refuse(kHostErrMemoryFull, "mask request " + RectText(rc) + " is too large");
-  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
-  const int64_t W = doc_.width(), H = doc_.height();
   if (rec_.maskPadding == kHostPaddingRefuse && reachesOutside(rc, rate))
     return refuse(kHostErrParam, "mask request " + RectText(rc) + " reaches outside the image");
-  try {
-    mask_.assign(w * h, 0);
-  } catch (const std::bad_alloc&) {
-    return refuse(kHostErrMemoryFull, "no memory for the mask request " + RectText(rc));
-  }
+  uint64_t rowBytes = 0;
+  if (int16_t r = allocate(mask_, rc, 1, "mask", rowBytes)) return r;
+  const uint64_t w = rowBytes, h = static_cast<uint64_t>(rc.bottom - rc.top);
+  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
+  const int64_t W = doc_.width(), H = doc_.height();
   const std::vector<uint8_t>& sel = doc_.selection();
   const bool edge = rec_.maskPadding == kHostPaddingEdge;
   const uint8_t fill = rec_.maskPadding >= 0 ? static_cast<uint8_t>(rec_.maskPadding) : 0;
@@ -260,15 +262,9 @@ int16_t PixelExchange::serveOutput() {
                                      RectText(rec_.filterRect));
   const int n = hi - lo + 1;
   const size_t bps = doc_.depth() == 16 ? 2 : 1;
+  uint64_t rowBytes = 0;
+  if (int16_t r = allocate(out_, rc, n * bps, "output", rowBytes)) return r;
   const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
-  const uint64_t rowBytes = w * n * bps;
-  if (rowBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || rowBytes * h > kMaxRequestBytes)
-    return refuse(kHostErrMemoryFull, "output request " + RectText(rc) + " is too large");
-  try {
-    out_.assign(rowBytes * h, 0);
-  } catch (const std::bad_alloc&) {
-    return refuse(kHostErrMemoryFull, "no memory for the output request " + RectText(rc));
-  }
   for (uint64_t y = 0; y < h; ++y) {
     uint8_t* row = out_.data() + y * rowBytes;
     for (int p = 0; p < n; ++p)

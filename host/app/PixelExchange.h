@@ -39,6 +39,10 @@ class PixelExchange {
   int16_t serveInput();
   int16_t serveOutput();
   int16_t serveMask();
+  // Sizes a request buffer of rc (pixelBytes per pixel) after checking it
+  // is not too large; 0 or the refusal.
+  int16_t allocate(std::vector<uint8_t>& buffer, const HostRect32& rc, uint64_t pixelBytes, const char* what,
+                   uint64_t& rowBytes);
   // Whether a request at a rate touches pixels outside the document.
   bool reachesOutside(const HostRect32& rc, int32_t rate) const;
   // Document coordinate of a request coordinate at a rate.
