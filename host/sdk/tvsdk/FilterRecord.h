@@ -34,8 +34,8 @@
  *       the current pixels of those planes. What the plug-in leaves there is
  *       written into the layer at the next advanceState or when the call
  *       returns. outRect must lie inside filterRect. The host writes the
- *       buffer as it is: a plug-in that honours the selection blends with
- *       the mask itself.
+ *       buffer as it is (16-bit values above 32768 are stored as 32768): a
+ *       plug-in that honours the selection blends with the mask itself.
  *   maskRect, maskRate, maskPadding
  *       The selection mask at maskData (rows maskRowBytes apart), one byte
  *       per pixel; only when haveMask. Pixels outside the selection's
