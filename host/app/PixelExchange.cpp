@@ -170,6 +170,7 @@ int16_t PixelExchange::serveInput() {
                                                            : static_cast<uint32_t>(rec_.inputPadding))
                                                : 0;
   const bool edge = rec_.inputPadding == kHostPaddingEdge;
+  const Layer& from = source_ ? *source_ : layer_;
   for (uint64_t y = 0; y < h; ++y) {
     int64_t dy = docCoord(static_cast<int64_t>(rc.top) + static_cast<int64_t>(y), oy, rate);
     bool rowInside = dy >= 0 && dy < H;
@@ -185,7 +186,7 @@ int16_t PixelExchange::serveInput() {
       const int64_t x0 = std::clamp<int64_t>(-static_cast<int64_t>(rc.left), 0, static_cast<int64_t>(w));
       const int64_t x1 = std::clamp<int64_t>(W - rc.left, x0, static_cast<int64_t>(w));
       for (int p = 0; p < n; ++p)
-        CopyRow(layer_.row(lo + p, static_cast<int32_t>(dy)), rc.left, row, n, p, bps, x0, x1,
+        CopyRow(from.row(lo + p, static_cast<int32_t>(dy)), rc.left, row, n, p, bps, x0, x1,
                 static_cast<int64_t>(w), edge, fill, W);
       continue;
     }
@@ -197,7 +198,7 @@ int16_t PixelExchange::serveInput() {
         inside = true;
       }
       for (int p = 0; p < n; ++p) {
-        uint32_t v = inside ? layer_.sample(lo + p, static_cast<int32_t>(dx), static_cast<int32_t>(dy)) : fill;
+        uint32_t v = inside ? from.sample(lo + p, static_cast<int32_t>(dx), static_cast<int32_t>(dy)) : fill;
         size_t i = (x * n + p);
         if (bps == 2) {
           uint16_t s = static_cast<uint16_t>(v);
@@ -284,6 +285,7 @@ int16_t PixelExchange::serveOutput() {
 void PixelExchange::flush() {
   if (!pending_) return;
   pending_ = false;
+  if (!source_) source_.emplace(layer_);
   const HostRect32 rc = pendingRect_;
   const int n = pendingHi_ - pendingLo_ + 1;
   const bool deep = doc_.depth() == 16;

@@ -3,9 +3,13 @@
 // The plug-in sets rectangles, plane ranges, rates and paddings in the filter
 // record; advance() writes back the output buffer it handed out last time
 // and then fills inData, outData and maskData for the current requests.
+// Input always shows the layer as it was before the first write-back, so a
+// filter that reads overlapping (padded) areas sees the original pixels no
+// matter in which order it writes its results.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,8 @@ class PixelExchange {
   Document& doc_;
   Layer& layer_;
   HostFilterRecord& rec_;
+  // The layer's pixels before the first write-back; taken at that moment.
+  std::optional<Layer> source_;
   std::vector<uint8_t> in_, out_, mask_;
   // The output buffer handed out and where it goes back to.
   bool pending_ = false;
