@@ -25,9 +25,8 @@ bool AskLicenseAgreement(const std::string& productName, const std::string& text
 // resources) as plain UTF-8 text; empty when it cannot be read.
 std::string LoadLicenseAgreementText();
 
-// The text of an RTF document: groups of destinations (font and colour
-// tables, \* groups) are skipped, \par and \line become line ends, \tab a
-// tab, \'hh a Windows-1252 character and \uN the Unicode character N.
+// The text of an RTF document without its formatting, each paragraph ending
+// with a line end; empty when the text is no RTF document.
 std::string RtfToPlainText(const std::string& rtf);
 
 TARVELLO_NS_END

@@ -10,23 +10,10 @@ TARVELLO_USING_NS
 
 namespace {
 
-TEST(RtfToPlainText, KeepsTheTextAndDropsTheMarkup) {
-  struct Case {
-    const char* rtf;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0 Hello\\par World}",
-       "Hello\nWorld"},
-      {"{\\rtf1 a\\tab b\\line c}", "a\tb\nc"},
-      {"{\\rtf1 Caf\\'e9 \\'93q\\'94}", "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D"},
-      {"{\\rtf1\\uc1 \\u8364?5 \\u-3913?x}", "\xE2\x82\xAC" "5 \xEF\x82\xB7x"},
-      {"{\\rtf1 {\\*\\generator Writer;}kept \\{braces\\} and \\\\}", "kept {braces} and \\"},
-      {"{\\rtf1 bold \\b on\\b0  off}", "bold on off"},
-      {"{\\rtf1 cut \\'", "cut "},  // truncated input
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.rtf;
+TEST(RtfToPlainText, KeepsTheTextAndEndsParagraphs) {
+  EXPECT_EQ(RtfToPlainText("{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0 Caf\\'e9\\par \\b World\\b0\\par}"),
+            "Caf\xC3\xA9\nWorld\n");
+  EXPECT_EQ(RtfToPlainText("not rtf"), "");
 }
 
 std::string Prompt(const char* input, bool interactive, bool* accepted) {

@@ -1,0 +1,184 @@
+#include "core/Application.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/ApplicationFunction.h"
+#include "core/Image.h"
+#include "core/ImageDataProvider.h"
+#include "core/ImageFilter.h"
+#include "core/MPServices.h"
+#include "core/MemoryAllocator.h"
+#include "core/ProductIdentity.h"
+#include "core/TextUtils.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+constexpr int kApplyTileSize = 600;
+constexpr int kApplyTilePadding = 92;
+constexpr int kMaxCores = 8;
+constexpr long kThreadCountKey = 'prTc';
+constexpr long kLicenseAcceptedKey = 'prLa';
+constexpr int kResetBeforeApply = 0x200000;
+}  // namespace
+
+CApplication::CApplication() = default;
+
+CApplication::~CApplication() {
+  if (m_ImageFilter) m_ImageFilter->StopFilter();
+  DestroyMainWindow();
+  if (m_ImageFilter) {
+    m_ImageFilter->StopFilter();
+    delete m_ImageFilter;
+    m_ImageFilter = nullptr;
+  }
+  DestroyDataProvider();
+  delete m_Function;
+  m_Function = nullptr;
+  delete m_MemoryAllocator;
+  m_MemoryAllocator = nullptr;
+}
+
+CValue CApplication::GetFilterValueCopy(long key) {
+  if (CValue* value = m_Session.GetCurrent()->GetByKey(key)) return *value;
+  // Callers ask only for declared keys; an unknown key yields an empty value.
+  return CValue();
+}
+
+void CApplication::AddFilterParam(CValue& value) { m_Session.GetCurrent()->Add(value); }
+
+void CApplication::AddPrefParam(CValue& value) { m_Preferences.Add(value); }
+
+int CApplication::GetPreferenceValue(long key, int fallback) {
+  CValue* value = m_Preferences.GetByKey(key);
+  return value ? value->GetInt() : fallback;
+}
+
+int CApplication::GetNumberOfCores() { return std::min(MPProcessors(), kMaxCores); }
+
+void CApplication::InitMemoryAllocator() { m_MemoryAllocator = new CGenericMemoryAllocator(); }
+
+void CApplication::DestroyDataProvider() {
+  delete m_DataProvider;
+  m_DataProvider = nullptr;
+}
+
+void CApplication::FillProductPresets(const wchar_t* groupName) {
+  if (m_Function) m_Function->FillPredefinedPresets(const_cast<wchar_t*>(groupName));
+}
+
+void CApplication::OnProductPresetChanged(CPreset* preset) {
+  if (m_Function) m_Function->OnPresetChanged(preset);
+}
+
+bool CApplication::Init(CApplicationFunction* function) {
+  InitMemoryAllocator();
+  InitDataProvider();
+  m_Session.SetApplication(this);
+  m_Function = function;
+  if (m_Function) {
+    m_ImageFilter = m_Function->NewImageFilter();
+    m_Function->InitFilterParams();
+    m_Function->InitPrefParams();
+    // No image (the About call): no profile.
+    if (m_DataProvider) m_Function->BuildProfile();
+  }
+  return true;
+}
+
+bool CApplication::LoadLastParams() {
+  m_Session.LoadLastUsed();
+  return true;
+}
+
+bool CApplication::SaveLastParams() {
+  m_Session.SaveLastUsed();
+  return true;
+}
+
+void CApplication::ShowAbout() {
+  if (m_Function) m_Function->ShowAbout();
+}
+
+void CApplication::ShowHelp() {
+  if (m_Function) m_Function->ShowHelp();
+}
+
+void CApplication::ShowPreferences() {
+  if (m_Function) m_Function->ShowPreferences();
+}
+
+void CApplication::About() {
+  LoadPreferences();
+  if (RunAboutDialog()) return;
+  // No window: the About box's essentials as text.
+  std::printf("%s %s\n", ZephyraName ? WideToUtf8(ZephyraName).c_str() : "",
+              VersionName ? WideToUtf8(VersionName).c_str() : "");
+  std::fflush(stdout);
+}
+
+bool CApplication::Run() {
+  if (!CheckImage()) return true;  // refused and reported; nothing written
+
+  LoadPreferences();
+  // The agreement comes before anything is written (the first start's
+  // preset import saves the preferences): declining leaves no trace.
+  if (m_Preferences.GetPrefParam(kLicenseAcceptedKey) == 0) {
+    if (!ShowLicenseAgreement()) return false;
+    m_Preferences.SetPrefParam(kLicenseAcceptedKey, 1);
+    SavePreferences();
+  }
+  ImportPresets();
+  LoadPresets(true);
+  LoadLastParams();
+
+  int threads = m_Preferences.GetPrefParam(kThreadCountKey);
+  if (threads == 0) threads = GetNumberOfCores();
+  if (m_ImageFilter) m_ImageFilter->Init(threads);
+
+  if (m_Function) m_Function->OnLoadApplication();
+
+  if (!m_SilentMode && !m_UserCancelled && !DoUI()) return false;
+  Apply();
+  if (m_UserCancelled) return false;
+  SavePreferences();
+  SaveLastParams();
+  return true;
+}
+
+bool CApplication::Apply() {
+  if (m_UserCancelled || !OnBeforeApply()) return false;
+  auto* provider = dynamic_cast<CImageCacheableDataProvider*>(m_DataProvider);
+  if (!m_ImageFilter || !provider) return !m_UserCancelled;  // nothing to filter with
+  m_ImageFilter->StopFilter();
+
+  CImage image;
+  image.SetSize(provider->GetImageWidth(), provider->GetImageHeight());
+  image.SetTileSize(kApplyTileSize, kApplyTilePadding);
+  image.SetForced8Bit(false);
+  image.SetDataProvider(provider);
+  image.CreateTiles();
+  provider->ClearCache();
+
+  // The filter's own copy of the current values; values asked to be reset
+  // before the final apply are filtered with their default.
+  CValueDataList parameters;
+  for (CValue& value : m_Session.GetCurrent()->GetValues()) {
+    parameters.Add(value);
+    if (value.GetValueBehaviour() & kResetBeforeApply) parameters.GetValues().back().SetInt(value.GetDefaultValue());
+  }
+  m_ImageFilter->ClearError();
+  m_ImageFilter->SetFilterParam(&parameters);
+
+  if (!m_UserCancelled) {
+    for (int i = 0; i < image.GetTileCount(); ++i) m_ImageFilter->AddTile(image.GetTile(i), true, nullptr);
+    OnBeforeFilter();
+    m_ImageFilter->StartFilter(true, nullptr);
+    m_ImageFilter->CleanUp();
+  }
+  if (const int16_t error = m_ImageFilter->GetError()) ReportError(error);
+  return !m_UserCancelled;
+}
+
+TARVELLO_NS_END

@@ -1,0 +1,125 @@
+// The framework's application object: one instance lives for one Start or
+// About call of the host. It owns everything a filter run needs (memory
+// allocator, image data provider, image filter, main dialog, product object,
+// and, through CApplicationSettings, the session, presets and preferences),
+// initialises itself from the product object and runs the fixed sequence:
+// load, licence agreement, dialog, apply, save.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ApplicationSettings.h"
+#include "core/FrameworkNamespace.h"
+#include "core/ImageFilterValueProvider.h"
+
+TARVELLO_NS_BEGIN
+
+class CApplicationFunction;
+class CGenericDialog;
+class CGenericMemoryAllocator;
+class CImageDataProvider;
+class CImageFilter;
+class CZephyraUpdate;
+
+// What the licence-agreement step got from the user.
+enum class LicenseAnswer {
+  kAccepted,
+  kDeclined,
+  kUnavailable,  // no way to ask (no window could be shown)
+};
+
+class CApplication : public CApplicationSettings, public CImageFilterValueProvider {
+ public:
+  CApplication();
+  CApplication(const CApplication&) = delete;
+  CApplication& operator=(const CApplication&) = delete;
+
+  CValue GetFilterValueCopy(long key) override;
+  virtual CGenericMemoryAllocator* GetMemoryAllocator() { return m_MemoryAllocator; }
+  virtual void SetMemoryAllocator(CGenericMemoryAllocator* allocator) { m_MemoryAllocator = allocator; }
+  virtual CImageDataProvider* GetImageDataProvider() { return m_DataProvider; }
+  virtual void SetImageDataProvider(CImageDataProvider* provider) { m_DataProvider = provider; }
+  virtual CImageFilter* GetImageFilter() { return m_ImageFilter; }
+  virtual void SetImageFilter(CImageFilter* filter) { m_ImageFilter = filter; }
+  virtual CGenericDialog* GetMainWindow() { return m_MainWindow; }
+  virtual void SetMainWindow(CGenericDialog* window) { m_MainWindow = window; }
+  virtual CApplicationFunction* GetFunction() { return m_Function; }
+  virtual void SetFunction(CApplicationFunction* function) { m_Function = function; }
+  virtual bool IsUserCancelled() { return m_UserCancelled; }
+  virtual void SetUserCancelled(bool cancelled) { m_UserCancelled = cancelled; }
+  virtual bool IsSilentMode() { return m_SilentMode; }
+  virtual void SetSilentMode(bool silent) { m_SilentMode = silent; }
+  virtual CZephyraUpdate* GetUpdater() { return m_Updater; }
+  virtual void SetUpdater(CZephyraUpdate* updater) { m_Updater = updater; }
+  // Stops the filter and deletes, in this order: main dialog, image filter,
+  // data provider, product object, allocator, then the members.
+  ~CApplication() override;
+
+  virtual void AddFilterParam(CValue& value);
+  virtual void AddPrefParam(CValue& value);
+  virtual void About();
+  // The whole run; false tells the host the user cancelled.
+  virtual bool Run();
+  // The product's dialog; true when it ended with OK.
+  virtual bool DoUI();
+  virtual void PrepareForApply() {}
+  // Filters the whole image; true unless the user cancelled.
+  virtual bool Apply();
+  virtual bool Init(CApplicationFunction* function);
+  virtual bool LoadLastParams();
+  virtual bool SaveLastParams();
+  virtual void ShowAbout();
+  virtual void ShowHelp();
+  virtual void ShowPreferences();
+
+  // The product's built-in presets and preset changes go to the product.
+  void FillProductPresets(const wchar_t* groupName) override;
+  void OnProductPresetChanged(CPreset* preset) override;
+
+  // The processor count, at most 8.
+  virtual int GetNumberOfCores();
+  virtual void InitMemoryAllocator();
+  virtual void InitDataProvider() = 0;
+  virtual void DestroyDataProvider();
+  long GetPresetIDKey() override = 0;
+  virtual bool IsRunningFromConsole() = 0;
+  virtual void OnBeforeUI() {}
+  virtual void OnAfterUI() {}
+  // False skips filtering.
+  virtual bool OnBeforeApply() = 0;
+  virtual void OnBeforeFilter() {}
+
+  // Whether the run has an image the framework can filter; a refused image
+  // is reported to the user and the host, and the run writes nothing.
+  virtual bool CheckImage() { return true; }
+  // Asks the user to accept the licence agreement: the windowed dialog when
+  // one can be shown, otherwise the terminal when standard input is one.
+  virtual bool ShowLicenseAgreement();
+  // The windowed agreement dialog in its accept-or-decline form, run with
+  // the agreement as main window; kUnavailable when no window can be shown.
+  virtual LicenseAnswer RunLicenseAgreementDialog();
+  // The About dialog; false when no window can be shown (About then prints
+  // the product's name and version).
+  virtual bool RunAboutDialog();
+  // A failure the run reports to the host (the first one counts).
+  virtual void ReportError(int16_t code) { (void)code; }
+
+  // The integer of the preference with that key; fallback when none.
+  int GetPreferenceValue(long key, int fallback);
+
+ private:
+  void DestroyMainWindow();
+
+  CGenericMemoryAllocator* m_MemoryAllocator = nullptr;
+  CImageDataProvider* m_DataProvider = nullptr;
+  CImageFilter* m_ImageFilter = nullptr;
+  CGenericDialog* m_MainWindow = nullptr;
+  CApplicationFunction* m_Function = nullptr;
+  bool m_UserCancelled = false;
+  bool m_SilentMode = false;
+  CZephyraUpdate* m_Updater = nullptr;
+};
+
+TARVELLO_NS_END

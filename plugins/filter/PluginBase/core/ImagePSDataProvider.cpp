@@ -1,0 +1,438 @@
+#include "core/ImagePSDataProvider.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/Application.h"
+#include "core/HostSuites.h"
+#include "core/PluginMain.h"
+#include "core/ProductIdentity.h"
+#include "tvsdk/ColorSpaceSuite.h"
+#include "tvsdk/HostErrors.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+constexpr int kCacheTileSize = 600;
+constexpr int kCacheTilePadding = 92;
+constexpr int16_t kRequestPadding = 255;
+constexpr int kColorBatch = 10000;  // colours per call of the colour suite
+constexpr long kLabPreferenceKey = 'prLb';
+
+// The portrait product always filters RGB: Lab images are converted on the
+// way in and out, and its tiles carry no Lab flag.
+constexpr bool kAlwaysConvertLab = TARVELLO_PRODUCT == TARVELLO_PRODUCT_PORTRAIT;
+
+HostRect32 Moved(const _RECT& r, const HostRect32& origin) {
+  return HostRect32{r.left + origin.left, r.top + origin.top, r.right + origin.left, r.bottom + origin.top};
+}
+
+// Host 16-bit samples (0..32768) to the working range 0..65535.
+inline uint16_t Widen16(uint16_t v) { return static_cast<uint16_t>(std::min<int>(v * 2, 65535)); }
+// Host 16-bit samples to 8 bits: v / 128 rounded, at most 255.
+inline uint8_t Narrow16(uint16_t v) { return static_cast<uint8_t>(std::min<int>((v >> 7) + ((v >> 6) & 1), 255)); }
+
+}  // namespace
+
+CImagePSDataProvider::CImagePSDataProvider(CApplication* application)
+    : m_FilterRecord(gFilterRecord), m_Application(application) {
+  try {
+    InitCache();
+  } catch (...) {
+    // The cached copies' tiles go through this class: free them here.
+    ClearCache();
+    m_Cache.clear();
+    throw;
+  }
+}
+
+CImagePSDataProvider::~CImagePSDataProvider() {
+  ClearCache();
+  m_Cache.clear();
+}
+
+CGenericMemoryAllocator* CImagePSDataProvider::Allocator() {
+  CGenericMemoryAllocator* allocator = m_Application ? m_Application->GetMemoryAllocator() : nullptr;
+  return allocator ? allocator : &m_OwnAllocator;
+}
+
+bool CImagePSDataProvider::IsImageSupported() {
+  if (!m_FilterRecord) return false;
+  const int w = GetImageWidth();
+  const int h = GetImageHeight();
+  return w >= 1 && h >= 1 && w <= kMaxImageSide && h <= kMaxImageSide;
+}
+
+bool CImagePSDataProvider::InitCache() {
+  if (!IsImageSupported()) return false;
+  CImage image;
+  image.SetSize(GetImageWidth(), GetImageHeight());
+  image.SetTileSize(kCacheTileSize, kCacheTilePadding);
+  image.SetForced8Bit(true);
+  image.SetDataProvider(this);
+  if (!image.CreateTiles()) return false;
+  return CacheImage(&image, false);
+}
+
+CImageTile** CImagePSDataProvider::CreateTiles(int count) {
+  auto** tiles = new CImageTile*[count];
+  for (int i = 0; i < count; ++i) tiles[i] = new CImagePSTile(Allocator());
+  return tiles;
+}
+
+void CImagePSDataProvider::DeleteTiles(CImageTile** tiles, int count) {
+  for (int i = 0; i < count; ++i) delete tiles[i];
+  delete[] tiles;
+}
+
+int CImagePSDataProvider::GetImageWidth() {
+  return m_FilterRecord ? m_FilterRecord->filterRect.right - m_FilterRecord->filterRect.left : 0;
+}
+
+int CImagePSDataProvider::GetImageHeight() {
+  return m_FilterRecord ? m_FilterRecord->filterRect.bottom - m_FilterRecord->filterRect.top : 0;
+}
+
+int CImagePSDataProvider::GetImageBPP() { return m_FilterRecord ? m_FilterRecord->depth * 3 : 0; }
+
+bool CImagePSDataProvider::IsTransparencyAvailable() {
+  return m_FilterRecord && m_FilterRecord->outTransparencyMask == 1;
+}
+
+int CImagePSDataProvider::GetRColorOffset(CImageTile*) { return 0; }
+int CImagePSDataProvider::GetGColorOffset(CImageTile* tile) { return tile->GetWidth() * tile->GetHeight(); }
+int CImagePSDataProvider::GetBColorOffset(CImageTile* tile) { return 2 * tile->GetWidth() * tile->GetHeight(); }
+
+bool CImagePSDataProvider::IsLabImage() {
+  return m_FilterRecord &&
+         (m_FilterRecord->imageMode == kHostModeLab || m_FilterRecord->imageMode == kHostModeLab16);
+}
+
+int CImagePSDataProvider::GetLabPreference() {
+  return m_Application ? m_Application->GetPreferenceValue(kLabPreferenceKey, 0) : 0;
+}
+
+int CImagePSDataProvider::GetColorDisplayMode() {
+  static const int kDeepModes[] = {kHostModeGrayScale, kHostModeRGB, kHostModeLab,
+                                   kHostModeCMYK, kHostModeMultichannel, kHostModeDuotone};
+  int mode = m_FilterRecord ? m_FilterRecord->imageMode : kHostModeRGB;
+  if (mode >= kHostModeGrayScale16 && mode <= kHostModeDuotone16) mode = kDeepModes[mode - kHostModeGrayScale16];
+  if (kAlwaysConvertLab) return kHostModeRGB;
+  const int lab = GetLabPreference();
+  if (lab == 1) return kHostModeRGB;
+  if (lab == 2) return kHostModeLab;
+  return mode;
+}
+
+void CImagePSDataProvider::OnHostResult(int16_t code) {
+  if (code == 0) return;
+  ReportHostResult(code);
+  if (code == kHostErrUserCancelled && m_Application) m_Application->SetUserCancelled(true);
+}
+
+void CImagePSDataProvider::ClearRequests() {
+  m_FilterRecord->inRect = HostRect32{0, 0, 0, 0};
+  m_FilterRecord->outRect = HostRect32{0, 0, 0, 0};
+  m_FilterRecord->maskRect = HostRect32{0, 0, 0, 0};
+}
+
+void CImagePSDataProvider::AfterLoad(CImageTile* tile) {
+  const bool lab = IsLabImage();
+  if (kAlwaysConvertLab) {
+    if (lab) ConvertLAB(tile, true);
+    return;
+  }
+  const int preference = GetLabPreference();
+  if (lab && preference == 1) {
+    ConvertLAB(tile, true);
+  } else if (lab) {
+    tile->SetLABMode(true);
+  } else if (preference == 2) {
+    ConvertLAB(tile, false);
+    tile->SetLABMode(true);
+  }
+}
+
+void CImagePSDataProvider::BeforeSave(CImageTile* tile) {
+  const bool lab = IsLabImage();
+  if (kAlwaysConvertLab) {
+    if (lab) ConvertLAB(tile, false);
+    return;
+  }
+  const int preference = GetLabPreference();
+  if (lab && preference == 1)
+    ConvertLAB(tile, false);
+  else if (!lab && preference == 2)
+    ConvertLAB(tile, true);
+}
+
+bool CImagePSDataProvider::LoadTile(CImageTile* tile) {
+  CImage* image = tile->GetImage();
+  CCacheImage* copy = image ? FindCachedImage(image) : nullptr;
+  if (!copy || copy->GetTileCount() == 0 || tile->GetIndex() >= copy->GetTileCount())
+    return LoadSourceTile(tile);
+
+  CImageTile* cached = copy->GetTile(tile->GetIndex());
+  auto* from = static_cast<CImagePSTileData*>(cached->GetData());
+  auto* to = static_cast<CImagePSTileData*>(tile->GetData());
+  to->FreePlane(CImagePSTileData::kSource);
+  to->FreePlane(CImagePSTileData::kMask);
+  to->FreePlane(CImagePSTileData::kTrans);
+
+  const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
+  const bool wide = m_FilterRecord && m_FilterRecord->depth == 16 && !image->IsForced8Bit();
+  const size_t colourBytes = pixels * 3 * (wide ? 2 : 1);
+  const CImagePSTileData::Plane planes[] = {CImagePSTileData::kSource, CImagePSTileData::kMask,
+                                            CImagePSTileData::kTrans, CImagePSTileData::kColorMask};
+  for (CImagePSTileData::Plane plane : planes) {
+    void* source = from->GetPlane(plane);
+    if (!source) continue;
+    const size_t bytes = plane == CImagePSTileData::kSource ? colourBytes : pixels;
+    if (copy->IsTransient()) {
+      // A transient copy hands its buffers over instead of copying them.
+      to->AttachPlane(plane, from->DetachPlane(plane));
+      continue;
+    }
+    if (!to->GetPlane(plane) && !to->AllocatePlane(plane, bytes)) return false;
+    std::memcpy(to->GetPlane(plane), source, bytes);
+  }
+  tile->SetBpp(cached->GetBpp());
+  tile->SetLABMode(cached->IsLABMode());
+  return true;
+}
+
+bool CImagePSDataProvider::LoadSourceTile(CImageTile* tile) {
+  HostFilterRecord* fr = m_FilterRecord;
+  if (!fr || !fr->advanceState || !IsImageSupported()) return false;
+  CImage* image = tile->GetImage();
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  const bool hostWide = fr->depth == 16;
+  const bool wide = hostWide && !(image && image->IsForced8Bit());
+  tile->SetBpp(wide ? 48 : 24);
+
+  const int W = tile->GetWidth();
+  const int H = tile->GetHeight();
+  const size_t pixels = static_cast<size_t>(W) * H;
+  using P = CImagePSTileData;
+  if (!data->GetSourceData() && !data->AllocatePlane(P::kSource, pixels * 3 * (wide ? 2 : 1))) return false;
+  if (fr->haveMask && !data->GetMaskData() && !data->AllocatePlane(P::kMask, pixels)) return false;
+  if (fr->inTransparencyMask != 0 && !data->GetTransData() && !data->AllocatePlane(P::kTrans, pixels))
+    return false;
+  if (!data->GetColorMaskData()) {
+    if (!data->AllocatePlane(P::kColorMask, pixels)) return false;
+    // Opaque: an engine that writes no output transparency changes nothing.
+    std::memset(data->GetColorMaskData(), 255, pixels);
+  }
+
+  const float scale = image ? image->GetScale() : 1.0f;
+  const HostFixed rate = static_cast<HostFixed>(65536.0f / scale);
+  fr->inRect = Moved(tile->GetOuterRect(), fr->filterRect);
+  fr->maskRect = fr->haveMask ? fr->inRect : HostRect32{0, 0, 0, 0};
+  fr->inputRate = rate;
+  fr->maskRate = rate;
+  fr->inputPadding = kRequestPadding;
+  fr->maskPadding = kRequestPadding;
+
+  const int colourPlanes = fr->inLayerPlanes != 0 ? fr->inLayerPlanes : fr->planes;
+  const int planesToRead = std::min(colourPlanes, 3);
+  for (int p = 0; p < planesToRead; ++p) {
+    fr->inLoPlane = static_cast<int16_t>(p);
+    fr->inHiPlane = static_cast<int16_t>(p);
+    const int16_t result = fr->advanceState();
+    OnHostResult(result);
+    if (result != 0 || !fr->inData) {
+      ClearRequests();
+      return false;
+    }
+    for (int r = 0; r < H; ++r) {
+      const auto* row = static_cast<const uint8_t*>(fr->inData) + static_cast<ptrdiff_t>(r) * fr->inRowBytes;
+      const size_t at = static_cast<size_t>(p) * pixels + static_cast<size_t>(r) * W;
+      if (!hostWide) {
+        std::memcpy(static_cast<uint8_t*>(data->GetSourceData()) + at, row, W);
+      } else if (wide) {
+        const auto* in = reinterpret_cast<const uint16_t*>(row);
+        uint16_t* out = static_cast<uint16_t*>(data->GetSourceData()) + at;
+        for (int x = 0; x < W; ++x) out[x] = Widen16(in[x]);
+      } else {
+        const auto* in = reinterpret_cast<const uint16_t*>(row);
+        uint8_t* out = static_cast<uint8_t*>(data->GetSourceData()) + at;
+        for (int x = 0; x < W; ++x) out[x] = Narrow16(in[x]);
+      }
+      if (p == 0 && fr->haveMask && fr->maskData && data->GetMaskData())
+        std::memcpy(static_cast<uint8_t*>(data->GetMaskData()) + static_cast<size_t>(r) * W,
+                    static_cast<const uint8_t*>(fr->maskData) + static_cast<ptrdiff_t>(r) * fr->maskRowBytes, W);
+    }
+  }
+  if (planesToRead == 1) {
+    // Greyscale: the engine always sees three planes.
+    const size_t bytes = pixels * (wide ? 2 : 1);
+    auto* base = static_cast<uint8_t*>(data->GetSourceData());
+    std::memcpy(base + bytes, base, bytes);
+    std::memcpy(base + 2 * bytes, base, bytes);
+  }
+
+  if (data->GetTransData() && fr->inTransparencyMask != 0) {
+    fr->inLoPlane = static_cast<int16_t>(colourPlanes);
+    fr->inHiPlane = static_cast<int16_t>(colourPlanes);
+    const int16_t result = fr->advanceState();
+    OnHostResult(result);
+    if (result != 0 || !fr->inData) {
+      ClearRequests();
+      return false;
+    }
+    for (int r = 0; r < H; ++r) {
+      const auto* row = static_cast<const uint8_t*>(fr->inData) + static_cast<ptrdiff_t>(r) * fr->inRowBytes;
+      uint8_t* out = static_cast<uint8_t*>(data->GetTransData()) + static_cast<size_t>(r) * W;
+      if (!hostWide) {
+        std::memcpy(out, row, W);
+      } else {
+        const auto* in = reinterpret_cast<const uint16_t*>(row);
+        for (int x = 0; x < W; ++x) out[x] = Narrow16(in[x]);
+      }
+    }
+  }
+  ClearRequests();
+  AfterLoad(tile);
+  return true;
+}
+
+bool CImagePSDataProvider::SaveTile(CImageTile* tile) {
+  HostFilterRecord* fr = m_FilterRecord;
+  if (!fr || !fr->advanceState || !IsImageSupported()) return false;
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  if (data->GetSourceData()) BeforeSave(tile);
+
+  fr->outRect = Moved(tile->GetInnerRect(), fr->filterRect);
+  fr->inRect = fr->outRect;
+  fr->maskRect = fr->haveMask ? fr->outRect : HostRect32{0, 0, 0, 0};
+  fr->inputRate = HOST_FIXED_ONE;
+  fr->maskRate = HOST_FIXED_ONE;
+  fr->inputPadding = kRequestPadding;
+  fr->maskPadding = kRequestPadding;
+
+  if (data->GetSourceData()) {
+    const bool hostWide = fr->depth == 16;
+    const bool wideTile = tile->GetBpp() == 48;
+    const int W = tile->GetWidth();
+    const int H = tile->GetHeight();
+    const size_t pixels = static_cast<size_t>(W) * H;
+    const _RECT outer = tile->GetOuterRect();
+    const _RECT inner = tile->GetInnerRect();
+    const int ox = inner.left - outer.left;
+    const int oy = inner.top - outer.top;
+    const int iw = tile->GetInnerWidth();
+    const int ih = tile->GetInnerHeight();
+    const int colourPlanes = fr->outLayerPlanes != 0 ? fr->outLayerPlanes : fr->planes;
+    const bool writeTransparency = data->GetColorMaskData() && fr->outTransparencyMask == 1;
+    const int planeCount = std::min(colourPlanes, 3) + (writeTransparency ? 1 : 0);
+
+    for (int p = 0; p < planeCount; ++p) {
+      const bool transparencyPlane = writeTransparency && p == planeCount - 1;
+      const int hostPlane = transparencyPlane ? colourPlanes : p;
+      fr->outLoPlane = static_cast<int16_t>(hostPlane);
+      fr->outHiPlane = static_cast<int16_t>(hostPlane);
+      const int16_t result = fr->advanceState();
+      OnHostResult(result);
+      if (result != 0 || !fr->outData) {
+        ClearRequests();
+        return false;
+      }
+      for (int r = 0; r < ih; ++r) {
+        auto* row = static_cast<uint8_t*>(fr->outData) + static_cast<ptrdiff_t>(r) * fr->outRowBytes;
+        const size_t at = static_cast<size_t>(oy + r) * W + ox;
+        if (transparencyPlane) {
+          const uint8_t* t = static_cast<const uint8_t*>(data->GetColorMaskData()) + at;
+          const uint8_t* have = data->GetTransData() ? static_cast<const uint8_t*>(data->GetTransData()) + at : nullptr;
+          for (int x = 0; x < iw; ++x) {
+            const bool write = have ? t[x] < have[x] : t[x] != 255;
+            if (!write) continue;
+            if (hostWide)
+              reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(t[x] * 128);
+            else
+              row[x] = t[x];
+          }
+          continue;
+        }
+        const size_t sample = static_cast<size_t>(p) * pixels + at;
+        if (!hostWide) {
+          std::memcpy(row, static_cast<const uint8_t*>(data->GetSourceData()) + sample, iw);
+        } else if (wideTile) {
+          const uint16_t* in = static_cast<const uint16_t*>(data->GetSourceData()) + sample;
+          auto* out = reinterpret_cast<uint16_t*>(row);
+          for (int x = 0; x < iw; ++x) out[x] = static_cast<uint16_t>(in[x] >> 1);
+        } else {
+          const uint8_t* in = static_cast<const uint8_t*>(data->GetSourceData()) + sample;
+          auto* out = reinterpret_cast<uint16_t*>(row);
+          for (int x = 0; x < iw; ++x) out[x] = static_cast<uint16_t>(in[x] * 128);
+        }
+      }
+    }
+  }
+
+  CImage* image = tile->GetImage();
+  const int tileCount = image ? image->GetTileCount() : 1;
+  m_ProgressCount = std::min(m_ProgressCount + 1, tileCount);
+  if ((m_ProgressCount % 2 == 0 || m_ProgressCount == tileCount) && fr->progressProc)
+    fr->progressProc(m_ProgressCount, tileCount);
+
+  tile->UnloadData();
+  ClearRequests();
+  return true;
+}
+
+void CImagePSDataProvider::ConvertLAB(CImageTile* tile, bool toRGB) {
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  if (!data->GetSourceData()) return;
+  const HostColorSpaceSuite* suite = sPSColor.Get();
+  const int32_t from = toRGB ? kHostColorSpaceLab : kHostColorSpaceRGB;
+  const int32_t to = toRGB ? kHostColorSpaceRGB : kHostColorSpaceLab;
+  const int bpp = tile->GetBpp();
+  const bool wide = bpp == 48 || bpp == 16;
+  const bool onePlane = bpp == 8 || bpp == 16;
+  const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
+  const size_t plane[3] = {0, onePlane ? 0 : pixels, onePlane ? 0 : 2 * pixels};
+
+  auto convert = [&](auto* samples, auto* colours, auto call) {
+    size_t start = 0;
+    while (start < pixels) {
+      const size_t count = std::min<size_t>(kColorBatch, pixels - start);
+      for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) colours[i * 4 + 1 + c] = call.in(samples[plane[c] + start + i]);
+      call.convert(colours, static_cast<int16_t>(count));
+      for (size_t i = 0; i < count; ++i) {
+        if (onePlane) {
+          samples[start + i] = call.out(colours[i * 4 + 3]);
+        } else {
+          for (int c = 0; c < 3; ++c) samples[plane[c] + start + i] = call.out(colours[i * 4 + 1 + c]);
+        }
+      }
+      start += count;
+    }
+  };
+
+  if (wide) {
+    std::vector<uint16_t> colours(static_cast<size_t>(kColorBatch) * 4, 0);
+    struct {
+      const HostColorSpaceSuite* s;
+      int32_t f, t;
+      uint16_t in(uint16_t v) const { return static_cast<uint16_t>(v >> 1); }
+      uint16_t out(uint16_t v) const { return static_cast<uint16_t>(std::min<int>(v * 2, 65535)); }
+      void convert(uint16_t* c, int16_t n) const { s->Convert16(f, t, c, n); }
+    } call{suite, from, to};
+    convert(static_cast<uint16_t*>(data->GetSourceData()), colours.data(), call);
+  } else {
+    std::vector<uint8_t> colours(static_cast<size_t>(kColorBatch) * 4, 0);
+    struct {
+      const HostColorSpaceSuite* s;
+      int32_t f, t;
+      uint8_t in(uint8_t v) const { return v; }
+      uint8_t out(uint8_t v) const { return v; }
+      void convert(uint8_t* c, int16_t n) const { s->Convert8(f, t, c, n); }
+    } call{suite, from, to};
+    convert(static_cast<uint8_t*>(data->GetSourceData()), colours.data(), call);
+  }
+}
+
+TARVELLO_NS_END

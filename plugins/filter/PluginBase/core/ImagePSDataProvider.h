@@ -1,0 +1,81 @@
+// The host image data provider: the only code that touches the host's pixels.
+//
+// It creates the tiles of every image, loads a padded tile from the host
+// plane by plane through the filter record's advance-state callback, turns
+// host samples into the framework's working format (three planes, 8 bits or
+// 16 bits 0..65535, Lab or RGB), writes filtered tiles back, reports progress
+// and keeps scaled copies of the image for the preview. Everything runs on
+// the host's main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "core/FrameworkNamespace.h"
+#include "core/ImageDataProvider.h"
+#include "core/ImagePSTile.h"
+#include "core/MemoryAllocator.h"
+#include "tvsdk/FilterRecord.h"
+
+TARVELLO_NS_BEGIN
+
+class CApplication;
+
+class CImagePSDataProvider : public CImageCacheableDataProvider {
+ public:
+  // Binds to the running filter record (gFilterRecord) and reads a full-size
+  // 8-bit copy of the image into the cache (InitCache), unless the image is
+  // outside the supported size.
+  explicit CImagePSDataProvider(CApplication* application);
+  ~CImagePSDataProvider() override;
+
+  CImageTile** CreateTiles(int count) override;
+  void DeleteTiles(CImageTile** tiles, int count) override;
+  bool InitCache() override;
+  bool LoadTile(CImageTile* tile) override;
+  bool SaveTile(CImageTile* tile) override;
+  int GetRColorOffset(CImageTile* tile) override;
+  int GetGColorOffset(CImageTile* tile) override;
+  int GetBColorOffset(CImageTile* tile) override;
+  int GetImageWidth() override;
+  int GetImageHeight() override;
+  int GetImageBPP() override;
+  bool IsTransparencyAvailable() override;
+  bool LoadSourceTile(CImageTile* tile) override;
+
+  virtual HostFilterRecord* GetFilterRecord() { return m_FilterRecord; }
+  virtual void SetFilterRecord(HostFilterRecord* record) { m_FilterRecord = record; }
+  virtual int GetProgressCount() { return m_ProgressCount; }
+  virtual int* GetProgressCountPtr() { return &m_ProgressCount; }
+  virtual void SetProgressCount(int count) { m_ProgressCount = count; }
+  virtual CApplication* GetApplication() { return m_Application; }
+  virtual void SetApplication(CApplication* application) { m_Application = application; }
+
+  // Converts a tile's samples in place through the host's colour suite:
+  // Lab to RGB when toRGB, else RGB to Lab. Throws the host's code when the
+  // suite is missing.
+  void ConvertLAB(CImageTile* tile, bool toRGB);
+  // The image mode announced to the host's display callback.
+  int GetColorDisplayMode();
+
+  // Whether the host's filter area fits the framework's tile coordinates
+  // (each side 1..kMaxImageSide). An image outside is refused before any
+  // pixel is read or written.
+  bool IsImageSupported();
+
+ private:
+  bool IsLabImage();
+  int GetLabPreference();
+  void OnHostResult(int16_t code);
+  void ClearRequests();
+  void AfterLoad(CImageTile* tile);
+  void BeforeSave(CImageTile* tile);
+  CGenericMemoryAllocator* Allocator();
+
+  HostFilterRecord* m_FilterRecord;
+  int m_ProgressCount = 0;
+  CApplication* m_Application;
+  // Used when the application has no allocator (a provider made on its own).
+  CGenericMemoryAllocator m_OwnAllocator;
+};
+
+TARVELLO_NS_END

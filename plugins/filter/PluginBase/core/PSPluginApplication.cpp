@@ -1,0 +1,78 @@
+#include "core/PSPluginApplication.h"
+
+#include <cstdio>
+
+#include "core/ImagePSDataProvider.h"
+#include "core/PluginMain.h"
+#include "core/ProductIdentity.h"
+#include "core/TextUtils.h"
+#include "tvsdk/HostErrors.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+constexpr long kPresetIdKey = 'stvS';
+constexpr long kRunFromConsoleKey = 'cnRn';
+constexpr long kOutputTargetKey = 'pdOu';
+}  // namespace
+
+CPSPluginApplication::CPSPluginApplication() = default;
+
+CPSPluginApplication::~CPSPluginApplication() = default;
+
+void CPSPluginApplication::InitDataProvider() {
+  SetImageDataProvider(gFilterRecord ? new CImagePSDataProvider(this) : nullptr);
+}
+
+long CPSPluginApplication::GetPresetIDKey() { return kPresetIdKey; }
+
+bool CPSPluginApplication::IsRunningFromConsole() {
+  CValue* value = GetSession()->GetCurrent()->GetByKey(kRunFromConsoleKey);
+  return value && value->GetInt() == 1;
+}
+
+bool CPSPluginApplication::OnBeforeApply() {
+  if (IsSilentMode()) return true;
+  CValue* output = GetSession()->GetCurrent()->GetByKey(kOutputTargetKey);
+  return !(output && output->GetInt() != 0);
+}
+
+bool CPSPluginApplication::CheckImage() {
+  auto* provider = dynamic_cast<CImagePSDataProvider*>(GetImageDataProvider());
+  if (!provider || provider->IsImageSupported()) return true;
+  const std::string product = ZephyraName ? WideToUtf8(ZephyraName) : std::string("The filter");
+  std::fprintf(stderr,
+               "%s: the image area is %d x %d pixels; this filter processes images of at most %d x %d pixels. "
+               "Nothing was changed.\n",
+               product.c_str(), provider->GetImageWidth(), provider->GetImageHeight(), kMaxImageSide,
+               kMaxImageSide);
+  ReportError(kHostErrParam);
+  return false;
+}
+
+void CPSPluginApplication::ReportError(int16_t code) { ReportHostResult(code); }
+
+bool CPSPluginApplication::LoadLastParams() {
+  SetSilentMode(false);
+  GetSession()->LoadLastUsed();
+  ReadScriptParams();
+  GetSession()->GetInitial()->FillFrom(GetSession()->GetCurrent());
+  return true;
+}
+
+bool CPSPluginApplication::SaveLastParams() {
+  GetSession()->SaveLastUsed();
+  if (!IsSilentMode()) WriteScriptParams();
+  return true;
+}
+
+bool CPSPluginApplication::ReadScriptParams() {
+  bool showDialog = true;
+  const int16_t result = ReadScriptParameters(&showDialog);
+  SetSilentMode(!showDialog);
+  return result == 0;
+}
+
+bool CPSPluginApplication::WriteScriptParams() { return WriteScriptParameters() == 0; }
+
+TARVELLO_NS_END

@@ -1,0 +1,53 @@
+// The application bound to the host: it reads pixels through the host data
+// provider, takes its settings from and records them in the host's action
+// descriptor, decides silent mode from the descriptor, and writes no pixels
+// when the user sent the result to a new layer or document (the automation
+// console then produces it by replaying the filter).
+#pragma once
+
+#include <cstdint>
+
+#include "core/Application.h"
+#include "core/FrameworkNamespace.h"
+
+TARVELLO_NS_BEGIN
+
+class CPSPluginApplication : public CApplication {
+ public:
+  CPSPluginApplication();
+  ~CPSPluginApplication() override;
+
+  // Silent mode off, then the last-used document, then the host descriptor
+  // (which may override values and decides silent mode); the dialog's
+  // initial values are the result.
+  bool LoadLastParams() override;
+  // The last-used document; the descriptor only after a dialog run.
+  bool SaveLastParams() override;
+  // A host data provider on the running filter record; none for About.
+  void InitDataProvider() override;
+  long GetPresetIDKey() override;
+  bool IsRunningFromConsole() override;
+  // Silent runs always filter; otherwise an output target other than the
+  // current layer ('pdOu' not 0) writes no pixels.
+  bool OnBeforeApply() override;
+  bool CheckImage() override;
+  void ReportError(int16_t code) override;
+
+  // Through ReadScriptParameters: silent mode := the host does not ask for
+  // the dialog; true when the read reported no error.
+  virtual bool ReadScriptParams();
+  virtual bool WriteScriptParams();
+
+  // Reads the host's descriptor into the current values; sets *showDialog.
+  // Returns the host's code (0 on success).
+  int16_t ReadScriptParameters(bool* showDialog);
+  // Records the current values in the host's descriptor: 'pdOu', 'pdRw'
+  // (the settings document, one byte per character) and 'pdNo'. Returns the
+  // first failing code, 0 on success.
+  int16_t WriteScriptParameters();
+
+ private:
+  int16_t ReadLegacyParameters();
+};
+
+TARVELLO_NS_END

@@ -1,0 +1,187 @@
+// The application's run: the agreement step, silent mode, thread count, and
+// what the final apply hands the scheduler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "FakeApplication.h"
+#include "FakeImageProvider.h"
+#include "SettingsTestSupport.h"
+#include "core/ApplicationFunction.h"
+#include "core/ImageFilter.h"
+#include "core/MPServices.h"
+
+TARVELLO_USING_NS
+
+namespace {
+
+constexpr long kAmount = 'tsAd';
+constexpr long kReset = 'tsRs';
+
+// Records what every tile was filtered with.
+class RecordingFilter : public CImageFilter {
+ public:
+  void OnFilter(CImageTile*, CValueDataList*, bool) override {}
+  void OnPreFilter(CImageFilterEntry* entry) override {
+    tiles.push_back(entry->GetTile()->GetIndex());
+    saves.push_back(entry->IsSave());
+    CValueDataList* p = entry->GetFilterParamValues();
+    amounts.push_back(p->GetByKey(kAmount) ? p->GetByKey(kAmount)->GetInt() : -1);
+    resets.push_back(p->GetByKey(kReset) ? p->GetByKey(kReset)->GetInt() : -1);
+  }
+  std::vector<int> tiles, amounts, resets;
+  std::vector<bool> saves;
+};
+
+class RecordingProduct : public CApplicationFunction {
+ public:
+  using CApplicationFunction::CApplicationFunction;
+  void InitFilterParams() override {}
+  void InitPrefParams() override {}
+  CGenericDialog* NewMainWindow() override { return nullptr; }
+  CImageFilter* NewImageFilter() override { return new RecordingFilter(); }
+  void FillPredefinedPresets(wchar_t*) override {}
+  void OnLoadApplication() override { ++loaded; }
+  void OnPresetChanged(CPreset*) override {}
+  void ShowAbout() override {}
+  void ShowHelp() override {}
+  void ShowPreferences() override {}
+  int loaded = 0;
+};
+
+// A run whose agreement answer and dialog result the test chooses.
+class ScriptedApplication : public FakeApplication {
+ public:
+  bool ShowLicenseAgreement() override {
+    ++agreementShown;
+    return acceptAgreement;
+  }
+  bool DoUI() override {
+    ++dialogShown;
+    return dialogResult;
+  }
+  bool acceptAgreement = true;
+  bool dialogResult = true;
+  int agreementShown = 0;
+  int dialogShown = 0;
+};
+
+class ApplicationTest : public core_test::SettingsTest {
+ protected:
+  // An application over a fake 1300 x 1300 image (2 x 2 tiles) with a
+  // recording filter.
+  void Build(ScriptedApplication& app, int licenseAccepted, int threads) {
+    app.SetImageDataProvider(new FakeImageProvider(1300, 1300, false, [](int, int, int) { return 1; }));
+    app.Init(new RecordingProduct(&app));
+    app.DeclarePreference('prLa', licenseAccepted);
+    app.DeclarePreference('prTc', threads);
+    app.DeclareParameter(kAmount, 0, 100, 20);
+    app.DeclareParameter(kReset, 0, 100, 7);
+    app.GetSession()->GetCurrent()->GetByKey(kReset)->SetValueBehaviour(0x200000);
+    app.GetSession()->GetCurrent()->GetByKey(kReset)->SetInt(90);
+  }
+  static RecordingFilter* Filter(CApplication& app) { return static_cast<RecordingFilter*>(app.GetImageFilter()); }
+};
+
+TEST_F(ApplicationTest, ApplyQueuesEveryTileInOrderWithTheFiltersOwnCopy) {
+  ScriptedApplication app;
+  Build(app, 1, 2);
+  app.SetSilentMode(true);
+  ASSERT_TRUE(app.Apply());
+  RecordingFilter* filter = Filter(app);
+  ASSERT_EQ(filter->tiles.size(), 4u);  // the 100 px remainders are merged
+  EXPECT_EQ(filter->tiles, (std::vector<int>{0, 1, 2, 3}));
+  for (size_t i = 0; i < filter->tiles.size(); ++i) {
+    EXPECT_TRUE(filter->saves[i]);
+    EXPECT_EQ(filter->amounts[i], 20);
+    EXPECT_EQ(filter->resets[i], 7);  // reset to its default for the final apply only
+  }
+  EXPECT_EQ(app.GetSession()->GetCurrent()->GetByKey(kReset)->GetInt(), 90);
+  EXPECT_EQ(MPTask::GetLiveCount(), 0);
+}
+
+TEST_F(ApplicationTest, OutputToANewLayerOrDocumentSkipsTheApply) {
+  class NoApply : public ScriptedApplication {
+   public:
+    bool OnBeforeApply() override { return false; }
+  } vetoing;
+  Build(vetoing, 1, 1);
+  EXPECT_FALSE(vetoing.Apply());
+  EXPECT_TRUE(Filter(vetoing)->tiles.empty());
+}
+
+TEST_F(ApplicationTest, ThreadCountComesFromThePreferenceOrTheProcessors) {
+  struct Case {
+    int preference;
+    int expected;
+  };
+  const int cores = std::min(MPProcessors(), 8);
+  for (const Case& c : {Case{0, cores}, Case{12, 12}, Case{3, 3}}) {
+    core_test::RemoveTree(m_DataFolder + "/Tarvello");  // no saved preference overrides the table
+    ScriptedApplication app;
+    Build(app, 1, c.preference);
+    app.SetSilentMode(true);
+    ASSERT_TRUE(app.Run());
+    EXPECT_EQ(app.GetImageFilter()->GetTaskLimit(), c.expected) << c.preference;
+  }
+  ScriptedApplication app;
+  EXPECT_LE(app.GetNumberOfCores(), 8);
+  EXPECT_GE(app.GetNumberOfCores(), 1);
+}
+
+TEST_F(ApplicationTest, DecliningTheAgreementEndsTheRunAndStoresNothing) {
+  ScriptedApplication app;
+  Build(app, 0, 1);
+  app.acceptAgreement = false;
+  EXPECT_FALSE(app.Run());
+  EXPECT_EQ(app.agreementShown, 1);
+  EXPECT_EQ(app.dialogShown, 0);
+  EXPECT_TRUE(Filter(app)->tiles.empty());
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
+}
+
+TEST_F(ApplicationTest, AcceptingTheAgreementStoresItAtOnce) {
+  {
+    ScriptedApplication app;
+    Build(app, 0, 1);
+    app.dialogResult = false;  // the run is then cancelled in the dialog
+    EXPECT_FALSE(app.Run());
+    EXPECT_EQ(app.agreementShown, 1);
+    EXPECT_EQ(app.dialogShown, 1);
+  }
+  ScriptedApplication next;
+  Build(next, 0, 1);
+  next.SetSilentMode(true);
+  EXPECT_TRUE(next.Run());
+  EXPECT_EQ(next.agreementShown, 0);  // read back as accepted
+  EXPECT_EQ(next.GetPreferences()->GetPrefParam('prLa'), 1);
+}
+
+TEST_F(ApplicationTest, SilentRunShowsNoDialogAndStillAppliesAndSaves) {
+  ScriptedApplication app;
+  Build(app, 1, 1);
+  app.SetSilentMode(true);
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(app.dialogShown, 0);
+  EXPECT_EQ(Filter(app)->tiles.size(), 4u);
+  EXPECT_EQ(static_cast<RecordingProduct*>(app.GetFunction())->loaded, 1);
+  EXPECT_TRUE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
+  EXPECT_TRUE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
+  EXPECT_EQ(app.GetMainWindow(), nullptr);
+  EXPECT_EQ(app.GetUpdater(), nullptr);
+}
+
+TEST_F(ApplicationTest, CancelledDuringFilteringSavesNothing) {
+  class CancelOnFilter : public ScriptedApplication {
+   public:
+    void OnBeforeFilter() override { SetUserCancelled(true); }
+  } app;
+  Build(app, 1, 1);
+  app.SetSilentMode(true);
+  EXPECT_FALSE(app.Run());
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The host data provider against a host held in memory: sample conversions,
+// planes, masks, transparency, progress, Lab handling and the cache.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <vector>
+
+#include "FakeFilterHost.h"
+#include "FakeApplication.h"
+#include "core/HostResult.h"
+#include "core/HostSuites.h"
+#include "core/Image.h"
+#include "core/ImagePSDataProvider.h"
+#include "core/PluginMain.h"
+
+TARVELLO_USING_NS
+
+namespace {
+
+using Doc = FakeFilterHost::Document;
+
+// Points the framework's per-call globals at the fake host for one test.
+struct Call {
+  explicit Call(FakeFilterHost& host) {
+    gFilterRecord = &host.record;
+    gResult = &result;
+    sSPBasic = host.record.basicSuite;
+  }
+  ~Call() {
+    ReleaseAllSuites();
+    gFilterRecord = nullptr;
+    gResult = nullptr;
+    sSPBasic = nullptr;
+  }
+  int16_t result = 0;
+};
+
+void Configure(CImage& image, CImageDataProvider* provider, int w, int h, int tile = 600, int padding = 92,
+           float scale = 1.0f, bool forced = false) {
+  image.SetSize(w, h);
+  image.SetTileSize(tile, padding);
+  image.SetScale(scale);
+  image.SetForced8Bit(forced);
+  image.SetDataProvider(provider);
+}
+
+CImagePSTileData* Data(CImageTile* tile) { return static_cast<CImagePSTileData*>(tile->GetData()); }
+
+TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
+  Doc doc;
+  doc.width = 4;
+  doc.height = 1;
+  doc.depth = 16;
+  doc.imageMode = kHostModeRGB16;
+  FakeFilterHost host(doc);
+  const uint16_t in[] = {32768, 16384, 64, 63};
+  for (int x = 0; x < 4; ++x)
+    for (int p = 0; p < 3; ++p) host.Sample(p, x, 0) = in[x];
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+
+  // Full depth: doubled, 32768 capped at 65535; back: halved.
+  CImage image;
+  Configure(image, &provider, 4, 1);
+  image.CreateTiles();
+  CImageTile* tile = image.GetTile(0);
+  ASSERT_TRUE(provider.LoadSourceTile(tile));
+  EXPECT_EQ(tile->GetBpp(), 48);
+  const auto* wide = static_cast<uint16_t*>(Data(tile)->GetSourceData());
+  EXPECT_EQ((std::vector<int>{wide[0], wide[1], wide[2], wide[3]}), (std::vector<int>{65535, 32768, 128, 126}));
+  ASSERT_TRUE(provider.SaveTile(tile));
+  host.EndCall();
+  EXPECT_EQ((std::vector<int>{host.Sample(0, 0, 0), host.Sample(0, 1, 0), host.Sample(0, 2, 0), host.Sample(0, 3, 0)}),
+            (std::vector<int>{32767, 16384, 64, 63}));
+
+  // Forced to 8 bits: v / 128 rounded, at most 255; back: times 128.
+  for (int x = 0; x < 4; ++x)
+    for (int p = 0; p < 3; ++p) host.Sample(p, x, 0) = in[x];
+  CImage narrow;
+  Configure(narrow, &provider, 4, 1, 600, 92, 1.0f, true);
+  narrow.CreateTiles();
+  tile = narrow.GetTile(0);
+  ASSERT_TRUE(provider.LoadSourceTile(tile));
+  EXPECT_EQ(tile->GetBpp(), 24);
+  const auto* bytes = static_cast<uint8_t*>(Data(tile)->GetSourceData());
+  EXPECT_EQ((std::vector<int>{bytes[0], bytes[1], bytes[2], bytes[3]}), (std::vector<int>{255, 128, 1, 0}));
+  ASSERT_TRUE(provider.SaveTile(tile));
+  host.EndCall();
+  EXPECT_EQ(host.Sample(1, 1, 0), 128 * 128);
+}
+
+TEST(ImagePSDataProvider, GreyscaleLoadsThreePlanesAndSavesOne) {
+  Doc doc;
+  doc.width = 3;
+  doc.height = 2;
+  doc.colourPlanes = 1;
+  doc.imageMode = kHostModeGrayScale;
+  FakeFilterHost host(doc);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) host.Sample(0, x, y) = static_cast<uint16_t>(10 * x + y);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  CImage image;
+  Configure(image, &provider, 3, 2);
+  image.CreateTiles();
+  CImageTile* tile = image.GetTile(0);
+  ASSERT_TRUE(provider.LoadSourceTile(tile));
+  auto* s = static_cast<uint8_t*>(Data(tile)->GetSourceData());
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(s[i], s[6 + i]);
+    EXPECT_EQ(s[i], s[12 + i]);
+    s[i] = static_cast<uint8_t>(s[i] + 100);
+    s[6 + i] = 7;  // other planes are not written back
+  }
+  ASSERT_TRUE(provider.SaveTile(tile));
+  host.EndCall();
+  EXPECT_EQ(host.Sample(0, 2, 1), 121);
+  // Only plane 0 was requested for output.
+  EXPECT_EQ(host.PlaneCount(), 1);
+}
+
+TEST(ImagePSDataProvider, RequestsAreThePaddedTileInTheFilterArea) {
+  Doc doc;
+  doc.width = 1400;
+  doc.height = 100;
+  doc.mask = true;
+  FakeFilterHost host(doc);
+  host.record.filterRect = HostRect32{100, 10, 1300, 90};  // a selection's bounds
+  for (int x = 0; x < 1400; ++x) host.MaskAt(x, 20) = static_cast<uint8_t>(x & 0xFF);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  EXPECT_EQ(provider.GetImageWidth(), 1200);
+  EXPECT_EQ(provider.GetImageHeight(), 80);
+  host.inRequests.clear();
+  CImage image;
+  Configure(image, &provider, 1200, 80);
+  image.CreateTiles();
+  ASSERT_EQ(image.GetTileCount(), 2);
+  CImageTile* second = image.GetTile(1);
+  ASSERT_TRUE(provider.LoadSourceTile(second));
+  ASSERT_EQ(host.inRequests.size(), 3u);  // one request per colour plane
+  const HostRect32 r = host.inRequests[0];
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{100 + 508, 10, 1300, 90}));
+  EXPECT_EQ(host.record.inputRate, 65536);
+  // The mask plane came with plane 0: tile x 0 is document x 608.
+  const auto* mask = static_cast<uint8_t*>(Data(second)->GetMaskData());
+  EXPECT_EQ(mask[10 * second->GetWidth() + 0], 608 & 0xFF);
+  // Requests are cleared afterwards.
+  EXPECT_EQ(host.record.inRect.right, 0);
+  EXPECT_EQ(host.record.maskRect.right, 0);
+}
+
+struct TransparencyCase {
+  const char* name;
+  bool tileHasTransparency;
+  uint8_t hostValue, tileTransparency, engineOutput;
+  int expected;
+};
+
+class SaveTransparency : public ::testing::TestWithParam<TransparencyCase> {};
+
+TEST_P(SaveTransparency, WritesOnlyWhatTheEngineReduced) {
+  const TransparencyCase& c = GetParam();
+  Doc doc;
+  doc.width = 2;
+  doc.height = 1;
+  doc.transparency = true;
+  FakeFilterHost host(doc);
+  host.Sample(3, 0, 0) = c.hostValue;
+  if (!c.tileHasTransparency) host.record.inTransparencyMask = 0;  // the layer's plane is not read
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  CImage image;
+  Configure(image, &provider, 2, 1);
+  image.CreateTiles();
+  CImageTile* tile = image.GetTile(0);
+  ASSERT_TRUE(provider.LoadSourceTile(tile));
+  ASSERT_EQ(Data(tile)->GetTransData() != nullptr, c.tileHasTransparency);
+  if (c.tileHasTransparency) static_cast<uint8_t*>(Data(tile)->GetTransData())[0] = c.tileTransparency;
+  static_cast<uint8_t*>(Data(tile)->GetColorMaskData())[0] = c.engineOutput;
+  ASSERT_TRUE(provider.SaveTile(tile));
+  host.EndCall();
+  EXPECT_EQ(host.Sample(3, 0, 0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveTransparency,
+    ::testing::Values(TransparencyCase{"OpaqueOverHalf", true, 128, 128, 255, 128},
+                      TransparencyCase{"LowerOverHalf", true, 128, 128, 100, 100},
+                      TransparencyCase{"EqualKeeps", true, 128, 128, 128, 128},
+                      TransparencyCase{"NoPlaneOpaqueKeeps", false, 77, 0, 255, 77},
+                      TransparencyCase{"NoPlaneWrites", false, 77, 0, 30, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImagePSDataProvider, WithoutOutputTransparencyOnlyColourIsWritten) {
+  Doc doc;
+  doc.width = 2;
+  doc.height = 1;
+  doc.transparency = true;
+  FakeFilterHost host(doc);
+  host.Sample(3, 0, 0) = 128;
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  CImage image;
+  Configure(image, &provider, 2, 1);
+  image.CreateTiles();
+  CImageTile* tile = image.GetTile(0);
+  ASSERT_TRUE(provider.LoadSourceTile(tile));
+  Data(tile)->SetOutTransData(nullptr);  // the engine produced none
+  static_cast<uint8_t*>(Data(tile)->GetSourceData())[0] = 9;
+  ASSERT_TRUE(provider.SaveTile(tile));
+  host.EndCall();
+  EXPECT_EQ(host.Sample(0, 0, 0), 9);
+  EXPECT_EQ(host.Sample(3, 0, 0), 128);
+}
+
+TEST(ImagePSDataProvider, ProgressOnEverySecondTileAndTheLast) {
+  struct Case {
+    int tiles;
+    std::vector<int> reported;
+  };
+  for (const Case& c : {Case{10, {2, 4, 6, 8, 10}}, Case{7, {2, 4, 6, 7}}, Case{1, {1}}}) {
+    Doc doc;
+    doc.width = 10 * c.tiles;
+    doc.height = 5;
+    FakeFilterHost host(doc);
+    Call call(host);
+    CImagePSDataProvider provider(nullptr);
+    CImage image;
+  Configure(image, &provider, doc.width, 5, 10, 2);
+    image.CreateTiles();
+    ASSERT_EQ(image.GetTileCount(), c.tiles);
+    host.progress.clear();
+    for (int i = 0; i < c.tiles; ++i) {
+      ASSERT_TRUE(provider.LoadSourceTile(image.GetTile(i)));
+      ASSERT_TRUE(provider.SaveTile(image.GetTile(i)));
+    }
+    std::vector<int> reported;
+    for (auto [done, total] : host.progress) {
+      reported.push_back(done);
+      EXPECT_EQ(total, c.tiles);
+    }
+    EXPECT_EQ(reported, c.reported) << c.tiles << " tiles";
+  }
+}
+
+TEST(ImagePSDataProvider, HostErrorStopsTheLoadAndMarksACancel) {
+  Doc doc;
+  doc.width = 4;
+  doc.height = 4;
+  FakeFilterHost host(doc);
+  Call call(host);
+  FakeApplication application;
+  CImagePSDataProvider provider(&application);
+  CImage image;
+  Configure(image, &provider, 4, 4);
+  image.CreateTiles();
+  host.failAdvanceAt = host.advanceCalls + 1;  // the second plane
+  EXPECT_FALSE(provider.LoadSourceTile(image.GetTile(0)));
+  EXPECT_EQ(call.result, kHostErrUserCancelled);
+  EXPECT_TRUE(application.IsUserCancelled());
+}
+
+TEST(ImagePSDataProvider, FailedAllocationMakesTheLoadFalse) {
+  Doc doc;
+  doc.width = 64;
+  doc.height = 64;
+  FakeFilterHost host(doc);
+  Call call(host);
+  FakeApplication application;
+  CImagePSDataProvider provider(&application);
+  CImage image;
+  Configure(image, &provider, 64, 64);
+  image.CreateTiles();
+  application.failAllocations = true;
+  EXPECT_FALSE(provider.LoadSourceTile(image.GetTile(0)));  // no exception
+  EXPECT_FALSE(provider.LoadTile(image.GetTile(0)));
+}
+
+TEST(ImagePSDataProvider, LabIsFilteredInLabUnlessThePreferenceAsks) {
+  struct Case {
+    int16_t mode;
+    int preference;
+    bool labFlag;
+    int batchesOnLoad;
+  };
+  const Case cases[] = {{kHostModeLab, 0, true, 0}, {kHostModeLab, 1, false, 1}, {kHostModeRGB, 0, false, 0},
+                        {kHostModeRGB, 2, true, 1}};
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.width = 2;
+    doc.height = 1;
+    doc.imageMode = c.mode;
+    FakeFilterHost host(doc);
+    host.Sample(0, 0, 0) = 40;
+    Call call(host);
+    FakeApplication application;
+    application.DeclarePreference('prLb', c.preference);
+    CImagePSDataProvider provider(&application);
+    CImage image;
+  Configure(image, &provider, 2, 1);
+    image.CreateTiles();
+    host.colourBatches = 0;
+    ASSERT_TRUE(provider.LoadSourceTile(image.GetTile(0)));
+    EXPECT_EQ(image.GetTile(0)->IsLABMode(), c.labFlag);
+    EXPECT_EQ(host.colourBatches, c.batchesOnLoad);
+    ASSERT_TRUE(provider.SaveTile(image.GetTile(0)));
+    host.EndCall();
+    EXPECT_EQ(host.colourBatches, 2 * c.batchesOnLoad);  // converted back before saving
+    EXPECT_EQ(host.Sample(0, 0, 0), 40);                 // round trip
+  }
+}
+
+TEST(ImagePSDataProvider, ColourConversionGoesInBatchesOfTenThousand) {
+  Doc doc;
+  doc.width = 150;
+  doc.height = 150;  // 22500 pixels: three batches
+  doc.imageMode = kHostModeLab16;
+  doc.depth = 16;
+  FakeFilterHost host(doc);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  CImage image;
+  Configure(image, &provider, 150, 150);
+  image.CreateTiles();
+  ASSERT_TRUE(provider.LoadSourceTile(image.GetTile(0)));
+  host.colourBatches = 0;
+  provider.ConvertLAB(image.GetTile(0), true);
+  EXPECT_EQ(host.colourBatches, 3);
+  host.refuseColorSuite = true;
+  ReleaseAllSuites();
+  EXPECT_THROW(provider.ConvertLAB(image.GetTile(0), true), CHostError);
+  ReleaseAllSuites();
+}
+
+TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
+  Doc doc;
+  doc.width = 800;
+  doc.height = 400;
+  FakeFilterHost host(doc);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 800; ++x) host.Sample(0, x, y) = static_cast<uint16_t>((x + y) & 0xFF);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);  // reads the full-size 8-bit copy
+  EXPECT_EQ(provider.GetCachedImageCount(), 1);
+  const size_t requestsAfterInit = host.inRequests.size();
+
+  // The same geometry is served from the cache.
+  CImage full;
+  Configure(full, &provider, 800, 400, 600, 92, 1.0f, true);
+  EXPECT_TRUE(provider.IsImageCached(&full));
+  EXPECT_TRUE(provider.CacheImage(&full, false));
+  full.CreateTiles();
+  ASSERT_TRUE(provider.LoadTile(full.GetTile(1)));
+  EXPECT_EQ(host.inRequests.size(), requestsAfterInit);
+
+  // A quarter-scale copy of the same depth is decimated, not read.
+  CImage quarter;
+  Configure(quarter, &provider, 800, 400, 150, 23, 0.25f, true);
+  ASSERT_TRUE(provider.CacheImage(&quarter, false));
+  EXPECT_EQ(host.inRequests.size(), requestsAfterInit);
+  quarter.CreateTiles();
+  ASSERT_TRUE(provider.LoadTile(quarter.GetTile(0)));
+  const auto* s = static_cast<uint8_t*>(Data(quarter.GetTile(0))->GetSourceData());
+  EXPECT_EQ(s[0], (2 + 2) & 0xFF);  // source pixel (2, 2)
+
+  // An unforced quarter copy finds no copy of its depth and reads the host.
+  CImage unforced;
+  Configure(unforced, &provider, 800, 400, 150, 23, 0.25f, false);
+  ASSERT_TRUE(provider.CacheImage(&unforced, false));
+  EXPECT_GT(host.inRequests.size(), requestsAfterInit);
+  EXPECT_EQ(host.record.inputRate, 4 * 65536);
+
+  CImage never;
+  Configure(never, &provider, 10, 10);
+  EXPECT_FALSE(provider.UncacheImage(&never));
+  EXPECT_TRUE(provider.UncacheImage(&quarter));
+  EXPECT_FALSE(provider.IsImageCached(&quarter));
+
+  // After ClearCache the copies hold no tiles and loads go to the host.
+  provider.ClearCache();
+  const size_t before = host.inRequests.size();
+  ASSERT_TRUE(provider.LoadTile(full.GetTile(0)));
+  EXPECT_GT(host.inRequests.size(), before);
+}
+
+TEST(ImagePSDataProvider, ImagesBeyondTheCoordinateLimitAreRefused) {
+  Doc doc;
+  doc.width = 40000;
+  doc.height = 2;
+  FakeFilterHost host(doc);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  EXPECT_FALSE(provider.IsImageSupported());
+  EXPECT_EQ(provider.GetCachedImageCount(), 0);
+  EXPECT_TRUE(host.inRequests.empty());  // nothing read
+  CImage image;
+  Configure(image, &provider, 40000, 2);
+  EXPECT_FALSE(image.CreateTiles());
+}
+
+}  // namespace

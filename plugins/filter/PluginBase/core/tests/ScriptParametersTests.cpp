@@ -1,0 +1,271 @@
+// The host action descriptor: what a dialog run records, what a replay
+// restores, and the per-value entries of older recordings.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "FakeFilterHost.h"
+#include "core/HostSuites.h"
+#include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
+
+TARVELLO_USING_NS
+
+namespace {
+
+using Entry = FakeFilterHost::Entry;
+
+Entry Integer(HostKeyID key, int32_t v) {
+  Entry e;
+  e.key = key;
+  e.type = kHostTypeInteger;
+  e.integer = v;
+  return e;
+}
+Entry UnitFloat(HostKeyID key, double v) {
+  Entry e;
+  e.key = key;
+  e.type = kHostTypeUnitFloat;
+  e.number = v;
+  e.unitOrEnumType = kHostUnitPercent;
+  return e;
+}
+Entry Boolean(HostKeyID key, bool v) {
+  Entry e;
+  e.key = key;
+  e.type = kHostTypeBoolean;
+  e.integer = v ? 1 : 0;
+  return e;
+}
+Entry Enumerated(HostKeyID key, HostTypeID type, HostTypeID value) {
+  Entry e;
+  e.key = key;
+  e.type = kHostTypeEnumerated;
+  e.unitOrEnumType = type;
+  e.enumValue = value;
+  return e;
+}
+
+// An application with a small parameter table on the fake host.
+class ScriptParametersTest : public testing::Test {
+ protected:
+  ScriptParametersTest() : host(Document()) {
+    gFilterRecord = &host.record;
+    gResult = &result;
+    sSPBasic = host.record.basicSuite;
+  }
+  ~ScriptParametersTest() override {
+    ReleaseAllSuites();
+    gFilterRecord = nullptr;
+    gResult = nullptr;
+    sSPBasic = nullptr;
+  }
+  static FakeFilterHost::Document Document() {
+    FakeFilterHost::Document d;
+    d.width = 8;
+    d.height = 8;
+    return d;
+  }
+
+  // 'pdOu' and 'pdNo' only when withOutput: a product may declare neither.
+  static void Declare(CPSPluginApplication& app, bool withOutput = true) {
+    auto add = [&app](long key, int min, int max, int def, int step = 1, ValueFormat format = VF_Plain) {
+      CValue v(key, L"V", L"", L"", min, max, def, step, 100, format, 2, 0, 0, L"", false);
+      app.AddFilterParam(v);
+    };
+    add('stvS', INT_MIN, INT_MAX, 0);
+    add('cnRn', 0, 1, 0);
+    if (withOutput) {
+      add('pdOu', 0, 2, 0);
+      add('pdNo', 0, 100, 100);
+    }
+    add('tsAd', 0, 100, 20);
+    add('tsPc', 0, 100, 10, 2, VF_Percent);
+    add('tsBo', 0, 1, 0);
+    add('tsFc', 0, 5, 0);
+    add('tsIn', 0, 1000, 0, 5);
+  }
+  static int Value(CPSPluginApplication& app, long key) { return app.GetSession()->GetCurrent()->GetByKey(key)->GetInt(); }
+  static void Set(CPSPluginApplication& app, long key, int v) { app.GetSession()->GetCurrent()->GetByKey(key)->SetInt(v); }
+
+  FakeFilterHost host;
+  int16_t result = 0;
+};
+
+TEST_F(ScriptParametersTest, ADialogRunRecordsOutputSettingsAndOpacityInThatOrder) {
+  CPSPluginApplication app;
+  Declare(app);
+  Set(app, 'pdOu', 1);
+  Set(app, 'pdNo', 55);
+  Set(app, 'tsAd', 42);
+  Set(app, 'stvS', 123456789);
+  host.EnableWriteProcs();
+  host.descriptorParameters.recordInfo = 2;
+  EXPECT_EQ(app.WriteScriptParameters(), 0);
+  const FakeFilterHost::Descriptor* out = host.OutgoingDescriptor();
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->size(), 3u);
+  EXPECT_EQ((*out)[0].key, static_cast<HostKeyID>('pdOu'));
+  EXPECT_EQ((*out)[0].integer, 1);
+  EXPECT_EQ((*out)[1].key, static_cast<HostKeyID>('pdRw'));
+  EXPECT_EQ((*out)[1].type, kHostTypeRawData);
+  EXPECT_EQ((*out)[2].key, static_cast<HostKeyID>('pdNo'));
+  EXPECT_EQ((*out)[2].integer, 55);
+  EXPECT_EQ(host.descriptorParameters.recordInfo, 0);
+  // The settings document, one byte per character, no terminator.
+  const std::string& document = (*out)[1].data;
+  EXPECT_EQ(document.find('\0'), std::string::npos);
+  EXPECT_NE(document.find("<rdf:RDF"), std::string::npos);
+  EXPECT_NE(document.find("123456789"), std::string::npos);
+
+  // Replayed silently on a fresh run, every value comes back.
+  CPSPluginApplication replay;
+  Declare(replay);
+  host.SetIncomingDescriptor(*out, kHostPlaySilent, false);
+  bool showDialog = true;
+  EXPECT_EQ(replay.ReadScriptParameters(&showDialog), 0);
+  EXPECT_FALSE(showDialog);
+  for (long key : {'pdOu', 'pdNo', 'tsAd', 'stvS', 'tsPc', 'tsBo'}) EXPECT_EQ(Value(replay, key), Value(app, key));
+}
+
+TEST_F(ScriptParametersTest, UndeclaredOutputAndOpacityAreRecordedAsZeroAndHundred) {
+  CPSPluginApplication app;
+  Declare(app, false);
+  host.EnableWriteProcs();
+  EXPECT_EQ(app.WriteScriptParameters(), 0);
+  const FakeFilterHost::Descriptor* out = host.OutgoingDescriptor();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ((*out)[0].integer, 0);
+  EXPECT_EQ((*out)[2].integer, 100);
+}
+
+TEST_F(ScriptParametersTest, TheFirstFailingPutIsReported) {
+  for (HostKeyID failing : {static_cast<HostKeyID>('pdOu'), static_cast<HostKeyID>('pdRw')}) {
+    CPSPluginApplication app;
+    Declare(app);
+    host.EnableWriteProcs();
+    host.failPutKey = failing;
+    EXPECT_EQ(app.WriteScriptParameters(), kHostErrMemoryFull) << failing;
+  }
+  host.failPutKey = 0;
+  // Without descriptor parameters or write procedures nothing is written.
+  CPSPluginApplication app;
+  Declare(app);
+  host.descriptorParameters.writeDescriptorProcs = nullptr;
+  EXPECT_EQ(app.WriteScriptParameters(), 0);
+  host.record.descriptorParameters = nullptr;
+  EXPECT_EQ(app.WriteScriptParameters(), 0);
+}
+
+TEST_F(ScriptParametersTest, PlayInformationDecidesTheDialog) {
+  struct Case {
+    int16_t playInfo;
+    bool dialog;
+  };
+  for (const Case& c : {Case{kHostPlayDefault, false}, Case{kHostPlayShowDialog, true}, Case{kHostPlaySilent, false}}) {
+    CPSPluginApplication app;
+    Declare(app);
+    host.SetIncomingDescriptor({}, c.playInfo, false);
+    EXPECT_TRUE(app.ReadScriptParams());
+    EXPECT_EQ(app.IsSilentMode(), !c.dialog) << c.playInfo;
+  }
+  CPSPluginApplication app;
+  Declare(app);
+  host.record.descriptorParameters = nullptr;
+  bool showDialog = false;
+  EXPECT_EQ(app.ReadScriptParameters(&showDialog), 0);
+  EXPECT_TRUE(showDialog);  // no descriptor: the dialog is shown
+  EXPECT_EQ(app.ReadScriptParameters(nullptr), kHostErrMissingParameter);
+}
+
+TEST_F(ScriptParametersTest, OutputToANewLayerWritesNoPixelsUnlessSilent) {
+  struct Case {
+    int output;
+    bool silent;
+    bool applies;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{1, false, false}, Case{2, false, false}, Case{2, true, true}}) {
+    CPSPluginApplication app;
+    Declare(app);
+    Set(app, 'pdOu', c.output);
+    app.SetSilentMode(c.silent);
+    EXPECT_EQ(app.OnBeforeApply(), c.applies) << c.output << (c.silent ? " silent" : "");
+  }
+}
+
+TEST_F(ScriptParametersTest, RunFromConsoleFlag) {
+  CPSPluginApplication app;
+  Declare(app);
+  EXPECT_FALSE(app.IsRunningFromConsole());
+  host.SetIncomingDescriptor({Integer('cnRn', 1)}, kHostPlaySilent, false);
+  bool showDialog = true;
+  app.ReadScriptParameters(&showDialog);
+  EXPECT_TRUE(app.IsRunningFromConsole());
+}
+
+TEST_F(ScriptParametersTest, OlderPerValueEntriesAreConvertedAndClamped) {
+  CPSPluginApplication app;
+  Declare(app, false);
+  host.SetIncomingDescriptor({Enumerated('tsFc', 'tpFc', 'fcC3'), UnitFloat('tsPc', 51.0), Boolean('tsBo', true),
+                              Integer('tsIn', 123), Integer('tsAd', 500), Integer('zzzz', 1), Integer('tsBo', 0)},
+                             kHostPlaySilent);
+  bool showDialog = true;
+  EXPECT_EQ(app.ReadScriptParameters(&showDialog), 0);
+  EXPECT_EQ(Value(app, 'tsFc'), 2);    // 'fcC1' + 2
+  EXPECT_EQ(Value(app, 'tsPc'), 25);   // 51 / step 2, truncated
+  EXPECT_EQ(Value(app, 'tsBo'), 1);
+  EXPECT_EQ(Value(app, 'tsIn'), 24);   // 123 / step 5
+  EXPECT_EQ(Value(app, 'tsAd'), 100);  // clamped
+  // 'zzzz' is no value of the product: the read ends there, so the last
+  // 'tsBo' entry is never applied.
+  EXPECT_EQ(Value(app, 'tsBo'), 1);
+  // The host's handle was disposed of and cleared.
+  EXPECT_EQ(host.disposedHandles, 1);
+  EXPECT_EQ(host.descriptorParameters.descriptor, nullptr);
+}
+
+TEST_F(ScriptParametersTest, EnumeratedEntriesBelowTheFirstCodeAndUnknownTypes) {
+  struct Case {
+    HostTypeID type, value;
+    int expected;  // after clamping to 0..5
+  };
+  const Case cases[] = {{'tpFc', 'fcC0', 5},  // 8, clamped
+                        {'tpFc', 'fcC1', 0},  {'tpFf', 'ffC1' + 4, 4}, {'tpFf', 'ffC0', 0}, {'tpNt', 'tnTa' + 3, 3},
+                        {'tpPd', 'pdLw', 3},  {'tpPt', 'dtLg', 4},     {'tpPd', 'xxxx', 0}, {'tpZZ', 'pdLw', 0}};
+  for (const Case& c : cases) {
+    CPSPluginApplication app;
+    Declare(app, false);
+    Set(app, 'tsFc', 1);
+    host.SetIncomingDescriptor({Enumerated('tsFc', c.type, c.value)}, kHostPlaySilent);
+    bool showDialog = true;
+    app.ReadScriptParameters(&showDialog);
+    EXPECT_EQ(Value(app, 'tsFc'), c.expected) << c.type << " " << c.value;
+  }
+}
+
+TEST_F(ScriptParametersTest, AnUnknownFirstKeyRestoresNothing) {
+  CPSPluginApplication app;
+  Declare(app, false);
+  Set(app, 'tsAd', 33);
+  host.SetIncomingDescriptor({Integer('zzzz', 4), Integer('tsAd', 7)}, kHostPlaySilent);
+  bool showDialog = true;
+  app.ReadScriptParameters(&showDialog);
+  EXPECT_EQ(Value(app, 'tsAd'), 33);
+}
+
+TEST_F(ScriptParametersTest, AFailedReadLeavesTheDefaultAndStops) {
+  CPSPluginApplication app;
+  Declare(app, false);
+  Set(app, 'tsAd', 33);
+  Set(app, 'tsIn', 40);
+  // 'tsAd' recorded with the wrong type: its read fails.
+  host.SetIncomingDescriptor({Boolean('tsAd', true), Integer('tsIn', 500)}, kHostPlaySilent);
+  bool showDialog = true;
+  EXPECT_NE(app.ReadScriptParameters(&showDialog), 0);
+  EXPECT_EQ(Value(app, 'tsAd'), 20);  // its default
+  EXPECT_EQ(Value(app, 'tsIn'), 40);  // not reached
+}
+
+}  // namespace
