@@ -9,6 +9,7 @@
 
 #include "core/ImageDataProvider.h"
 #include "core/ImagePSTile.h"
+#include "ui/UITypes.h"
 
 TARVELLO_NS_BEGIN
 
@@ -156,6 +157,24 @@ CImageTile* CImage::GetTileAt(int h, int v, bool alreadyScaled) {
     if (h >= r.left && h <= r.right && v >= r.top && v <= r.bottom) return m_Tiles[i];
   }
   return nullptr;
+}
+
+CImageTile* CImage::GetTile(CDPoint* point, bool alreadyScaled) {
+  return point ? GetTileAt(point->h, point->v, alreadyScaled) : nullptr;
+}
+
+uint32_t CImage::GetPixel(CDPoint* point, bool alreadyScaled) {
+  if (!point) return 0;
+  int h = point->h, v = point->v;
+  if (!alreadyScaled) {
+    h = static_cast<int>(static_cast<float>(h) * m_Scale);
+    v = static_cast<int>(static_cast<float>(v) * m_Scale);
+  }
+  CImageTile* tile = GetTileAt(h, v, true);
+  CImageCacheableDataProvider* provider = Cacheable(m_DataProvider);
+  if (!tile || !provider) return 0;
+  CDPoint scaled{static_cast<int16_t>(v), static_cast<int16_t>(h)};
+  return provider->GetPixel(tile, &scaled);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // fills and writes back their buffers.
 #pragma once
 
+#include <cstdint>
+
 #include "core/BaseTypes.h"
 #include "core/FrameworkNamespace.h"
 #include "core/ImageTile.h"
@@ -11,6 +13,7 @@
 TARVELLO_NS_BEGIN
 
 class CImageDataProvider;
+struct CDPoint;
 
 // Tile coordinates are kept below the signed 16-bit limit: larger scaled
 // images are refused instead of being cut into tiles.
@@ -79,6 +82,10 @@ class CImage {
   // (right and bottom edges included); null when none. Unless alreadyScaled,
   // the point is in full-resolution pixels and is scaled first.
   CImageTile* GetTileAt(int h, int v, bool alreadyScaled);
+  CImageTile* GetTile(CDPoint* point, bool alreadyScaled);
+  // The provider's colour at the point (red in bits 0-7, green 8-15, blue
+  // 16-23); 0 when no tile holds it.
+  uint32_t GetPixel(CDPoint* point, bool alreadyScaled);
 
   bool operator==(const CImage& other) const;
   bool operator!=(const CImage& other) const { return !(*this == other); }

@@ -7,12 +7,18 @@
 // pixel operations.
 #pragma once
 
+#include <cstdint>
 #include <list>
 
 #include "core/FrameworkNamespace.h"
 #include "core/Image.h"
 
 TARVELLO_NS_BEGIN
+
+class MacControlDC;
+struct CDPoint;
+struct CDPointF;
+struct CDRect;
 
 class CImageDataProvider {
  public:
@@ -51,13 +57,25 @@ class CImageCacheableDataProvider : public CImageDataProvider {
   virtual bool IsImageCached(CImage* image);
   virtual bool LoadTile(CImageTile* tile) = 0;
   virtual bool SaveTile(CImageTile* tile) = 0;
+  // Draws a tile into the image view: position is the view point of the
+  // tile's outer top-left corner, zoom in percent; outRect (when given)
+  // receives the drawn rectangle.
+  virtual void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,
+                           CDRect* outRect) = 0;
+  virtual bool CanDisplayTile(CImageTile* tile) = 0;
+  virtual void UndisplayTile(MacControlDC* dc, CImageTile* tile) = 0;
   virtual int GetRColorOffset(CImageTile* tile) = 0;
   virtual int GetGColorOffset(CImageTile* tile) = 0;
   virtual int GetBColorOffset(CImageTile* tile) = 0;
+  // The colour at a point of the tile (scaled-image coordinates): red in
+  // bits 0-7, green 8-15, blue 16-23.
+  virtual uint32_t GetPixel(CImageTile* tile, CDPoint* point) = 0;
   virtual int GetImageWidth() = 0;
   virtual int GetImageHeight() = 0;
   virtual int GetImageBPP() = 0;
   virtual bool IsTransparencyAvailable() = 0;
+  // The point (full-size pixels) the view centres the preview on.
+  virtual void GetImageCenter(CImage* image, CDPoint* point) = 0;
   virtual bool LoadSourceTile(CImageTile* tile) = 0;
 
   // The newest cached copy equal to the image, or null.

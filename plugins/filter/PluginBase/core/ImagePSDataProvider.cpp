@@ -1,6 +1,7 @@
 #include "core/ImagePSDataProvider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "core/PluginMain.h"
 #include "core/ProductIdentity.h"
 #include "tvsdk/ColorSpaceSuite.h"
+#include "tvsdk/PixelMap.h"
+#include "ui/MacControlDC.h"
+#include "ui/UITypes.h"
 #include "tvsdk/HostErrors.h"
 
 TARVELLO_NS_BEGIN
@@ -83,7 +87,11 @@ CImageTile** CImagePSDataProvider::CreateTiles(int count) {
 }
 
 void CImagePSDataProvider::DeleteTiles(CImageTile** tiles, int count) {
-  for (int i = 0; i < count; ++i) delete tiles[i];
+  MacControlDC dc(nullptr);
+  for (int i = 0; i < count; ++i) {
+    UndisplayTile(&dc, tiles[i]);
+    delete tiles[i];
+  }
   delete[] tiles;
 }
 
@@ -380,6 +388,161 @@ bool CImagePSDataProvider::SaveTile(CImageTile* tile) {
   tile->UnloadData();
   ClearRequests();
   return true;
+}
+
+namespace {
+
+// A float coordinate to whole pixels: the fraction .5 and up rounds up.
+int16_t RoundPixel(float v) {
+  const float f = std::floor(v);
+  return static_cast<int16_t>(f + (v - f >= 0.5f ? 1 : 0));
+}
+
+}  // namespace
+
+bool CImagePSDataProvider::CanDisplayTile(CImageTile* tile) {
+  auto* data = tile ? dynamic_cast<CImagePSTileData*>(tile->GetData()) : nullptr;
+  return data && data->GetDisplayData();
+}
+
+void CImagePSDataProvider::UndisplayTile(MacControlDC* dc, CImageTile* tile) {
+  auto* data = tile ? dynamic_cast<CImagePSTileData*>(tile->GetData()) : nullptr;
+  if (!data || !data->GetDisplayData()) return;
+  if (dc) dc->DestroyMemoryContext(data->GetDisplayData());
+  data->SetDisplayData(nullptr);
+}
+
+void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom,
+                                       bool redraw, CDRect* outRect) {
+  if (!dc || !tile || !position) return;
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  const float z = static_cast<float>(zoom * 0.01);
+  const int W = tile->GetWidth();
+  const int H = tile->GetHeight();
+  const _RECT outer = tile->GetOuterRect();
+  const _RECT inner = tile->GetInnerRect();
+  const int ox = inner.left - outer.left;
+  const int oy = inner.top - outer.top;
+  // From the inner rectangle's top-left corner to the outer bottom-right.
+  const float left = position->x + ox * z, top = position->y + oy * z;
+  const float right = position->x + W * z, bottom = position->y + H * z;
+  CDRect destination{RoundPixel(top), RoundPixel(left), RoundPixel(bottom), RoundPixel(right)};
+  CDRect source{static_cast<int16_t>(oy), static_cast<int16_t>(ox), static_cast<int16_t>(H), static_cast<int16_t>(W)};
+  if (outRect) *outRect = destination;
+
+  if (data->GetDisplayData() && !redraw) {
+    dc->BeginMemoryContext(data->GetDisplayData());
+    dc->EndMemoryContext(&source, &destination);
+    return;
+  }
+  UndisplayTile(dc, tile);
+  if (!data->GetSourceData() && !tile->LoadData()) return;
+  CDRect whole{0, 0, static_cast<int16_t>(H), static_cast<int16_t>(W)};
+  void* context = dc->CreateMemoryContext(&whole);
+  if (!context) return;
+  dc->BeginMemoryContext(context);
+  CDPoint origin{0, 0};
+  DrawTile(dc, tile, &origin);
+  dc->EndMemoryContext(&source, &destination);
+  // A displayed tile keeps only its rendered image.
+  data->FreePlane(CImagePSTileData::kSource);
+  data->SetDisplayData(context);
+}
+
+void CImagePSDataProvider::DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint* point) {
+  if (!m_FilterRecord || !m_FilterRecord->displayPixels || !dc || !tile) return;
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  if (!data->GetSourceData()) return;
+  const int W = tile->GetWidth();
+  const int H = tile->GetHeight();
+  const bool wide = tile->GetBpp() == 48;
+  const int colBytes = wide ? 2 : 1;
+
+  HostPixelMask mask{};
+  HostPixelMap map{};
+  map.version = kHostPixelMapVersion;
+  map.bounds = HostRect32{0, 0, W, H};
+  map.imageMode = GetColorDisplayMode();
+  map.colBytes = colBytes;
+  map.rowBytes = W * colBytes;
+  map.planeBytes = W * H * colBytes;
+  // The host reads the high byte of each little-endian 16-bit sample.
+  map.baseAddr = static_cast<uint8_t*>(data->GetSourceData()) + (wide ? 1 : 0);
+  map.mat = nullptr;
+  if (data->GetMaskData()) {
+    mask.maskData = data->GetMaskData();
+    mask.rowBytes = W;
+    mask.colBytes = 1;
+    mask.maskDescription = kHostMaskSimple;
+    map.masks = &mask;
+  }
+  HostRect32 source = map.bounds;
+  if (gHDPIAware && dc->IsHIDPI()) {
+    source.bottom = source.top + (source.bottom - source.top) / 2;
+    source.right = source.left + (source.right - source.left) / 2;
+  }
+  dc->BeginDraw();
+  HostPlatformContext context{dc->GetHandle(), nullptr, nullptr};
+  m_FilterRecord->displayPixels(&map, &source, point->v, point->h, &context);
+  dc->EndDraw();
+}
+
+uint32_t CImagePSDataProvider::GetPixel(CImageTile* tile, CDPoint* point) {
+  if (!tile || !point) return 0;
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  if (!data->GetSourceData() && !tile->LoadData()) return 0;
+  const int W = tile->GetWidth();
+  const int H = tile->GetHeight();
+  const _RECT outer = tile->GetOuterRect();
+  const int x = point->h - outer.left;
+  const int y = point->v - outer.top;
+  if (x < 0 || y < 0 || x >= W || y >= H) return 0;
+  const size_t at = static_cast<size_t>(y) * W + x;
+  const size_t plane = static_cast<size_t>(W) * H;
+  uint32_t rgb[3];
+  for (int c = 0; c < 3; ++c) {
+    if (tile->GetBpp() == 48)
+      rgb[c] = static_cast<const uint16_t*>(data->GetSourceData())[c * plane + at] >> 8;
+    else
+      rgb[c] = static_cast<const uint8_t*>(data->GetSourceData())[c * plane + at];
+  }
+  return rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+}
+
+void CImagePSDataProvider::GetImageCenter(CImage* image, CDPoint* point) {
+  if (!image || !point) return;
+  const int width = image->GetWidth();
+  const int height = image->GetHeight();
+  if (!m_FilterRecord || !m_FilterRecord->haveMask) {
+    point->h = static_cast<int16_t>(width / 2);
+    point->v = static_cast<int16_t>(height / 2);
+    return;
+  }
+  // The centre of the fully selected pixels' bounding box, in full-size
+  // pixels.
+  int minX = width, minY = height, maxX = 0, maxY = 0;
+  const float scale = image->GetScale();
+  for (int i = 0; i < image->GetTileCount(); ++i) {
+    CImageTile* tile = image->GetTile(i);
+    auto* data = dynamic_cast<CImagePSTileData*>(tile->GetData());
+    const auto* mask = data ? static_cast<const uint8_t*>(data->GetMaskData()) : nullptr;
+    if (!mask) continue;
+    const _RECT outer = tile->GetOuterRect();
+    const int W = tile->GetWidth();
+    const int H = tile->GetHeight();
+    for (int row = 0; row < H; ++row)
+      for (int column = 0; column < W; ++column) {
+        if (mask[static_cast<size_t>(row) * W + column] != 255) continue;
+        const int X = static_cast<int>(static_cast<float>(column + outer.left) / scale);
+        const int Y = static_cast<int>(static_cast<float>(row + outer.top) / scale);
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+      }
+  }
+  point->h = static_cast<int16_t>((minX + maxX) / 2);
+  point->v = static_cast<int16_t>((minY + maxY) / 2);
 }
 
 void CImagePSDataProvider::ConvertLAB(CImageTile* tile, bool toRGB) {

@@ -33,13 +33,19 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   bool InitCache() override;
   bool LoadTile(CImageTile* tile) override;
   bool SaveTile(CImageTile* tile) override;
+  void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,
+                   CDRect* outRect) override;
+  bool CanDisplayTile(CImageTile* tile) override;
+  void UndisplayTile(MacControlDC* dc, CImageTile* tile) override;
   int GetRColorOffset(CImageTile* tile) override;
   int GetGColorOffset(CImageTile* tile) override;
   int GetBColorOffset(CImageTile* tile) override;
+  uint32_t GetPixel(CImageTile* tile, CDPoint* point) override;
   int GetImageWidth() override;
   int GetImageHeight() override;
   int GetImageBPP() override;
   bool IsTransparencyAvailable() override;
+  void GetImageCenter(CImage* image, CDPoint* point) override;
   bool LoadSourceTile(CImageTile* tile) override;
 
   virtual HostFilterRecord* GetFilterRecord() { return m_FilterRecord; }
@@ -56,6 +62,9 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   void ConvertLAB(CImageTile* tile, bool toRGB);
   // The image mode announced to the host's display callback.
   int GetColorDisplayMode();
+  // Hands the tile's pixels to the host's display callback, drawing into dc
+  // with the tile's top-left corner at point.
+  void DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint* point);
 
   // Whether the host's filter area fits the framework's tile coordinates
   // (each side 1..kMaxImageSide). An image outside is refused before any

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <cairo.h>
+
 #include "tvsdk/HostSDK.h"
 
 class FakeFilterHost {
@@ -77,6 +79,7 @@ class FakeFilterHost {
     record.filterRect = record.imageBounds;
     record.advanceState = &AdvanceState;
     record.progressProc = &Progress;
+    record.displayPixels = &DisplayPixels;
     record.propertyProcs = &m_Property;
     record.handleProcs = &m_Handles;
     record.descriptorParameters = &descriptorParameters;
@@ -139,6 +142,15 @@ class FakeFilterHost {
   int colourBatches = 0;
   HostKeyID failPutKey = 0;  // a put of this key fails
   int disposedHandles = 0;
+  // What the last displayPixels call was given.
+  struct Display {
+    HostPixelMap map{};
+    bool hadMask = false;
+    HostRect32 source{};
+    int32_t row = 0, column = 0;
+    void* context = nullptr;
+  };
+  std::vector<Display> displays;
 
  private:
   static FakeFilterHost* s_Host;
@@ -247,6 +259,27 @@ class FakeFilterHost {
 
   static int16_t AdvanceState() { return s_Host->Advance(); }
   static void Progress(int32_t done, int32_t total) { s_Host->progress.emplace_back(done, total); }
+  // Records the call and paints the source rectangle opaque red into the
+  // cairo context, so tests can see where it landed.
+  static int16_t DisplayPixels(const HostPixelMap* map, const HostRect32* source, int32_t row, int32_t column,
+                               void* platformContext) {
+    Display d;
+    d.map = *map;
+    d.hadMask = map->masks != nullptr;
+    d.source = *source;
+    d.row = row;
+    d.column = column;
+    d.context = static_cast<HostPlatformContext*>(platformContext)->drawingContext;
+    s_Host->displays.push_back(d);
+    if (auto* cr = static_cast<cairo_t*>(d.context)) {
+      cairo_save(cr);
+      cairo_set_source_rgb(cr, 1, 0, 0);
+      cairo_rectangle(cr, column, row, source->right - source->left, source->bottom - source->top);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+    return 0;
+  }
 
   static HostStatus Acquire(const char* name, int32_t, const void** suite) {
     const std::string n(name);

@@ -2,6 +2,8 @@
 // planes, masks, transparency, progress, Lab handling and the cache.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <new>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "core/Image.h"
 #include "core/ImagePSDataProvider.h"
 #include "core/PluginMain.h"
+#include "ui/MacControlDC.h"
+#include "ui/UITypes.h"
 
 TARVELLO_USING_NS
 
@@ -382,6 +386,118 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
   const size_t before = host.inRequests.size();
   ASSERT_TRUE(provider.LoadTile(full.GetTile(0)));
   EXPECT_GT(host.inRequests.size(), before);
+}
+
+TEST(ImagePSDataProvider, PixelQueriesGiveEightBitColours) {
+  for (int depth : {8, 16}) {
+    Doc doc;
+    doc.width = 20;
+    doc.height = 10;
+    doc.depth = depth;
+    doc.imageMode = depth == 16 ? kHostModeRGB16 : kHostModeRGB;
+    FakeFilterHost host(doc);
+    const int scale = depth == 16 ? 128 : 1;  // host 16-bit samples are 0..32768
+    host.Sample(0, 7, 3) = static_cast<uint16_t>(10 * scale);
+    host.Sample(1, 7, 3) = static_cast<uint16_t>(20 * scale);
+    host.Sample(2, 7, 3) = static_cast<uint16_t>(30 * scale);
+    Call call(host);
+    CImagePSDataProvider provider(nullptr);
+    CImage image;
+    Configure(image, &provider, 20, 10, 8, 2);
+    image.CreateTiles();
+    CDPoint point{3, 7};  // v, h
+    // Loaded on demand; 16-bit working samples (twice the host's) give
+    // their high byte.
+    EXPECT_EQ(image.GetPixel(&point, true), 10u | (20u << 8) | (30u << 16)) << depth;
+    CDPoint outside{3, 40};
+    EXPECT_EQ(image.GetPixel(&outside, true), 0u);
+  }
+}
+
+TEST(ImagePSDataProvider, CentreIsThatOfTheFullySelectedPixels) {
+  Doc doc;
+  doc.width = 100;
+  doc.height = 60;
+  doc.mask = true;
+  FakeFilterHost host(doc);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) host.MaskAt(x, y) = (x >= 60 && x <= 80 && y >= 10 && y <= 30) ? 255 : 128;
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  CImage half;
+  Configure(half, &provider, 100, 60, 30, 4, 0.5f, true);
+  ASSERT_TRUE(provider.CacheImage(&half, false));
+  CCacheImage* cached = provider.FindCachedImage(&half);
+  CDPoint centre{0, 0};
+  provider.GetImageCenter(cached, &centre);
+  // Decimated at every second pixel from (1, 1): 61..79 x 11..29 are sampled.
+  EXPECT_NEAR(centre.h, 70, 1);
+  EXPECT_NEAR(centre.v, 20, 1);
+
+  host.record.haveMask = 0;  // without a selection: half the size
+  provider.GetImageCenter(cached, &centre);
+  EXPECT_EQ(centre.h, 50);
+  EXPECT_EQ(centre.v, 30);
+}
+
+TEST(ImagePSDataProvider, DisplayedTileKeepsOnlyItsRenderedImage) {
+  for (int depth : {8, 16}) {
+    Doc doc;
+    doc.width = 40;
+    doc.height = 20;
+    doc.depth = depth;
+    doc.imageMode = depth == 16 ? kHostModeRGB16 : kHostModeRGB;
+    doc.mask = true;
+    FakeFilterHost host(doc);
+    Call call(host);
+    CImagePSDataProvider provider(nullptr);
+    CImage image;
+    Configure(image, &provider, 40, 20, 20, 4);
+    image.CreateTiles();
+    CImageTile* tile = image.GetTile(1);  // inner (20,0)-(40,20), outer from 16
+    ASSERT_TRUE(tile->LoadData());
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    {
+      CDrawTarget target(cr);
+      MacControlDC dc(nullptr);
+      dc.BeginDraw();
+      CDPointF position{10.0f, 20.0f};
+      CDRect drawn{};
+      host.displays.clear();
+      provider.DisplayTile(&dc, tile, &position, 200.0, false, &drawn);
+      // From the inner top-left corner (outer + 4) to the outer bottom-right.
+      EXPECT_EQ((std::vector<int>{drawn.left, drawn.top, drawn.right, drawn.bottom}), (std::vector<int>{18, 20, 58, 60}));
+      ASSERT_EQ(host.displays.size(), 1u);
+      const auto& d = host.displays[0];
+      EXPECT_EQ(d.map.colBytes, depth == 16 ? 2 : 1);
+      EXPECT_EQ(d.map.rowBytes, 24 * d.map.colBytes);
+      EXPECT_EQ(d.map.planeBytes, 24 * 20 * d.map.colBytes);
+      EXPECT_TRUE(d.hadMask);
+      EXPECT_EQ(d.map.imageMode, kHostModeRGB);  // 16-bit RGB is shown as RGB
+      EXPECT_TRUE(provider.CanDisplayTile(tile));
+      EXPECT_EQ(Data(tile)->GetSourceData(), nullptr);  // only the rendering is kept
+
+      // Drawn again without redraw: the kept rendering, no host call.
+      provider.DisplayTile(&dc, tile, &position, 100.0, false, nullptr);
+      EXPECT_EQ(host.displays.size(), 1u);
+      // A redraw loads the tile again and renders it anew.
+      provider.DisplayTile(&dc, tile, &position, 100.0, true, nullptr);
+      EXPECT_EQ(host.displays.size(), 2u);
+      dc.EndDraw();
+      provider.UndisplayTile(&dc, tile);
+      EXPECT_FALSE(provider.CanDisplayTile(tile));
+    }
+    cairo_surface_flush(surface);
+    // Something was painted inside the destination rectangle.
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    EXPECT_NE(px[40 * stride + 30], 0u);
+    EXPECT_EQ(px[5 * stride + 5], 0u);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
 }
 
 TEST(ImagePSDataProvider, ImagesBeyondTheCoordinateLimitAreRefused) {
