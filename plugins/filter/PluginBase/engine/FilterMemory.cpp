@@ -47,6 +47,7 @@ size_t ZPFilterLevelElements(int width, int height, int index) {
 
 void ZPInitFilterMemory(ZPFILTERMEMORY* memory) {
   for (ZPFILTERLEVEL& level : memory->level) level = ZPFILTERLEVEL{};
+  memory->rowScratch = nullptr;
 }
 
 void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int /*unused*/, int width, int height,
@@ -73,10 +74,12 @@ void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int /*unused*/, int width, i
     Allocate(level.edgeCb, n);
     if (withOpacity) Allocate(level.opacity, n);
   }
+  Allocate(memory->rowScratch, static_cast<size_t>(kRowScratchRows) * (width + kRowScratchPad));
 }
 
 void ZPFreeFilterMemory(ZPFILTERMEMORY* memory) {
   if (memory == nullptr) return;
+  Release(memory->rowScratch);
   for (ZPFILTERLEVEL& level : memory->level) {
     Release(level.srcY);
     Release(level.srcCr);

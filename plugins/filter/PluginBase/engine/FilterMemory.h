@@ -47,11 +47,19 @@ struct ZPFILTERMEMORY {
   int32_t allocWidth;   // the width and height themselves, so that a pool
   int32_t allocHeight;  // can tell whether a tile fits
   ZPFILTERLEVEL level[kEngineLevels];
+  // Row buffers of the frequency filter's vectorised steps:
+  // kRowScratchRows x (allocWidth + kRowScratchPad) elements; may be null
+  // (the steps then run sample by sample).
+  int32_t* rowScratch;
   // The value definitions the borrowing tile's parameters are translated
   // with, copied on the main thread when the record is lent (owned by the
   // pool; not touched by the operations below).
   CValueList* definitions;
 };
+
+// Size of ZPFILTERMEMORY::rowScratch.
+constexpr int kRowScratchRows = 8;
+constexpr int kRowScratchPad = 32;
 
 // Elements per plane of level `index` for a record of width x height.
 size_t ZPFilterLevelElements(int width, int height, int index);

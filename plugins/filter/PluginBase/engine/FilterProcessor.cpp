@@ -270,10 +270,27 @@ void CGenericFilterProcessor::CreateTilePyramid(ZPIMAGETILE* tile) {
     for (int y = 0; y < h; ++y) {
       const int y0 = std::max(2 * y - 1, 0);
       const int y1 = std::min(2 * y + 1, ph - 1);
+      const bool innerRow = prevOpacity == nullptr && y0 == 2 * y - 1 && y1 == 2 * y + 1;
       for (int x = 0; x < w; ++x) {
         const int x0 = std::max(2 * x - 1, 0);
         const int x1 = std::min(2 * x + 1, pw - 1);
         const int o = y * w + x;
+        if (innerRow && x0 == 2 * x - 1 && x1 == 2 * x + 1) {
+          // Full 3 x 3 window without opacity: nine equal weights.
+          const int q = (2 * y) * pw + 2 * x;
+          auto mean9 = [q, pw](const int32_t* plane) {
+            const int32_t* a = plane + q - pw;
+            const int32_t* b = plane + q;
+            const int32_t* c = plane + q + pw;
+            const int sum = a[-1] + a[0] + a[1] + b[-1] + b[0] + b[1] + c[-1] + c[0] + c[1];
+            const int t = (4 * sum) / 9;
+            return (t & 3) == 3 ? (t >> 2) + 1 : (t >> 2);
+          };
+          cur.srcY[o] = cur.workY[o] = mean9(prev.srcY);
+          cur.srcCr[o] = cur.workCr[o] = mean9(prev.srcCr);
+          cur.srcCb[o] = cur.workCb[o] = mean9(prev.srcCb);
+          continue;
+        }
         int64_t sy = 0;
         int64_t scr = 0;
         int64_t scb = 0;

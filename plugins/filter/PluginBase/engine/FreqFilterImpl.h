@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "core/BaseTypes.h"
 #include "core/FrameworkNamespace.h"
 #include "engine/ColorTables.h"
@@ -98,8 +100,28 @@ struct FreqFilterTables {
   static int StepDy(int j, int k) { return j <= 3 ? k * kDirDy[j] : (k * kDirDy[j]) / 2; }
 };
 
+// Word-at-a-time tests over byte maps, for skipping empty stretches.
+struct FreqMapScan {
+  static uint64_t Load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+  }
+  // Some byte of v (each at most 7) is 3 or more.
+  static bool AnyAtLeast3(uint64_t v) {
+    return ((v + 0x7D7D7D7D7D7D7D7Dull) & 0x8080808080808080ull) != 0;
+  }
+  // Index of the first non-zero byte of map[from, to), or `to`.
+  static int NextMarked(const uint8_t* map, int from, int to) {
+    int x = from;
+    while (x + 8 <= to && Load8(map + x) == 0) x += 8;
+    while (x < to && map[x] == 0) ++x;
+    return x;
+  }
+};
+
 template <class Derived, class Depth>
-class TFreqFilter : public FreqFilterTables {
+class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
  public:
   using Sample = typename Depth::Sample;
   static constexpr int kBandShift = Depth::kBandShift;
@@ -141,6 +163,11 @@ class TFreqFilter : public FreqFilterTables {
   bool isDeepest = false;
 
   Derived& self() { return static_cast<Derived&>(*this); }
+
+ protected:
+  bool m_hueLevels = false;  // some hue sector has a level of its own
+
+ public:
 
   // Filters (or profiles) this level and, recursively, every coarser one.
   bool filter(FILTERSETTINGS* s, int L, bool profiling, _SECTIONPROFILE* sections) {
@@ -260,6 +287,8 @@ class TFreqFilter : public FreqFilterTables {
   // --- Edge detection ------------------------------------------------------
 
   void edgeDetector() {
+    m_hueLevels = false;
+    for (int i = 0; i < 9; ++i) m_hueLevels = m_hueLevels || settings->hueLevel[i] != 0;
     const int w = width;
     const int h = height;
     const size_t n = static_cast<size_t>(w) * h;
@@ -324,7 +353,7 @@ class TFreqFilter : public FreqFilterTables {
         }
       }
     }
-    if (!singleChannel) hueAdjust(band, rCr, rCb, TY, TCr, TCb);
+    if (!singleChannel && (level >= 2 || m_hueLevels)) hueAdjust(band, rCr, rCb, TY, TCr, TCb);
   }
 
   void hueAdjust(int band, int g, int h, int& TY, int& TCr, int& TCb) const {
@@ -397,69 +426,239 @@ class TFreqFilter : public FreqFilterTables {
   void markEdges() {
     const int w = width;
     const int h = height;
-    const int n = w * h;
-    const int L = level;
     const _RECT r = scanRect();
-    const int step = L == 0 ? 2 : 1;
-    const int firstNb = L <= 1 ? 5 : 0;
+    const int step = level == 0 ? 2 : 1;
+    const int firstNb = level <= 1 ? 5 : 0;
     int nbOffset[12];
     for (int i = 0; i < 12; ++i) nbOffset[i] = kNbDy[i] * w + kNbDx[i];
+    int32_t* scratch = settings->filterMemory->rowScratch;
+    const int scratchElements =
+        (settings->filterMemory->allocWidth + kRowScratchPad) * kRowScratchRows;
     int k = 0;
     for (int y = r.top; y < r.bottom; y += step, ++k) {
-      for (int x = r.left + (k % step); x < r.right; x += step) {
+      const int x0 = r.left + (k % step);
+      if (x0 >= r.right) continue;
+      const int count = (r.right - x0 + step - 1) / step;
+      const int padded = (count + 3) & ~3;
+      // Rows whose neighbours all lie inside the level compare four samples
+      // at a time; the marks are then set in scan order as before.
+      if (scratch != nullptr && y >= 3 && y < h - 2 && 7 * padded <= scratchElements) {
+        markRow(y, x0, step, count, padded, firstNb, nbOffset, scratch);
+        continue;
+      }
+      for (int x = x0; x < r.right; x += step) {
         const int p = y * w + x;
         int TY;
         int TCr;
         int TCb;
         edgeThresholds(x, y, p, TY, TCr, TCb);
-        const int yp = workY[p];
-        const int crp = workCr[p];
-        const int cbp = workCb[p];
-        const int ty3 = TY >> 3;
-        const int ty2 = TY >> 2;
-        const int tcr10 = TCr >> 10;
-        const int tcr8 = TCr >> 8;
-        const int tcb10 = TCb >> 10;
-        const int tcb8 = TCb >> 8;
-        for (int i = firstNb; i < 12; ++i) {
-          const int nx = x + kNbDx[i];
-          if (nx < 0 || nx >= w) continue;
-          const int q = p + nbOffset[i];
-          if (q < 0 || q >= n) continue;
-          if (L > 0 || edgeY[p] == 0) {
-            const int d = TY - std::abs(yp - workY[q]);
-            if (d < ty3) {
-              edgeY[p] = 3;
-              edgeY[q] = 3;
-            } else if (d < ty2) {
-              if (edgeY[p] == 0) edgeY[p] = 4;
-              if (edgeY[q] == 0) edgeY[q] = 4;
-            }
-          }
-          if (!singleChannel) {
-            if (L > 1 || edgeCr[p] == 0) {
-              const int d = TCr - std::abs(crp - workCr[q]);
-              if (d < tcr10) {
-                edgeCr[p] = 3;
-                edgeCr[q] = 3;
-              } else if (d < tcr8) {
-                edgeCr[p] = 4;
-                edgeCr[q] = 4;
-              }
-            }
-            if (L > 1 || edgeCb[p] == 0) {
-              const int d = TCb - std::abs(cbp - workCb[q]);
-              if (d < tcb10) {
-                edgeCb[p] = 3;
-                edgeCb[q] = 3;
-              } else if (d < tcb8) {
-                edgeCb[p] = 4;
-                edgeCb[q] = 4;
-              }
-            }
-          }
+        if (x >= 3 && x < w - 2 && y >= 3 && y < h - 2) {
+          compareNeighbours<false>(x, p, firstNb, nbOffset, TY, TCr, TCb);
+        } else {
+          compareNeighbours<true>(x, p, firstNb, nbOffset, TY, TCr, TCb);
         }
       }
+    }
+  }
+
+  // Four samples `step` apart from base.
+  static __m128i Load4(const int32_t* base, int step) {
+    if (step == 1) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
+    const __m128i a = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base)),
+                                        _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i b = _mm_shuffle_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4)), _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm_unpacklo_epi64(a, b);
+  }
+
+  static __m128i Abs4(__m128i v) {
+    const __m128i s = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, s), s);
+  }
+
+  // Comparison codes of one channel: `strongBit` when T - |a - b| is below
+  // the strong limit, twice that when below the weak limit (the marking
+  // tests the first before the second).
+  static __m128i Code4(__m128i a, __m128i b, __m128i t, __m128i strongLimit, __m128i weakLimit,
+                       __m128i strongBit, __m128i weakBit) {
+    const __m128i d = _mm_sub_epi32(t, Abs4(_mm_sub_epi32(a, b)));
+    return _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(d, strongLimit), strongBit),
+                        _mm_and_si128(_mm_cmplt_epi32(d, weakLimit), weakBit));
+  }
+
+  // One scanned row: thresholds per sample, then the comparison codes of
+  // every neighbour for four samples at a time, then the marks in order.
+  void markRow(int y, int x0, int step, int count, int padded, int firstNb,
+               const int nbOffset[12], int32_t* scratch) {
+    const int w = width;
+    const bool chroma = !singleChannel;
+    int32_t* ty = scratch;
+    int32_t* tcr = ty + padded;
+    int32_t* tcb = tcr + padded;
+    uint8_t* codes = reinterpret_cast<uint8_t*>(tcb + padded);  // [neighbour][sample]
+    const int p0 = y * w + x0;
+    for (int j = 0; j < count; ++j) {
+      edgeThresholds(x0 + j * step, y, p0 + j * step, ty[j], tcr[j], tcb[j]);
+    }
+    for (int j = count; j < padded; ++j) ty[j] = tcr[j] = tcb[j] = 0;
+    const int32_t* wy = workY;
+    const int32_t* wcr = workCr;
+    const int32_t* wcb = workCb;
+    uint8_t* fired = codes + 12 * padded;  // union of a sample's codes
+    const __m128i bit1 = _mm_set1_epi32(1);
+    const __m128i bit2 = _mm_set1_epi32(2);
+    const __m128i bit4 = _mm_set1_epi32(4);
+    const __m128i bit8 = _mm_set1_epi32(8);
+    const __m128i bit16 = _mm_set1_epi32(16);
+    const __m128i bit32 = _mm_set1_epi32(32);
+    for (int j = 0; j < padded; j += 4) {
+      const int p = p0 + j * step;
+      const __m128i tY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ty + j));
+      const __m128i tCr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tcr + j));
+      const __m128i tCb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tcb + j));
+      const __m128i tY3 = _mm_srai_epi32(tY, 3);
+      const __m128i tY2 = _mm_srai_epi32(tY, 2);
+      const __m128i tCr10 = _mm_srai_epi32(tCr, 10);
+      const __m128i tCr8 = _mm_srai_epi32(tCr, 8);
+      const __m128i tCb10 = _mm_srai_epi32(tCb, 10);
+      const __m128i tCb8 = _mm_srai_epi32(tCb, 8);
+      const __m128i yp = Load4(wy + p, step);
+      __m128i crp = _mm_setzero_si128();
+      __m128i cbp = _mm_setzero_si128();
+      if (chroma) {
+        crp = Load4(wcr + p, step);
+        cbp = Load4(wcb + p, step);
+      }
+      __m128i any = _mm_setzero_si128();
+      for (int i = firstNb; i < 12; ++i) {
+        const int q = p + nbOffset[i];
+        __m128i code = Code4(yp, Load4(wy + q, step), tY, tY3, tY2, bit1, bit2);
+        if (chroma) {
+          code = _mm_or_si128(code, Code4(crp, Load4(wcr + q, step), tCr, tCr10, tCr8, bit4, bit8));
+          code = _mm_or_si128(code, Code4(cbp, Load4(wcb + q, step), tCb, tCb10, tCb8, bit16, bit32));
+        }
+        any = _mm_or_si128(any, code);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(code, code), code);
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(codes + i * padded + j, &four, sizeof(four));
+      }
+      const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(any, any), any));
+      std::memcpy(fired + j, &four, sizeof(four));
+    }
+    for (int j = 0; j < count; ++j) {
+      const int x = x0 + j * step;
+      const int p = p0 + j * step;
+      uint8_t own[12];
+      if (x >= 3 && x < w - 2) {
+        if (fired[j] == 0) continue;
+        for (int i = firstNb; i < 12; ++i) own[i] = codes[i * padded + j];
+      } else if (neighbourCodes<true>(x, p, firstNb, nbOffset, ty[j], tcr[j], tcb[j], own) == 0) {
+        continue;
+      }
+      applyMarks(p, firstNb, nbOffset, own);
+    }
+  }
+
+  // Comparison codes of p with each neighbour (bits 1/2 luma strong/weak,
+  // 4/8 Cr, 16/32 Cb; 0 for a neighbour outside the level); returns their
+  // union. The comparisons do not depend on the marks.
+  template <bool kChecked>
+  int neighbourCodes(int x, int p, int firstNb, const int nbOffset[12], int TY, int TCr, int TCb,
+                     uint8_t codes[12]) const {
+    const int w = width;
+    const int n = w * height;
+    const bool chroma = !singleChannel;
+    const int32_t* __restrict wy = workY;
+    const int32_t* __restrict wcr = workCr;
+    const int32_t* __restrict wcb = workCb;
+    const int yp = wy[p];
+    const int crp = wcr[p];
+    const int cbp = wcb[p];
+    const int ty3 = TY >> 3;
+    const int ty2 = TY >> 2;
+    const int tcr10 = TCr >> 10;
+    const int tcr8 = TCr >> 8;
+    const int tcb10 = TCb >> 10;
+    const int tcb8 = TCb >> 8;
+    int fired = 0;
+    for (int i = firstNb; i < 12; ++i) {
+      const int q = p + nbOffset[i];
+      if (kChecked) {
+        const int nx = x + kNbDx[i];
+        if (nx < 0 || nx >= w || q < 0 || q >= n) {
+          codes[i] = 0;
+          continue;
+        }
+      }
+      const int dy = TY - std::abs(yp - wy[q]);
+      int code = (dy < ty3 ? 1 : 0) | (dy < ty2 ? 2 : 0);
+      if (chroma) {
+        const int dcr = TCr - std::abs(crp - wcr[q]);
+        code |= (dcr < tcr10 ? 4 : 0) | (dcr < tcr8 ? 8 : 0);
+        const int dcb = TCb - std::abs(cbp - wcb[q]);
+        code |= (dcb < tcb10 ? 16 : 0) | (dcb < tcb8 ? 32 : 0);
+      }
+      codes[i] = static_cast<uint8_t>(code);
+      fired |= code;
+    }
+    return fired;
+  }
+
+  // Marks p and its neighbours from the comparison codes, in neighbour
+  // order: strong differences make both 3; weak ones make an unmarked luma
+  // sample 4 and overwrite chroma marks with 4. On level 0 a luma sample
+  // already marked compares no further (level 0 and 1 likewise for chroma).
+  void applyMarks(int p, int firstNb, const int nbOffset[12], const uint8_t codes[12]) {
+    const int L = level;
+    uint8_t* __restrict ey = edgeY;
+    uint8_t* __restrict ecr = edgeCr;
+    uint8_t* __restrict ecb = edgeCb;
+    uint8_t markY = ey[p];
+    uint8_t markCr = ecr[p];
+    uint8_t markCb = ecb[p];
+    for (int i = firstNb; i < 12; ++i) {
+      const int code = codes[i];
+      if (code == 0) continue;
+      const int q = p + nbOffset[i];
+      if (L > 0 || markY == 0) {
+        if (code & 1) {
+          markY = 3;
+          ey[q] = 3;
+        } else if (code & 2) {
+          if (markY == 0) markY = 4;
+          if (ey[q] == 0) ey[q] = 4;
+        }
+      }
+      if (L > 1 || markCr == 0) {
+        if (code & 4) {
+          markCr = 3;
+          ecr[q] = 3;
+        } else if (code & 8) {
+          markCr = 4;
+          ecr[q] = 4;
+        }
+      }
+      if (L > 1 || markCb == 0) {
+        if (code & 16) {
+          markCb = 3;
+          ecb[q] = 3;
+        } else if (code & 32) {
+          markCb = 4;
+          ecb[q] = 4;
+        }
+      }
+    }
+    ey[p] = markY;
+    ecr[p] = markCr;
+    ecb[p] = markCb;
+  }
+
+  template <bool kChecked>
+  void compareNeighbours(int x, int p, int firstNb, const int nbOffset[12], int TY, int TCr,
+                         int TCb) {
+    uint8_t codes[12];
+    if (neighbourCodes<kChecked>(x, p, firstNb, nbOffset, TY, TCr, TCb, codes) != 0) {
+      applyMarks(p, firstNb, nbOffset, codes);
     }
   }
 
@@ -469,27 +668,42 @@ class TFreqFilter : public FreqFilterTables {
     const int w = width;
     const int h = height;
     const int e = level > 0 ? 2 : 1;
+    const bool chroma = !singleChannel;
+    uint8_t* __restrict ey = edgeY;
+    uint8_t* __restrict ecr = edgeCr;
+    uint8_t* __restrict ecb = edgeCb;
     for (int y = e; y < h - e; ++y) {
+      const int row = y * w;
       for (int x = e; x < w - e; ++x) {
-        const int p = y * w + x;
-        const int c = edgeY[p];
+        const int p = row + x;
+        // Nothing to confirm in the next eight samples of any map: skip them
+        // (earlier confirmations are already visible in the maps).
+        if (x + 8 <= w - e) {
+          uint64_t v = Load8(ey + p);
+          if (chroma) v |= Load8(ecr + p) | Load8(ecb + p);
+          if (!AnyAtLeast3(v)) {
+            x += 7;
+            continue;
+          }
+        }
+        const int c = ey[p];
         if (c == 3 || c == 4) {
           int count = 0;
           for (int wy = -e; wy <= e && count < 3; ++wy) {
-            const uint8_t* row = edgeY + p + wy * w;
+            const uint8_t* r = ey + p + wy * w;
             for (int wx = -e; wx <= e; ++wx) {
-              if (row[wx] > 1 && ++count >= 3) break;
+              if (r[wx] > 1 && ++count >= 3) break;
             }
           }
           if (count >= 3 || count > e) {
-            for (int wy = -e; wy <= e; ++wy) std::memset(edgeY + p + wy * w - e, c - 2, 2 * e + 1);
+            for (int wy = -e; wy <= e; ++wy) std::memset(ey + p + wy * w - e, c - 2, 2 * e + 1);
           } else {
-            edgeY[p] = 0;
+            ey[p] = 0;
           }
         }
-        if (!singleChannel) {
-          confirmChroma(edgeCr, p, w);
-          confirmChroma(edgeCb, p, w);
+        if (chroma) {
+          confirmChroma(ecr, p, w);
+          confirmChroma(ecb, p, w);
         }
       }
     }
@@ -519,8 +733,8 @@ class TFreqFilter : public FreqFilterTables {
     const int w = width;
     const int h = height;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (map[y * w + x] == 0) continue;
+      const uint8_t* row = map + y * w;
+      for (int x = NextMarked(row, 0, w); x < w; x = NextMarked(row, x + 1, w)) {
         for (int k = 2; k <= R - 1; ++k) {
           if (ringHasMark(map, x, y, k)) continue;
           const int x0 = std::max(x - (k - 1), 0);
@@ -537,6 +751,16 @@ class TFreqFilter : public FreqFilterTables {
   bool ringHasMark(const uint8_t* map, int x, int y, int k) const {
     const int w = width;
     const int h = height;
+    // Edges run through the ring's corners or the middles of its sides
+    // most of the time: look there first.
+    for (int dy = -k; dy <= k; dy += k) {
+      const int yy = y + dy;
+      if (yy < 0 || yy >= h) continue;
+      for (int dx = -k; dx <= k; dx += k) {
+        const int xx = x + dx;
+        if ((dx != 0 || dy != 0) && xx >= 0 && xx < w && map[yy * w + xx] != 0) return true;
+      }
+    }
     const int x0 = std::max(x - k, 0);
     const int x1 = std::min(x + k, w - 1);
     // Top and bottom rows of the ring.
@@ -578,14 +802,20 @@ class TFreqFilter : public FreqFilterTables {
     const int w = width;
     const int h = height;
     for (int y = 1; y < h - 1; ++y) {
-      for (int x = 1; x < w - 1; ++x) {
-        if (map[y * w + x] != from) continue;
+      uint8_t* row = map + y * w;
+      // Samples made here are `to`, never `from`: searching on after each
+      // hit finds exactly the samples a plain scan would.
+      const uint8_t* end = row + w - 1;
+      for (auto* hit = static_cast<uint8_t*>(std::memchr(row + 1, from, end - (row + 1)));
+           hit != nullptr;
+           hit = static_cast<uint8_t*>(std::memchr(hit + 1, from, end - (hit + 1)))) {
         for (int dy = -1; dy <= 1; ++dy) {
-          uint8_t* row = map + (y + dy) * w + x;
+          uint8_t* r = hit + dy * w;
           for (int dx = -1; dx <= 1; ++dx) {
-            if (row[dx] == 0) row[dx] = to;
+            if (r[dx] == 0) r[dx] = to;
           }
         }
+        if (hit + 1 >= end) break;
       }
     }
   }
@@ -616,11 +846,18 @@ class TFreqFilter : public FreqFilterTables {
     const int w = width;
     const _RECT r = scanRect();
     const int limitShift = level == 0 ? 9 : 8;
+    const StepOffsets steps = stepOffsets();
     for (int y = r.top; y < r.bottom; ++y) {
       for (int x = r.left; x < r.right; ++x) {
         const int p = y * w + x;
+        if (second) {
+          if (x + 8 <= r.right && Load8(edgeY + p) == 0) {
+            x += 7;
+            continue;
+          }
+          if (edgeY[p] == 0) continue;
+        }
         if (opacity != nullptr && opacity[p] == 0) continue;
-        if (second && edgeY[p] == 0) continue;
         const int g = opacity != nullptr ? opacity[p] : 255;
         const int v = srcY[p];
         const int ref = child != nullptr ? child->srcY[childIndex(x, y)] : v;
@@ -640,7 +877,15 @@ class TFreqFilter : public FreqFilterTables {
             length = std::max(edgeY[p] == 3 ? shortened : n, 1);
           }
         }
-        walkLuma(x, p, v, w0, limit, dirFirst, dirLast, length, sum, total);
+        if (allStepsInside(x, y)) {
+          if (dirFirst == dirLast) {
+            walkLumaInside(steps.singleWalk[dirFirst], 2 * length, p, v, w0, limit, sum, total);
+          } else {
+            walkLumaInside(steps.mainWalk, 8 * length, p, v, w0, limit, sum, total);
+          }
+        } else {
+          walkLumaChecked(steps, x, p, v, w0, limit, dirFirst, dirLast, length, sum, total);
+        }
         if (total == 0) continue;
         const int64_t t = (4 * sum) / total;
         int res = static_cast<int>((t & 3) == 3 ? (t >> 2) + 1 : (t >> 2));
@@ -651,15 +896,77 @@ class TFreqFilter : public FreqFilterTables {
     }
   }
 
-  void walkLuma(int x, int p, int v, int w0, int limit, int dirFirst, int dirLast, int length,
-                int64_t& sum, int64_t& total) const {
+  // Linear offsets of every smoothing step on this level: [direction]
+  // [step - 1][0 forward, 1 backward]; and the same steps laid out in walk
+  // order (step +1, -1, +2, ..., and within a step the walked directions):
+  // the four main directions, and each direction alone.
+  struct StepOffsets {
+    int linear[8][5][2];
+    int mainWalk[40];
+    int singleWalk[8][10];
+  };
+
+  StepOffsets stepOffsets() const {
+    StepOffsets o;
+    for (int j = 0; j < 8; ++j) {
+      for (int k = 1; k <= 5; ++k) {
+        o.linear[j][k - 1][0] = StepDy(j, k) * width + StepDx(j, k);
+        o.linear[j][k - 1][1] = -o.linear[j][k - 1][0];
+      }
+    }
+    int i = 0;
+    for (int k = 0; k < 5; ++k) {
+      for (int side = 0; side < 2; ++side) {
+        for (int j = 0; j < 4; ++j) o.mainWalk[i++] = o.linear[j][k][side];
+      }
+    }
+    for (int j = 0; j < 8; ++j) {
+      for (int k = 0; k < 5; ++k) {
+        o.singleWalk[j][2 * k] = o.linear[j][k][0];
+        o.singleWalk[j][2 * k + 1] = o.linear[j][k][1];
+      }
+    }
+    return o;
+  }
+
+  // The walk of a sample whose every step stays inside the level: `count`
+  // offsets in walk order.
+  void walkLumaInside(const int* offsets, int count, int p, int v, int w0, int limit,
+                      int64_t& sum, int64_t& total) const {
+    const int32_t* __restrict sy = srcY;
+    const uint8_t* __restrict op = opacity;
+    for (int i = 0; i < count; ++i) {
+      const int q = p + offsets[i];
+      int gq = 255;
+      if (op != nullptr) {
+        gq = op[q];
+        if (gq == 0) continue;
+      }
+      const int sq = sy[q];
+      int weight = w0 - (std::abs(v - sq) >> 6);
+      if (weight < limit) return;
+      if (gq < 255) weight = weight * gq / 255;
+      sum += static_cast<int64_t>(sq) * weight;
+      total += weight;
+    }
+  }
+
+  // Every smoothing step from (x, y) stays inside the level (steps reach 5
+  // samples at most in each direction).
+  bool allStepsInside(int x, int y) const {
+    return x >= 5 && x < width - 5 && y >= 5 && y < height - 5;
+  }
+
+  // The walk of a sample near the level's border: steps leaving the level
+  // are skipped.
+  void walkLumaChecked(const StepOffsets& steps, int x, int p, int v, int w0, int limit,
+                       int dirFirst, int dirLast, int length, int64_t& sum, int64_t& total) const {
     for (int k = 1; k <= length; ++k) {
-      for (int sign = 1; sign >= -1; sign -= 2) {
+      for (int side = 0; side < 2; ++side) {
+        const int sign = side == 0 ? 1 : -1;
         for (int j = dirFirst; j <= dirLast; ++j) {
-          const int dx = sign * StepDx(j, k);
-          const int dy = sign * StepDy(j, k);
-          if (!stepInside(x, p, dx, dy)) continue;
-          const int q = p + dy * width + dx;
+          if (!stepInside(x, p, sign * StepDx(j, k), sign * StepDy(j, k))) continue;
+          const int q = p + steps.linear[j][k - 1][side];
           int gq = 255;
           if (opacity != nullptr) {
             gq = opacity[q];
@@ -681,14 +988,21 @@ class TFreqFilter : public FreqFilterTables {
   void inheritDirections() {
     const int w = width;
     const int h = height;
+    const int cw = child->width;
+    const uint8_t* __restrict ey = edgeY;
+    const uint8_t* __restrict cey = child->edgeY;
+    const uint8_t* __restrict cdir = child->direction;
+    const uint8_t* __restrict cvote = child->votedDirection;
+    uint8_t* __restrict dir = direction;
+    uint8_t* __restrict vote = votedDirection;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const int p = y * w + x;
-        if (edgeY[p] == 0) continue;
-        const int ci = childIndex(x, y);
-        if (child->edgeY[ci] == 0) continue;
-        direction[p] = child->direction[ci];
-        votedDirection[p] = child->votedDirection[ci];
+      const uint8_t* row = ey + y * w;
+      const int crow = (y >> 1) * cw;
+      for (int x = NextMarked(row, 0, w); x < w; x = NextMarked(row, x + 1, w)) {
+        const int ci = crow + (x >> 1);
+        if (cey[ci] == 0) continue;
+        dir[y * w + x] = cdir[ci];
+        vote[y * w + x] = cvote[ci];
       }
     }
   }
@@ -713,7 +1027,7 @@ class TFreqFilter : public FreqFilterTables {
           for (int x = r.left + px; x < r.right; x += 2) {
             const int p = y * w + x;
             if (edgeY[p] == 0 || direction[p] != 0) continue;
-            const int best = bestDirection(x, p, candidates);
+            const int best = bestDirection(x, y, p, candidates);
             const uint8_t value = static_cast<uint8_t>(best + 1);
             direction[p] = value;
             votedDirection[p] = value;
@@ -741,7 +1055,15 @@ class TFreqFilter : public FreqFilterTables {
     votedDirection[q] = value;
   }
 
-  int bestDirection(int x, int p, int candidates) const {
+  // The direction of least variation around p: the main directions sum the
+  // terms of steps +1, -1, +2, -2, the intermediate ones add their +2 and -2
+  // terms to the +1/-1 terms of direction 2 (4, 5) or 3 (6, 7). A direction
+  // is abandoned once its cost passes the best so far; ties keep the
+  // earlier direction.
+  int bestDirection(int x, int y, int p, int candidates) const {
+    if (x >= 2 && x < width - 2 && y >= 2 && y < height - 2) {
+      return bestDirectionInside(p, candidates);
+    }
     const int c = workY[p];
     int best = INT_MAX;
     int bestIndex = 0;
@@ -782,39 +1104,111 @@ class TFreqFilter : public FreqFilterTables {
     return bestIndex;
   }
 
+  // bestDirection where every step of the estimation stays inside the
+  // level. Abandoning a direction early never changes the winner (a cost
+  // that passed the best cannot end below it), so every cost is summed.
+  int bestDirectionInside(int p, int candidates) const {
+    const int32_t* __restrict wy = workY;
+    const int w = width;
+    const int c = wy[p];
+    auto term = [wy, c, p](int offset) {
+      const int d = (wy[p + offset] - c) >> 6;
+      return d * d;
+    };
+    int cost[8];
+    for (int j = 0; j < 4; ++j) {
+      const int o = kDirDy[j] * w + kDirDx[j];
+      cost[j] = term(o) + term(-o) + term(2 * o) + term(-2 * o);
+    }
+    int best = cost[0];
+    int bestIndex = 0;
+    for (int j = 1; j < 4; ++j) {
+      if (cost[j] < best) {
+        best = cost[j];
+        bestIndex = j;
+      }
+    }
+    if (candidates > 4) {
+      const int horizontal = term(1) + term(-1);
+      const int vertical = term(w) + term(-w);
+      for (int j = 4; j < 8; ++j) {
+        const int o = kDirDy[j] * w + kDirDx[j];
+        const int total = (j <= 5 ? horizontal : vertical) + term(o) + term(-o);
+        if (total < best) {
+          best = total;
+          bestIndex = j;
+        }
+      }
+    }
+    return bestIndex;
+  }
+
   // Replaces an edge sample's direction by the majority of its 5 x 5
-  // window when its own direction is outvoted.
+  // window when its own direction is outvoted. The window is counted row by
+  // row; the leading direction is the first whose running count passes the
+  // leader's, and counting stops once a direction reaches 13. That stop
+  // never changes the outcome (13 is a majority of 25), so the counts are
+  // taken whole, eight 8-bit lanes in one word, and the scan order is only
+  // replayed when two directions share the highest count.
   void voteDirections() {
     const int w = width;
     const int h = height;
+    uint64_t lane[256];
+    for (int v = 0; v < 256; ++v) lane[v] = (v >= 1 && v <= 8) ? uint64_t{1} << (8 * (v - 1)) : 0;
     for (int y = 2; y < h - 2; ++y) {
-      for (int x = 2; x < w - 2; ++x) {
+      const uint8_t* row = edgeY + y * w;
+      for (int x = NextMarked(row, 2, w - 2); x < w - 2; x = NextMarked(row, x + 1, w - 2)) {
         const int p = y * w + x;
-        if (edgeY[p] == 0) continue;
-        int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        int lead = -1;
-        int leadCount = 0;
-        bool stop = false;
-        for (int wy = -2; wy <= 2 && !stop; ++wy) {
-          const uint8_t* row = direction + p + wy * w;
-          for (int wx = -2; wx <= 2; ++wx) {
-            const int d = row[wx] - 1;
-            if (d < 0 || d > 7) continue;
-            if (++counts[d] > leadCount) {
-              lead = d;
-              leadCount = counts[d];
-            }
-            if (counts[d] == 13) {
-              stop = true;
-              break;
-            }
+        uint64_t packed = 0;
+        for (int wy = -2; wy <= 2; ++wy) {
+          const uint8_t* d = direction + p + wy * w;
+          packed += lane[d[-2]] + lane[d[-1]] + lane[d[0]] + lane[d[1]] + lane[d[2]];
+        }
+        int counts[8];
+        int best = 0;
+        int atBest = 0;
+        for (int d = 0; d < 8; ++d) {
+          counts[d] = static_cast<int>((packed >> (8 * d)) & 255);
+          if (counts[d] > best) {
+            best = counts[d];
+            atBest = 1;
+          } else if (counts[d] == best) {
+            ++atBest;
           }
         }
         const int own = direction[p] - 1;
         const int ownCount = (own >= 0 && own <= 7) ? counts[own] : 0;
-        if (lead >= 0 && ownCount < leadCount) votedDirection[p] = static_cast<uint8_t>(lead + 1);
+        if (best == 0 || ownCount >= best) continue;
+        int lead = 0;
+        if (atBest == 1) {
+          while (counts[lead] != best) ++lead;
+        } else {
+          lead = leadingDirection(p);
+        }
+        votedDirection[p] = static_cast<uint8_t>(lead + 1);
       }
     }
+  }
+
+  // The leading direction of the 5 x 5 window around p in scan order.
+  int leadingDirection(int p) const {
+    const int w = width;
+    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int lead = -1;
+    int leadCount = 0;
+    for (int wy = -2; wy <= 2; ++wy) {
+      const uint8_t* row = direction + p + wy * w;
+      for (int wx = -2; wx <= 2; ++wx) {
+        const int d = row[wx] - 1;
+        if (d < 0 || d > 7) continue;
+        if (++counts[d] > leadCount) {
+          lead = d;
+          leadCount = counts[d];
+        }
+        if (counts[d] == 13) return lead;
+      }
+    }
+    return lead;
   }
 
   // --- Chroma smoothing ------------------------------------------------
@@ -828,6 +1222,16 @@ class TFreqFilter : public FreqFilterTables {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const int p = y * w + x;
+        // The second pass only visits marked samples: skip eight unmarked
+        // ones at a time.
+        if (second && x + 8 <= w) {
+          uint64_t marks = Load8(edgeCr + p) | Load8(edgeCb + p);
+          if (useEdgeY) marks |= Load8(edgeY + p);
+          if (marks == 0) {
+            x += 7;
+            continue;
+          }
+        }
         if (opacity != nullptr && opacity[p] < 255) continue;
         const int eCr = edgeCr[p];
         const int eCb = edgeCb[p];
@@ -913,66 +1317,150 @@ class TFreqFilter : public FreqFilterTables {
 
   // --- Merge of the coarser level ----------------------------------------
 
+  // The coarser row `c` (cw samples) upsampled to parent columns 0..2cw-1:
+  // even columns take the sample, odd ones the floor mean with the next
+  // (the last odd column, past the row's end, the sample itself).
+  static void UpsampleRow(const int32_t* c, int cw, int32_t* out) {
+    int gx = 0;
+    for (; gx + 4 <= cw; gx += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + gx));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + gx + 1));
+      const __m128i m = _mm_srai_epi32(_mm_add_epi32(a, b), 1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * gx), _mm_unpacklo_epi32(a, m));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * gx + 4), _mm_unpackhi_epi32(a, m));
+    }
+    for (; gx < cw; ++gx) {
+      out[2 * gx] = c[gx];
+      out[2 * gx + 1] = (c[gx] + c[gx + 1]) >> 1;
+    }
+    out[2 * cw - 1] = c[cw - 1];
+  }
+
+  // Upsampled coarser values of parent row y: columns as UpsampleRow, an
+  // odd row the floor mean with the next coarser row.
+  static void UpsampleParentRow(const int32_t* plane, int cw, int ch, int y, int32_t* out,
+                                int32_t* spare) {
+    const int gy = std::min(y >> 1, ch - 1);
+    UpsampleRow(plane + gy * cw, cw, out);
+    if ((y & 1) == 0 || gy + 1 >= ch) return;
+    UpsampleRow(plane + (gy + 1) * cw, cw, spare);
+    const int n = 2 * cw;
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spare + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_srai_epi32(_mm_add_epi32(a, b), 1));
+    }
+    for (; x < n; ++x) out[x] = (out[x] + spare[x]) >> 1;
+  }
+
   // Called on the coarser object: merges its filtered result into its
-  // parent, keeping the parent's own detail where it has edges.
+  // parent, keeping the parent's own detail where it has edges. Every
+  // sample reads the coarser planes and writes only its own parent sample.
   void supersample() {
     Derived& pp = *parent;
     const ZPTILETABLE& tt = table();
     const int D = level;
-    const int levels = settings->levels;
+    const bool childIsDeepest = D >= settings->levels;
+    const bool chroma = !singleChannel;
     const int cw = width;
     const int ch = height;
     const int pw = pp.width;
     const _RECT r = D == 1 ? pp.processRect : _RECT{0, 0, pp.width, pp.height};
+    const int32_t* __restrict cYw = workY;
+    const int32_t* __restrict cYs = srcY;
+    const int32_t* __restrict cCrw = workCr;
+    const int32_t* __restrict cCrs = srcCr;
+    const int32_t* __restrict cCbw = workCb;
+    const int32_t* __restrict cCbs = srcCb;
+    const uint8_t* __restrict cOpacity = opacity;
+    int32_t* __restrict pYw = pp.workY;
+    int32_t* __restrict pCrw = pp.workCr;
+    int32_t* __restrict pCbw = pp.workCb;
+    const int32_t* __restrict pYs = pp.srcY;
+    const int32_t* __restrict pCrs = pp.srcCr;
+    const int32_t* __restrict pCbs = pp.srcCb;
+    const uint8_t* __restrict pEY = pp.edgeY;
+    const uint8_t* __restrict pECr = pp.edgeCr;
+    const uint8_t* __restrict pECb = pp.edgeCb;
+    const uint8_t* __restrict pOpacity = pp.opacity;
+    const uint8_t* sYs = tt.strengthY[D - 1];
+    const uint8_t* sCrs = tt.strengthCr[D - 1];
+    const uint8_t* sCbs = tt.strengthCb[D - 1];
+    const int32_t* limitCr = settings->bandThreshold[D][1];
+    const int32_t* limitCb = settings->bandThreshold[D][2];
+    int gain[kEngineBands];
+    for (int b = 0; b < kEngineBands; ++b) gain[b] = bandGain[b];
+    const int V = colorProtection;
+    const bool lumProt = lumProtection != 0;
+    // Rows of upsampled coarser values (work Y, source Y, work Cr, source
+    // Cr, work Cb, source Cb) and a spare row; parent columns 0..2cw-1
+    // cover the parent's width.
+    int32_t* rows = settings->filterMemory->rowScratch;
+    const int rowStride = settings->filterMemory->allocWidth + kRowScratchPad;
+    const bool byRows = rows != nullptr && 2 * cw + 8 <= rowStride;
     for (int y = r.top; y < r.bottom; ++y) {
       const int gy = std::min(y >> 1, ch - 1);
-      const bool oddY = (y & 1) != 0 && gy + 1 < ch;
+      const int rowStep = ((y & 1) != 0 && gy + 1 < ch) ? cw : 0;
+      const int crow = gy * cw;
+      if (byRows) {
+        int32_t* spare = rows + 6 * rowStride;
+        UpsampleParentRow(cYw, cw, ch, y, rows, spare);
+        UpsampleParentRow(cYs, cw, ch, y, rows + rowStride, spare);
+        if (chroma) {
+          UpsampleParentRow(cCrw, cw, ch, y, rows + 2 * rowStride, spare);
+          UpsampleParentRow(cCrs, cw, ch, y, rows + 3 * rowStride, spare);
+          UpsampleParentRow(cCbw, cw, ch, y, rows + 4 * rowStride, spare);
+          UpsampleParentRow(cCbs, cw, ch, y, rows + 5 * rowStride, spare);
+        }
+      }
       for (int x = r.left; x < r.right; ++x) {
         const int gx = std::min(x >> 1, cw - 1);
-        const bool oddX = (x & 1) != 0 && gx + 1 < cw;
+        const int colStep = ((x & 1) != 0 && gx + 1 < cw) ? 1 : 0;
         const int p = y * pw + x;
-        const int ci = gy * cw + gx;
-        int H = 255;
-        if (pp.opacity != nullptr) H = pp.opacity[p];
-        if (opacity != nullptr) H = std::min(H, static_cast<int>(opacity[ci]));
+        const int ci = crow + gx;
+        int H = pOpacity != nullptr ? pOpacity[p] : 255;
+        if (cOpacity != nullptr) H = std::min(H, static_cast<int>(cOpacity[ci]));
         if (H != 255) continue;
-        auto up = [&](const int32_t* plane) {
+        // Upsampled coarser value: floor means across odd columns and rows.
+        auto up = [byRows, rows, rowStride, x, ci, colStep, rowStep](const int32_t* plane,
+                                                                     int row) {
+          if (byRows) return rows[row * rowStride + x];
           int v0 = plane[ci];
-          if (oddX) v0 = (v0 + plane[ci + 1]) >> 1;
-          if (!oddY) return v0;
-          int v1 = plane[ci + cw];
-          if (oddX) v1 = (v1 + plane[ci + cw + 1]) >> 1;
+          if (colStep != 0) v0 = (v0 + plane[ci + 1]) >> 1;
+          if (rowStep == 0) return v0;
+          int v1 = plane[ci + rowStep];
+          if (colStep != 0) v1 = (v1 + plane[ci + rowStep + 1]) >> 1;
           return (v0 + v1) >> 1;
         };
-        const int cYw = up(workY);
-        const int cYs = up(srcY);
-        const int band = EngineBand(cYw, kBandShift);
-        int sY = tt.strengthY[D - 1][band];
-        int sCr = tt.strengthCr[D - 1][band];
-        int sCb = tt.strengthCb[D - 1][band];
-        const int pYw = pp.workY[p];
-        int K = cYw - pYw;
-        int cCrw = 0;
-        int cCrs = 0;
-        int cCbw = 0;
-        int cCbs = 0;
+        const int cy = up(cYw, 0);
+        const int cys = up(cYs, 1);
+        const int band = EngineBand(cy, kBandShift);
+        int sY = sYs[band];
+        int sCr = sCrs[band];
+        int sCb = sCbs[band];
+        const int py = pYw[p];
+        int K = cy - py;
         int Lc = 0;
         int J = 0;
-        if (!singleChannel) {
-          cCrw = up(workCr);
-          cCrs = up(srcCr);
-          cCbw = up(workCb);
-          cCbs = up(srcCb);
-          Lc = cCrw - pp.workCr[p];
-          J = cCbw - pp.workCb[p];
+        int ccr = 0;
+        int ccrs = 0;
+        int ccb = 0;
+        int ccbs = 0;
+        if (chroma) {
+          ccr = up(cCrw, 2);
+          ccrs = up(cCrs, 3);
+          ccb = up(cCbw, 4);
+          ccbs = up(cCbs, 5);
+          Lc = ccr - pCrw[p];
+          J = ccb - pCbw[p];
         }
-        const int cls = pp.edgeY[p] & 7;
-        int eCr = pp.edgeCr[p];
-        int eCb = pp.edgeCb[p];
-        if (D < levels) {
-          const int a = bandGain[band];
+        const int cls = pEY[p] & 7;
+        int eCr = pECr[p];
+        int eCb = pECb[p];
+        if (!childIsDeepest) {
+          const int a = gain[band];
           if (cls == 1) {
-            const int V = colorProtection;
             if (V != 0) {
               if (D > 2) {
                 Lc -= (V * Lc) >> 7;
@@ -988,20 +1476,18 @@ class TFreqFilter : public FreqFilterTables {
           } else if (cls == 3) {
             K -= K >> 2;
           }
-          if ((cls == 1 || cls == 2) && lumProtection != 0) {
+          if ((cls == 1 || cls == 2) && lumProt) {
             sY -= (a * sY) >> (D + 7);
             sCr -= (a * sCr) >> (D + 8);
             sCb -= (a * sCb) >> (D + 8);
-          } else if (cls == 3 && lumProtection != 0) {
+          } else if (cls == 3 && lumProt) {
             sY -= (a * sY) >> (D + 8);
             sCr -= (a * sCr) >> (D + 8);
             sCb -= (a * sCb) >> (D + 8);
           }
-        } else {
-          if (cls != 0) {
-            eCr = std::min(eCr, cls);
-            eCb = std::min(eCb, cls);
-          }
+        } else if (cls != 0) {
+          eCr = std::min(eCr, cls);
+          eCb = std::min(eCb, cls);
           if (cls == 3) {
             K = K >> 1;
           } else if (cls == 2) {
@@ -1018,21 +1504,20 @@ class TFreqFilter : public FreqFilterTables {
             }
           }
         }
-        const int pYs = pp.srcY[p];
-        const int baseY = pYw + K;
-        pp.workY[p] = std::max(0, baseY + (((128 - sY) * (cYw - cYs + pYs - baseY)) >> 7));
-        if (!singleChannel) {
+        const int baseY = py + K;
+        pYw[p] = std::max(0, baseY + (((128 - sY) * (cy - cys + pYs[p] - baseY)) >> 7));
+        if (chroma) {
           Lc = ReduceByClass(Lc, eCr);
           J = ReduceByClass(J, eCb);
           if (D >= 2) {
-            const int b2 = EngineBand(pYw, kBandShift);
-            Lc = ClampSymmetric(Lc, settings->bandThreshold[D][1][b2]);
-            J = ClampSymmetric(J, settings->bandThreshold[D][2][b2]);
+            const int b2 = EngineBand(py, kBandShift);
+            Lc = ClampSymmetric(Lc, limitCr[b2]);
+            J = ClampSymmetric(J, limitCb[b2]);
           }
-          const int baseCr = pp.workCr[p] + Lc;
-          pp.workCr[p] = baseCr + (((128 - sCr) * (cCrw - cCrs + pp.srcCr[p] - baseCr)) >> 7);
-          const int baseCb = pp.workCb[p] + J;
-          pp.workCb[p] = baseCb + (((128 - sCb) * (cCbw - cCbs + pp.srcCb[p] - baseCb)) >> 7);
+          const int baseCr = pCrw[p] + Lc;
+          pCrw[p] = baseCr + (((128 - sCr) * (ccr - ccrs + pCrs[p] - baseCr)) >> 7);
+          const int baseCb = pCbw[p] + J;
+          pCbw[p] = baseCb + (((128 - sCb) * (ccb - ccbs + pCbs[p] - baseCb)) >> 7);
         }
       }
     }
@@ -1159,39 +1644,77 @@ class TFreqFilter : public FreqFilterTables {
     b = (bb >> s) + ((bb >> (s - 1)) & 1);
   }
 
+  // What the write-back reads, in locals (stores into the 8-bit tile could
+  // otherwise alias every member).
+  struct WriteView {
+    const int32_t* sy;
+    const int32_t* scr;
+    const int32_t* scb;
+    const int32_t* wy;
+    const int32_t* wcr;
+    const int32_t* wcb;
+    const uint8_t* mask;
+    const uint8_t* opacity;
+    const int32_t* cwy;  // the coarser level's working planes, or null
+    const int32_t* cwcr;
+    const int32_t* cwcb;
+    int cw;
+    const uint8_t* reduction;  // per band, RGB write-back
+    bool lab;
+    bool single;
+    bool hueActive;
+  };
+
+  WriteView writeView(bool lab) const {
+    WriteView v{srcY, srcCr, srcCb, workY, workCr, workCb, selectionMask, opacity, nullptr, nullptr,
+                nullptr, 0, table().reductionY, lab, singleChannel, anyHueReduction()};
+    if (child != nullptr) {
+      v.cwy = child->workY;
+      v.cwcr = child->workCr;
+      v.cwcb = child->workCb;
+      v.cw = child->width;
+    }
+    return v;
+  }
+
   // Filtered values of level-0 sample p after the tonal and colour-range
   // reductions; returns the coverage 0..255. A coverage of 0 means the
   // pixel is outside the selection or fully transparent and keeps its
   // original samples.
-  int finalValues(int x, int y, int p, bool labReduction, int& fy, int& fcr, int& fcb) const {
-    if (selectionMask != nullptr && selectionMask[p] == 0) return 0;
-    int m = selectionMask != nullptr ? selectionMask[p] : 255;
-    if (opacity != nullptr) m = std::min(m, static_cast<int>(opacity[p]));
-    if (m == 0) return 0;
-    const int ys = srcY[p];
-    const int crs = srcCr[p];
-    const int cbs = srcCb[p];
-    fy = workY[p];
-    fcr = singleChannel ? crs : workCr[p];
-    fcb = singleChannel ? cbs : workCb[p];
+  int finalValues(const WriteView& v, int x, int y, int p, int& fy, int& fcr, int& fcb) const {
+    int m = 255;
+    if (v.mask != nullptr) {
+      m = v.mask[p];
+      if (m == 0) return 0;
+    }
+    if (v.opacity != nullptr) {
+      m = std::min(m, static_cast<int>(v.opacity[p]));
+      if (m == 0) return 0;
+    }
+    const int ys = v.sy[p];
+    const int crs = v.scr[p];
+    const int cbs = v.scb[p];
+    fy = v.wy[p];
+    fcr = v.single ? crs : v.wcr[p];
+    fcb = v.single ? cbs : v.wcb[p];
     int rY = fy;
     int rCr = fcr;
     int rCb = fcb;
-    if (child != nullptr) {
-      const int ci = childIndex(x, y);
-      rY = child->workY[ci];
-      rCr = child->workCr[ci];
-      rCb = child->workCb[ci];
+    if (v.cwy != nullptr) {
+      const int ci = (y >> 1) * v.cw + (x >> 1);
+      rY = v.cwy[ci];
+      rCr = v.cwcr[ci];
+      rCb = v.cwcb[ci];
     }
     const int band = EngineBand(rY, kBandShift);
-    const int u = m_hueActive ? getFilvalue(band, rCr, rCb) : 0;
-    const int v = labReduction ? bandReductionAt(band, rY) : table().reductionY[band];
-    if (!(u == 0 && v == 128)) {
-      const int wgt = v * (128 - u);
-      fy = ys + static_cast<int>((static_cast<int64_t>(fy - ys) * wgt) >> 14);
-      if (!singleChannel) {
-        fcr = crs + static_cast<int>((static_cast<int64_t>(fcr - crs) * wgt) >> 14);
-        fcb = cbs + static_cast<int>((static_cast<int64_t>(fcb - cbs) * wgt) >> 14);
+    const int u = v.hueActive ? getFilvalue(band, rCr, rCb) : 0;
+    const int red = v.lab ? bandReductionAt(band, rY) : v.reduction[band];
+    if (!(u == 0 && red == 128)) {
+      const int64_t wgt = static_cast<int64_t>(red) * (128 - u);
+      fy = ys + static_cast<int>(((fy - ys) * wgt) >> 14);
+      if (!v.single) {
+        fcr = crs + static_cast<int>(((fcr - crs) * wgt) >> 14);
+        fcb = cbs + static_cast<int>(((fcb - cbs) * wgt) >> 14);
       }
     }
     return m;
@@ -1211,11 +1734,16 @@ class TFreqFilter : public FreqFilterTables {
 
   // Writes level 0 back into the tile's RGB (or grey) samples.
   void updateMaster(int r, int g, int b, int step) {
-    Sample* out = reinterpret_cast<Sample*>(pixelData);
-    m_hueActive = anyHueReduction();
+    Sample* __restrict out = reinterpret_cast<Sample*>(pixelData);
+    const WriteView view = writeView(false);
     const int w = width;
     const int h = height;
-    const int advance = singleChannel ? 1 : step;
+    const bool single = singleChannel;
+    const int advance = single ? 1 : step;
+    if (view.mask == nullptr && view.opacity == nullptr && !view.hueActive) {
+      updateMasterOpaque(view, out, r, g, b, advance);
+      return;
+    }
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const int p = y * w + x;
@@ -1223,7 +1751,7 @@ class TFreqFilter : public FreqFilterTables {
         int fy;
         int fcr;
         int fcb;
-        const int m = finalValues(x, y, p, false, fy, fcr, fcb);
+        const int m = finalValues(view, x, y, p, fy, fcr, fcb);
         if (m == 0) continue;
         int R;
         int G;
@@ -1233,7 +1761,7 @@ class TFreqFilter : public FreqFilterTables {
           int rs;
           int gs;
           int bs;
-          ToRgb(srcY[p], srcCr[p], srcCb[p], rs, gs, bs);
+          ToRgb(view.sy[p], view.scr[p], view.scb[p], rs, gs, bs);
           R = rs + ((m * (R - rs)) >> 8);
           G = gs + ((m * (G - gs)) >> 8);
           B = bs + ((m * (B - bs)) >> 8);
@@ -1241,7 +1769,72 @@ class TFreqFilter : public FreqFilterTables {
         R = Depth::Store(R);
         G = Depth::Store(G);
         B = Depth::Store(B);
-        if (singleChannel) {
+        if (single) {
+          out[pos] = static_cast<Sample>((R + G + B) / 3);
+        } else {
+          out[pos + r] = static_cast<Sample>(R);
+          out[pos + g] = static_cast<Sample>(G);
+          out[pos + b] = static_cast<Sample>(B);
+        }
+      }
+    }
+  }
+
+  // updateMaster for the common case: every pixel fully covered and no
+  // colour-range strength, so only the tonal reduction of the band applies.
+  // A reduction of 128 keeps the filtered value exactly ((d x 16384) >> 14
+  // is d), so it is applied to every sample without a test.
+  void updateMasterOpaque(const WriteView& v, Sample* __restrict out, int r, int g, int b,
+                          int advance) {
+    if (v.single) {
+      if (v.cwy != nullptr) {
+        updateMasterOpaqueRows<true, true>(v, out, r, g, b, advance);
+      } else {
+        updateMasterOpaqueRows<true, false>(v, out, r, g, b, advance);
+      }
+    } else if (v.cwy != nullptr) {
+      updateMasterOpaqueRows<false, true>(v, out, r, g, b, advance);
+    } else {
+      updateMasterOpaqueRows<false, false>(v, out, r, g, b, advance);
+    }
+  }
+
+  template <bool kSingle, bool kChild>
+  void updateMasterOpaqueRows(const WriteView& v, Sample* __restrict out, int r, int g, int b,
+                              int advance) {
+    const int w = width;
+    const int h = height;
+    const int32_t* __restrict sy = v.sy;
+    const int32_t* __restrict scr = v.scr;
+    const int32_t* __restrict scb = v.scb;
+    const int32_t* __restrict wy = v.wy;
+    const int32_t* __restrict wcr = v.wcr;
+    const int32_t* __restrict wcb = v.wcb;
+    const uint8_t* __restrict reduction = v.reduction;
+    for (int y = 0; y < h; ++y) {
+      const int32_t* crow = kChild ? v.cwy + (y >> 1) * v.cw : nullptr;
+      const int base = y * w;
+      for (int x = 0; x < w; ++x) {
+        const int p = base + x;
+        const int ys = sy[p];
+        const int rY = kChild ? crow[x >> 1] : wy[p];
+        const int wgt = reduction[EngineBand(rY, kBandShift)] * 128;
+        const int fy = ys + static_cast<int>((static_cast<int64_t>(wy[p] - ys) * wgt) >> 14);
+        int fcr = scr[p];
+        int fcb = scb[p];
+        if (!kSingle) {
+          fcr += static_cast<int>((static_cast<int64_t>(wcr[p] - fcr) * wgt) >> 14);
+          fcb += static_cast<int>((static_cast<int64_t>(wcb[p] - fcb) * wgt) >> 14);
+        }
+        int R;
+        int G;
+        int B;
+        ToRgb(fy, fcr, fcb, R, G, B);
+        R = Depth::Store(R);
+        G = Depth::Store(G);
+        B = Depth::Store(B);
+        const int pos = p * advance;
+        if (kSingle) {
           out[pos] = static_cast<Sample>((R + G + B) / 3);
         } else {
           out[pos + r] = static_cast<Sample>(R);
@@ -1254,10 +1847,11 @@ class TFreqFilter : public FreqFilterTables {
 
   // Writes the processing rectangle of level 0 back into Lab samples.
   void updateLABMaster(int l, int a, int b, int step) {
-    Sample* out = reinterpret_cast<Sample*>(pixelData);
-    m_hueActive = anyHueReduction();
+    Sample* __restrict out = reinterpret_cast<Sample*>(pixelData);
+    const WriteView view = writeView(true);
     const int w = width;
-    const int advance = singleChannel ? 1 : step;
+    const bool single = singleChannel;
+    const int advance = single ? 1 : step;
     const _RECT rect = processRect;
     for (int y = rect.top; y < rect.bottom; ++y) {
       for (int x = rect.left; x < rect.right; ++x) {
@@ -1266,15 +1860,15 @@ class TFreqFilter : public FreqFilterTables {
         int fy;
         int fcr;
         int fcb;
-        const int m = finalValues(x, y, p, true, fy, fcr, fcb);
+        const int m = finalValues(view, x, y, p, fy, fcr, fcb);
         if (m == 0) continue;
         int L = Depth::LabL(fy);
         int A = Depth::LabA(fcr);
         int B = Depth::LabB(fcb);
         if (m < 255) {
-          const int ls = Depth::LabL(srcY[p]);
-          const int as = Depth::LabA(srcCr[p]);
-          const int bs = Depth::LabB(srcCb[p]);
+          const int ls = Depth::LabL(view.sy[p]);
+          const int as = Depth::LabA(view.scr[p]);
+          const int bs = Depth::LabB(view.scb[p]);
           L = ls + ((m * (L - ls)) >> 8);
           A = as + ((m * (A - as)) >> 8);
           B = bs + ((m * (B - bs)) >> 8);
@@ -1282,7 +1876,7 @@ class TFreqFilter : public FreqFilterTables {
         L = Depth::LabWrite(L);
         A = Depth::LabWrite(A);
         B = Depth::LabWrite(B);
-        if (singleChannel) {
+        if (single) {
           out[pos] = static_cast<Sample>((L + A + B) / 3);
         } else {
           out[pos + l] = static_cast<Sample>(L);
@@ -1573,8 +2167,6 @@ class TFreqFilter : public FreqFilterTables {
     }
   }
 
- protected:
-  bool m_hueActive = false;
 };
 
 TARVELLO_NS_END

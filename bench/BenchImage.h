@@ -1,0 +1,202 @@
+// A synthetic photograph held in memory and a data provider that serves its
+// tiles the way the host does (planar samples, 16-bit on 0..65535) and
+// writes filtered tiles into a separate output image.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/ImageDataProvider.h"
+#include "core/ImagePSTile.h"
+#include "core/MemoryAllocator.h"
+
+namespace bench {
+
+TARVELLO_USING_NS
+
+// Interleaved RGB samples, 8 or 16 bits (16-bit on 0..65535).
+struct SourceImage {
+  int width = 0;
+  int height = 0;
+  bool sixteen = false;
+  std::vector<uint8_t> px8;
+  std::vector<uint16_t> px16;
+};
+
+// Gradients, shapes, thin lines and fine texture with noise of about 4
+// levels (8-bit scale) in luminance and colour.
+inline SourceImage MakeSourceImage(int width, int height, bool sixteen) {
+  SourceImage img;
+  img.width = width;
+  img.height = height;
+  img.sixteen = sixteen;
+  const size_t n = static_cast<size_t>(width) * height * 3;
+  if (sixteen) {
+    img.px16.resize(n);
+  } else {
+    img.px8.resize(n);
+  }
+  auto hash = [](uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // Smooth background.
+      double r = 40 + 150.0 * x / width;
+      double g = 60 + 120.0 * y / height;
+      double b = 200 - 140.0 * x / width;
+      // A grid of discs and boxes in saturated colours.
+      const int cx = x % 300 - 150;
+      const int cy = y % 300 - 150;
+      const int cell = (x / 300) * 7 + (y / 300) * 3;
+      if (cx * cx + cy * cy < 90 * 90) {
+        r = 60 + (cell * 53) % 190;
+        g = 40 + (cell * 97) % 200;
+        b = 30 + (cell * 31) % 210;
+      } else if (std::abs(cx) < 140 && std::abs(cy - 120) < 12) {
+        r = g = b = 235;
+      }
+      // Thin dark lines and a fine checker texture in some cells.
+      if (x % 150 == 0 || y % 150 == 75) r = g = b = 25;
+      if (cell % 5 == 1 && std::abs(cx) < 60 && std::abs(cy) > 100 && ((x / 2 + y / 2) & 1)) {
+        r += 40;
+        g += 40;
+        b += 40;
+      }
+      const uint32_t seed = static_cast<uint32_t>(y) * 65599u + static_cast<uint32_t>(x);
+      const uint32_t h1 = hash(seed);
+      const uint32_t h2 = hash(seed ^ 0x9e3779b9u);
+      auto noise = [](uint32_t h, int shift) {
+        const int s = static_cast<int>((h >> shift) & 255) + static_cast<int>((h >> (shift + 8)) & 255);
+        return (s - 255) / 32.0;  // about +-4 levels, triangular
+      };
+      const double luma = noise(h1, 0);
+      const double v[3] = {r + luma + noise(h1, 16) * 0.8, g + luma, b + luma + noise(h2, 0) * 0.8};
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3 + c;
+        if (sixteen) {
+          const double fine = ((h2 >> (8 + c * 6)) & 63) / 64.0;
+          img.px16[i] = static_cast<uint16_t>(std::clamp((v[c] + fine) * 257.0, 0.0, 65535.0));
+        } else {
+          img.px8[i] = static_cast<uint8_t>(std::clamp(v[c] + 0.5, 0.0, 255.0));
+        }
+      }
+    }
+  }
+  return img;
+}
+
+// Serves tiles of a SourceImage and collects the filtered inner rectangles.
+class BenchProvider : public CImageCacheableDataProvider {
+ public:
+  explicit BenchProvider(const SourceImage& source) : m_source(source) {}
+  ~BenchProvider() override {
+    ClearCache();
+    m_Cache.clear();
+  }
+
+  void KeepOutput(bool keep) {
+    if (!keep) {
+      m_out8.clear();
+      m_out16.clear();
+      return;
+    }
+    const size_t n = static_cast<size_t>(m_source.width) * m_source.height * 3;
+    if (m_source.sixteen) {
+      m_out16.assign(n, 0);
+    } else {
+      m_out8.assign(n, 0);
+    }
+  }
+
+  CImageTile** CreateTiles(int count) override {
+    auto** tiles = new CImageTile*[count];
+    for (int i = 0; i < count; ++i) tiles[i] = new CImagePSTile(&m_allocator);
+    return tiles;
+  }
+  void DeleteTiles(CImageTile** tiles, int count) override {
+    for (int i = 0; i < count; ++i) delete tiles[i];
+    delete[] tiles;
+  }
+  bool InitCache() override { return true; }
+  bool LoadTile(CImageTile* tile) override { return LoadSourceTile(tile); }
+
+  bool LoadSourceTile(CImageTile* tile) override {
+    auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+    const int w = tile->GetWidth();
+    const int h = tile->GetHeight();
+    const size_t n = static_cast<size_t>(w) * h;
+    const bool sixteen = m_source.sixteen;
+    tile->SetBpp(sixteen ? 48 : 24);
+    if (!data->AllocatePlane(CImagePSTileData::kSource, n * 3 * (sixteen ? 2 : 1))) return false;
+    if (!data->AllocatePlane(CImagePSTileData::kColorMask, n)) return false;
+    const _RECT o = tile->GetOuterRect();
+    for (int y = 0; y < h; ++y) {
+      const size_t srcRow = (static_cast<size_t>(o.top + y) * m_source.width + o.left) * 3;
+      for (int x = 0; x < w; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const size_t dst = c * n + static_cast<size_t>(y) * w + x;
+          if (sixteen) {
+            static_cast<uint16_t*>(data->GetSourceData())[dst] = m_source.px16[srcRow + 3 * x + c];
+          } else {
+            static_cast<uint8_t*>(data->GetSourceData())[dst] = m_source.px8[srcRow + 3 * x + c];
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  bool SaveTile(CImageTile* tile) override {
+    if (m_out8.empty() && m_out16.empty()) {
+      tile->UnloadData();
+      return true;
+    }
+    auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+    const int w = tile->GetWidth();
+    const size_t n = static_cast<size_t>(w) * tile->GetHeight();
+    const _RECT o = tile->GetOuterRect();
+    const _RECT in = tile->GetInnerRect();
+    for (int y = in.top; y < in.bottom; ++y) {
+      for (int x = in.left; x < in.right; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const size_t src = c * n + static_cast<size_t>(y - o.top) * w + (x - o.left);
+          const size_t dst = (static_cast<size_t>(y) * m_source.width + x) * 3 + c;
+          if (m_source.sixteen) {
+            m_out16[dst] = static_cast<uint16_t*>(data->GetSourceData())[src];
+          } else {
+            m_out8[dst] = static_cast<uint8_t*>(data->GetSourceData())[src];
+          }
+        }
+      }
+    }
+    tile->UnloadData();
+    return true;
+  }
+
+  int GetRColorOffset(CImageTile*) override { return 0; }
+  int GetGColorOffset(CImageTile* t) override { return t->GetWidth() * t->GetHeight(); }
+  int GetBColorOffset(CImageTile* t) override { return 2 * t->GetWidth() * t->GetHeight(); }
+  int GetImageWidth() override { return m_source.width; }
+  int GetImageHeight() override { return m_source.height; }
+  int GetImageBPP() override { return m_source.sixteen ? 48 : 24; }
+  bool IsTransparencyAvailable() override { return false; }
+
+  const std::vector<uint8_t>& Output8() const { return m_out8; }
+  const std::vector<uint16_t>& Output16() const { return m_out16; }
+
+ private:
+  const SourceImage& m_source;
+  CGenericMemoryAllocator m_allocator;
+  std::vector<uint8_t> m_out8;
+  std::vector<uint16_t> m_out16;
+};
+
+}  // namespace bench
