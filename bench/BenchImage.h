@@ -181,6 +181,12 @@ class BenchProvider : public CImageCacheableDataProvider {
     return true;
   }
 
+  // The benchmarks draw nothing.
+  void DisplayTile(MacControlDC*, CImageTile*, CDPointF*, double, bool, CDRect*) override {}
+  bool CanDisplayTile(CImageTile*) override { return false; }
+  void UndisplayTile(MacControlDC*, CImageTile*) override {}
+  uint32_t GetPixel(CImageTile*, CDPoint*) override { return 0; }
+  void GetImageCenter(CImage*, CDPoint*) override {}
   int GetRColorOffset(CImageTile*) override { return 0; }
   int GetGColorOffset(CImageTile* t) override { return t->GetWidth() * t->GetHeight(); }
   int GetBColorOffset(CImageTile* t) override { return 2 * t->GetWidth() * t->GetHeight(); }
