@@ -53,7 +53,7 @@ HostStatus GetPluginFileSpecification(HostPluginRef ref, HostFileSpec* spec) {
   if (!p || !spec) r = kHostErrParam;
   else if (p->bundlePath().size() >= sizeof spec->path) r = kHostErrBufferTooSmall;
   else std::memcpy(spec->path, p->bundlePath().c_str(), p->bundlePath().size() + 1);
-  Terminal::trace("plug-in file specification -> " + (r == 0 ? std::string(spec->path) : "error " + std::to_string(r)));
+  Terminal::trace("plug-in file location -> " + (r == 0 ? std::string(spec->path) : "error " + std::to_string(r)));
   return r;
 }
 

@@ -305,7 +305,8 @@ std::string WriteTiff(int fd, const std::string& name, const Document& doc) {
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
                  lab ? PHOTOMETRIC_CIELAB : colour == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    // Compression code 8: the standard zlib (Deflate) scheme every reader knows.
+    TIFFSetField(t, TIFFTAG_COMPRESSION, 8);
     if (!lab) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));

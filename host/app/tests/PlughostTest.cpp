@@ -364,7 +364,7 @@ TEST_F(PlughostRun, TraceLogsEveryCallToTheHost) {
                            "advanceState in (-3,-3,15,13) planes 0..0 rate 1 padding 255",
                            "advanceState; out (0,0,12,10) planes 2..2", "progress 1 of 1",
                            "descriptor PutInteger 'tiAm' integer 50 -> 0", "recorded descriptor:",
-                           "plug-in file specification -> "})
+                           "plug-in file location -> "})
     EXPECT_NE(r.err.find(line), std::string::npos) << "missing: " << line;
   // Without --trace nothing of it appears.
   ProcessResult quiet = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--quiet"});

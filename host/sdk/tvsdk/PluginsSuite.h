@@ -29,7 +29,7 @@
  * loads a plug-in's library the first time it is used (with its symbols
  * kept local to it) and keeps it loaded until the host exits.
  *
- * The file specification of a plug-in is the absolute path of its bundle
+ * The file location of a plug-in is the absolute path of its bundle
  * folder (".../<Name>.plugin", without a trailing slash). A plug-in finds its
  * resources from there.
  */
