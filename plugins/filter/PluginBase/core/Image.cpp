@@ -67,6 +67,7 @@ CImageCacheableDataProvider* Cacheable(CImageDataProvider* provider) {
 }  // namespace
 
 bool CImage::CreateTiles() {
+  DeleteTiles();  // tiles of an earlier geometry
   const int W = GetScaledWidth();
   const int H = GetScaledHeight();
   if (W <= 0 || H <= 0 || m_TileSize < 1) return false;

@@ -58,8 +58,8 @@ class CImage {
   virtual void SetSize(int width, int height);
   virtual void SetTileSize(int size, int padding);
 
-  // Cuts the scaled image into padded tiles. Expects an image without tiles.
-  // Returns false, leaving no tiles, for an empty image, a tile size below 1
+  // Cuts the scaled image into padded tiles (tiles it had are deleted
+  // first). Returns false, leaving no tiles, for an empty image, a tile size below 1
   // or a scaled side beyond kMaxImageSide.
   virtual bool CreateTiles();
   virtual void DeleteTiles();

@@ -38,6 +38,16 @@ inline uint16_t Widen16(uint16_t v) { return static_cast<uint16_t>(std::min<int>
 // Host 16-bit samples to 8 bits: v / 128 rounded, at most 255.
 inline uint8_t Narrow16(uint16_t v) { return static_cast<uint8_t>(std::min<int>((v >> 7) + ((v >> 6) & 1), 255)); }
 
+// One row of host samples as 8-bit samples.
+void ReadRow8(const uint8_t* row, uint8_t* out, int width, bool hostWide) {
+  if (!hostWide) {
+    std::memcpy(out, row, width);
+    return;
+  }
+  const auto* in = reinterpret_cast<const uint16_t*>(row);
+  for (int x = 0; x < width; ++x) out[x] = Narrow16(in[x]);
+}
+
 }  // namespace
 
 CImagePSDataProvider::CImagePSDataProvider(CApplication* application)
@@ -146,6 +156,18 @@ void CImagePSDataProvider::ClearRequests() {
   m_FilterRecord->maskRect = HostRect32{0, 0, 0, 0};
 }
 
+bool CImagePSDataProvider::RequestPlane(int plane, bool output) {
+  HostFilterRecord* fr = m_FilterRecord;
+  int16_t& lo = output ? fr->outLoPlane : fr->inLoPlane;
+  int16_t& hi = output ? fr->outHiPlane : fr->inHiPlane;
+  lo = hi = static_cast<int16_t>(plane);
+  const int16_t result = fr->advanceState();
+  OnHostResult(result);
+  if (result == 0 && (output ? fr->outData : fr->inData)) return true;
+  ClearRequests();
+  return false;
+}
+
 void CImagePSDataProvider::AfterLoad(CImageTile* tile) {
   const bool lab = IsLabImage();
   if (kAlwaysConvertLab) {
@@ -246,27 +268,16 @@ bool CImagePSDataProvider::LoadSourceTile(CImageTile* tile) {
   const int colourPlanes = fr->inLayerPlanes != 0 ? fr->inLayerPlanes : fr->planes;
   const int planesToRead = std::min(colourPlanes, 3);
   for (int p = 0; p < planesToRead; ++p) {
-    fr->inLoPlane = static_cast<int16_t>(p);
-    fr->inHiPlane = static_cast<int16_t>(p);
-    const int16_t result = fr->advanceState();
-    OnHostResult(result);
-    if (result != 0 || !fr->inData) {
-      ClearRequests();
-      return false;
-    }
+    if (!RequestPlane(p, false)) return false;
     for (int r = 0; r < H; ++r) {
       const auto* row = static_cast<const uint8_t*>(fr->inData) + static_cast<ptrdiff_t>(r) * fr->inRowBytes;
       const size_t at = static_cast<size_t>(p) * pixels + static_cast<size_t>(r) * W;
-      if (!hostWide) {
-        std::memcpy(static_cast<uint8_t*>(data->GetSourceData()) + at, row, W);
-      } else if (wide) {
+      if (wide) {
         const auto* in = reinterpret_cast<const uint16_t*>(row);
         uint16_t* out = static_cast<uint16_t*>(data->GetSourceData()) + at;
         for (int x = 0; x < W; ++x) out[x] = Widen16(in[x]);
       } else {
-        const auto* in = reinterpret_cast<const uint16_t*>(row);
-        uint8_t* out = static_cast<uint8_t*>(data->GetSourceData()) + at;
-        for (int x = 0; x < W; ++x) out[x] = Narrow16(in[x]);
+        ReadRow8(row, static_cast<uint8_t*>(data->GetSourceData()) + at, W, hostWide);
       }
       if (p == 0 && fr->haveMask && fr->maskData && data->GetMaskData())
         std::memcpy(static_cast<uint8_t*>(data->GetMaskData()) + static_cast<size_t>(r) * W,
@@ -282,24 +293,10 @@ bool CImagePSDataProvider::LoadSourceTile(CImageTile* tile) {
   }
 
   if (data->GetTransData() && fr->inTransparencyMask != 0) {
-    fr->inLoPlane = static_cast<int16_t>(colourPlanes);
-    fr->inHiPlane = static_cast<int16_t>(colourPlanes);
-    const int16_t result = fr->advanceState();
-    OnHostResult(result);
-    if (result != 0 || !fr->inData) {
-      ClearRequests();
-      return false;
-    }
-    for (int r = 0; r < H; ++r) {
-      const auto* row = static_cast<const uint8_t*>(fr->inData) + static_cast<ptrdiff_t>(r) * fr->inRowBytes;
-      uint8_t* out = static_cast<uint8_t*>(data->GetTransData()) + static_cast<size_t>(r) * W;
-      if (!hostWide) {
-        std::memcpy(out, row, W);
-      } else {
-        const auto* in = reinterpret_cast<const uint16_t*>(row);
-        for (int x = 0; x < W; ++x) out[x] = Narrow16(in[x]);
-      }
-    }
+    if (!RequestPlane(colourPlanes, false)) return false;
+    for (int r = 0; r < H; ++r)
+      ReadRow8(static_cast<const uint8_t*>(fr->inData) + static_cast<ptrdiff_t>(r) * fr->inRowBytes,
+               static_cast<uint8_t*>(data->GetTransData()) + static_cast<size_t>(r) * W, W, hostWide);
   }
   ClearRequests();
   AfterLoad(tile);
@@ -339,14 +336,7 @@ bool CImagePSDataProvider::SaveTile(CImageTile* tile) {
     for (int p = 0; p < planeCount; ++p) {
       const bool transparencyPlane = writeTransparency && p == planeCount - 1;
       const int hostPlane = transparencyPlane ? colourPlanes : p;
-      fr->outLoPlane = static_cast<int16_t>(hostPlane);
-      fr->outHiPlane = static_cast<int16_t>(hostPlane);
-      const int16_t result = fr->advanceState();
-      OnHostResult(result);
-      if (result != 0 || !fr->outData) {
-        ClearRequests();
-        return false;
-      }
+      if (!RequestPlane(hostPlane, true)) return false;
       for (int r = 0; r < ih; ++r) {
         auto* row = static_cast<uint8_t*>(fr->outData) + static_cast<ptrdiff_t>(r) * fr->outRowBytes;
         const size_t at = static_cast<size_t>(oy + r) * W + ox;

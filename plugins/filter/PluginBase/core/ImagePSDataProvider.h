@@ -76,6 +76,9 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   int GetLabPreference();
   void OnHostResult(int16_t code);
   void ClearRequests();
+  // Asks the host for one plane of the input (or output) request; false,
+  // with the requests cleared, when the host fails.
+  bool RequestPlane(int plane, bool output);
   void AfterLoad(CImageTile* tile);
   void BeforeSave(CImageTile* tile);
   CGenericMemoryAllocator* Allocator();

@@ -39,6 +39,19 @@ struct Call {
   int16_t result = 0;
 };
 
+// A document of the fake host: RGB (or greyscale with one plane), 8 or 16 bits.
+Doc MakeDoc(int width, int height, int depth = 8, int planes = 3) {
+  Doc d;
+  d.width = width;
+  d.height = height;
+  d.depth = depth;
+  d.colourPlanes = planes;
+  d.imageMode = planes == 1 ? (depth == 16 ? kHostModeGrayScale16 : kHostModeGrayScale)
+                            : (depth == 16 ? kHostModeRGB16 : kHostModeRGB);
+  return d;
+}
+
+// Sets up an image on the provider and creates its tiles.
 void Configure(CImage& image, CImageDataProvider* provider, int w, int h, int tile = 600, int padding = 92,
            float scale = 1.0f, bool forced = false) {
   image.SetSize(w, h);
@@ -46,16 +59,13 @@ void Configure(CImage& image, CImageDataProvider* provider, int w, int h, int ti
   image.SetScale(scale);
   image.SetForced8Bit(forced);
   image.SetDataProvider(provider);
+  image.CreateTiles();
 }
 
 CImagePSTileData* Data(CImageTile* tile) { return static_cast<CImagePSTileData*>(tile->GetData()); }
 
 TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
-  Doc doc;
-  doc.width = 4;
-  doc.height = 1;
-  doc.depth = 16;
-  doc.imageMode = kHostModeRGB16;
+  Doc doc = MakeDoc(4, 1, 16);
   FakeFilterHost host(doc);
   const uint16_t in[] = {32768, 16384, 64, 63};
   for (int x = 0; x < 4; ++x)
@@ -66,7 +76,6 @@ TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
   // Full depth: doubled, 32768 capped at 65535; back: halved.
   CImage image;
   Configure(image, &provider, 4, 1);
-  image.CreateTiles();
   CImageTile* tile = image.GetTile(0);
   ASSERT_TRUE(provider.LoadSourceTile(tile));
   EXPECT_EQ(tile->GetBpp(), 48);
@@ -82,7 +91,6 @@ TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
     for (int p = 0; p < 3; ++p) host.Sample(p, x, 0) = in[x];
   CImage narrow;
   Configure(narrow, &provider, 4, 1, 600, 92, 1.0f, true);
-  narrow.CreateTiles();
   tile = narrow.GetTile(0);
   ASSERT_TRUE(provider.LoadSourceTile(tile));
   EXPECT_EQ(tile->GetBpp(), 24);
@@ -94,11 +102,7 @@ TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
 }
 
 TEST(ImagePSDataProvider, GreyscaleLoadsThreePlanesAndSavesOne) {
-  Doc doc;
-  doc.width = 3;
-  doc.height = 2;
-  doc.colourPlanes = 1;
-  doc.imageMode = kHostModeGrayScale;
+  Doc doc = MakeDoc(3, 2, 8, 1);
   FakeFilterHost host(doc);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) host.Sample(0, x, y) = static_cast<uint16_t>(10 * x + y);
@@ -106,7 +110,6 @@ TEST(ImagePSDataProvider, GreyscaleLoadsThreePlanesAndSavesOne) {
   CImagePSDataProvider provider(nullptr);
   CImage image;
   Configure(image, &provider, 3, 2);
-  image.CreateTiles();
   CImageTile* tile = image.GetTile(0);
   ASSERT_TRUE(provider.LoadSourceTile(tile));
   auto* s = static_cast<uint8_t*>(Data(tile)->GetSourceData());
@@ -124,9 +127,7 @@ TEST(ImagePSDataProvider, GreyscaleLoadsThreePlanesAndSavesOne) {
 }
 
 TEST(ImagePSDataProvider, RequestsAreThePaddedTileInTheFilterArea) {
-  Doc doc;
-  doc.width = 1400;
-  doc.height = 100;
+  Doc doc = MakeDoc(1400, 100);
   doc.mask = true;
   FakeFilterHost host(doc);
   host.record.filterRect = HostRect32{100, 10, 1300, 90};  // a selection's bounds
@@ -138,7 +139,6 @@ TEST(ImagePSDataProvider, RequestsAreThePaddedTileInTheFilterArea) {
   host.inRequests.clear();
   CImage image;
   Configure(image, &provider, 1200, 80);
-  image.CreateTiles();
   ASSERT_EQ(image.GetTileCount(), 2);
   CImageTile* second = image.GetTile(1);
   ASSERT_TRUE(provider.LoadSourceTile(second));
@@ -165,9 +165,7 @@ class SaveTransparency : public ::testing::TestWithParam<TransparencyCase> {};
 
 TEST_P(SaveTransparency, WritesOnlyWhatTheEngineReduced) {
   const TransparencyCase& c = GetParam();
-  Doc doc;
-  doc.width = 2;
-  doc.height = 1;
+  Doc doc = MakeDoc(2, 1);
   doc.transparency = true;
   FakeFilterHost host(doc);
   host.Sample(3, 0, 0) = c.hostValue;
@@ -176,7 +174,6 @@ TEST_P(SaveTransparency, WritesOnlyWhatTheEngineReduced) {
   CImagePSDataProvider provider(nullptr);
   CImage image;
   Configure(image, &provider, 2, 1);
-  image.CreateTiles();
   CImageTile* tile = image.GetTile(0);
   ASSERT_TRUE(provider.LoadSourceTile(tile));
   ASSERT_EQ(Data(tile)->GetTransData() != nullptr, c.tileHasTransparency);
@@ -197,9 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImagePSDataProvider, WithoutOutputTransparencyOnlyColourIsWritten) {
-  Doc doc;
-  doc.width = 2;
-  doc.height = 1;
+  Doc doc = MakeDoc(2, 1);
   doc.transparency = true;
   FakeFilterHost host(doc);
   host.Sample(3, 0, 0) = 128;
@@ -207,7 +202,6 @@ TEST(ImagePSDataProvider, WithoutOutputTransparencyOnlyColourIsWritten) {
   CImagePSDataProvider provider(nullptr);
   CImage image;
   Configure(image, &provider, 2, 1);
-  image.CreateTiles();
   CImageTile* tile = image.GetTile(0);
   ASSERT_TRUE(provider.LoadSourceTile(tile));
   Data(tile)->SetOutTransData(nullptr);  // the engine produced none
@@ -224,15 +218,12 @@ TEST(ImagePSDataProvider, ProgressOnEverySecondTileAndTheLast) {
     std::vector<int> reported;
   };
   for (const Case& c : {Case{10, {2, 4, 6, 8, 10}}, Case{7, {2, 4, 6, 7}}, Case{1, {1}}}) {
-    Doc doc;
-    doc.width = 10 * c.tiles;
-    doc.height = 5;
+    Doc doc = MakeDoc(10 * c.tiles, 5);
     FakeFilterHost host(doc);
     Call call(host);
     CImagePSDataProvider provider(nullptr);
     CImage image;
   Configure(image, &provider, doc.width, 5, 10, 2);
-    image.CreateTiles();
     ASSERT_EQ(image.GetTileCount(), c.tiles);
     host.progress.clear();
     for (int i = 0; i < c.tiles; ++i) {
@@ -249,16 +240,13 @@ TEST(ImagePSDataProvider, ProgressOnEverySecondTileAndTheLast) {
 }
 
 TEST(ImagePSDataProvider, HostErrorStopsTheLoadAndMarksACancel) {
-  Doc doc;
-  doc.width = 4;
-  doc.height = 4;
+  Doc doc = MakeDoc(4, 4);
   FakeFilterHost host(doc);
   Call call(host);
   FakeApplication application;
   CImagePSDataProvider provider(&application);
   CImage image;
   Configure(image, &provider, 4, 4);
-  image.CreateTiles();
   host.failAdvanceAt = host.advanceCalls + 1;  // the second plane
   EXPECT_FALSE(provider.LoadSourceTile(image.GetTile(0)));
   EXPECT_EQ(call.result, kHostErrUserCancelled);
@@ -266,16 +254,13 @@ TEST(ImagePSDataProvider, HostErrorStopsTheLoadAndMarksACancel) {
 }
 
 TEST(ImagePSDataProvider, FailedAllocationMakesTheLoadFalse) {
-  Doc doc;
-  doc.width = 64;
-  doc.height = 64;
+  Doc doc = MakeDoc(64, 64);
   FakeFilterHost host(doc);
   Call call(host);
   FakeApplication application;
   CImagePSDataProvider provider(&application);
   CImage image;
   Configure(image, &provider, 64, 64);
-  image.CreateTiles();
   application.failAllocations = true;
   EXPECT_FALSE(provider.LoadSourceTile(image.GetTile(0)));  // no exception
   EXPECT_FALSE(provider.LoadTile(image.GetTile(0)));
@@ -291,9 +276,7 @@ TEST(ImagePSDataProvider, LabIsFilteredInLabUnlessThePreferenceAsks) {
   const Case cases[] = {{kHostModeLab, 0, true, 0}, {kHostModeLab, 1, false, 1}, {kHostModeRGB, 0, false, 0},
                         {kHostModeRGB, 2, true, 1}};
   for (const Case& c : cases) {
-    Doc doc;
-    doc.width = 2;
-    doc.height = 1;
+    Doc doc = MakeDoc(2, 1);
     doc.imageMode = c.mode;
     FakeFilterHost host(doc);
     host.Sample(0, 0, 0) = 40;
@@ -303,7 +286,6 @@ TEST(ImagePSDataProvider, LabIsFilteredInLabUnlessThePreferenceAsks) {
     CImagePSDataProvider provider(&application);
     CImage image;
   Configure(image, &provider, 2, 1);
-    image.CreateTiles();
     host.colourBatches = 0;
     ASSERT_TRUE(provider.LoadSourceTile(image.GetTile(0)));
     EXPECT_EQ(image.GetTile(0)->IsLABMode(), c.labFlag);
@@ -316,17 +298,13 @@ TEST(ImagePSDataProvider, LabIsFilteredInLabUnlessThePreferenceAsks) {
 }
 
 TEST(ImagePSDataProvider, ColourConversionGoesInBatchesOfTenThousand) {
-  Doc doc;
-  doc.width = 150;
-  doc.height = 150;  // 22500 pixels: three batches
+  Doc doc = MakeDoc(150, 150, 16);  // 22500 pixels: three batches
   doc.imageMode = kHostModeLab16;
-  doc.depth = 16;
   FakeFilterHost host(doc);
   Call call(host);
   CImagePSDataProvider provider(nullptr);
   CImage image;
   Configure(image, &provider, 150, 150);
-  image.CreateTiles();
   ASSERT_TRUE(provider.LoadSourceTile(image.GetTile(0)));
   host.colourBatches = 0;
   provider.ConvertLAB(image.GetTile(0), true);
@@ -338,9 +316,7 @@ TEST(ImagePSDataProvider, ColourConversionGoesInBatchesOfTenThousand) {
 }
 
 TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
-  Doc doc;
-  doc.width = 800;
-  doc.height = 400;
+  Doc doc = MakeDoc(800, 400);
   FakeFilterHost host(doc);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 800; ++x) host.Sample(0, x, y) = static_cast<uint16_t>((x + y) & 0xFF);
@@ -354,7 +330,6 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
   Configure(full, &provider, 800, 400, 600, 92, 1.0f, true);
   EXPECT_TRUE(provider.IsImageCached(&full));
   EXPECT_TRUE(provider.CacheImage(&full, false));
-  full.CreateTiles();
   ASSERT_TRUE(provider.LoadTile(full.GetTile(1)));
   EXPECT_EQ(host.inRequests.size(), requestsAfterInit);
 
@@ -363,7 +338,6 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
   Configure(quarter, &provider, 800, 400, 150, 23, 0.25f, true);
   ASSERT_TRUE(provider.CacheImage(&quarter, false));
   EXPECT_EQ(host.inRequests.size(), requestsAfterInit);
-  quarter.CreateTiles();
   ASSERT_TRUE(provider.LoadTile(quarter.GetTile(0)));
   const auto* s = static_cast<uint8_t*>(Data(quarter.GetTile(0))->GetSourceData());
   EXPECT_EQ(s[0], (2 + 2) & 0xFF);  // source pixel (2, 2)
@@ -390,11 +364,7 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
 
 TEST(ImagePSDataProvider, PixelQueriesGiveEightBitColours) {
   for (int depth : {8, 16}) {
-    Doc doc;
-    doc.width = 20;
-    doc.height = 10;
-    doc.depth = depth;
-    doc.imageMode = depth == 16 ? kHostModeRGB16 : kHostModeRGB;
+    Doc doc = MakeDoc(20, 10, depth);
     FakeFilterHost host(doc);
     const int scale = depth == 16 ? 128 : 1;  // host 16-bit samples are 0..32768
     host.Sample(0, 7, 3) = static_cast<uint16_t>(10 * scale);
@@ -404,7 +374,6 @@ TEST(ImagePSDataProvider, PixelQueriesGiveEightBitColours) {
     CImagePSDataProvider provider(nullptr);
     CImage image;
     Configure(image, &provider, 20, 10, 8, 2);
-    image.CreateTiles();
     CDPoint point{3, 7};  // v, h
     // Loaded on demand; 16-bit working samples (twice the host's) give
     // their high byte.
@@ -415,9 +384,7 @@ TEST(ImagePSDataProvider, PixelQueriesGiveEightBitColours) {
 }
 
 TEST(ImagePSDataProvider, CentreIsThatOfTheFullySelectedPixels) {
-  Doc doc;
-  doc.width = 100;
-  doc.height = 60;
+  Doc doc = MakeDoc(100, 60);
   doc.mask = true;
   FakeFilterHost host(doc);
   for (int y = 0; y < 60; ++y)
@@ -442,18 +409,13 @@ TEST(ImagePSDataProvider, CentreIsThatOfTheFullySelectedPixels) {
 
 TEST(ImagePSDataProvider, DisplayedTileKeepsOnlyItsRenderedImage) {
   for (int depth : {8, 16}) {
-    Doc doc;
-    doc.width = 40;
-    doc.height = 20;
-    doc.depth = depth;
-    doc.imageMode = depth == 16 ? kHostModeRGB16 : kHostModeRGB;
+    Doc doc = MakeDoc(40, 20, depth);
     doc.mask = true;
     FakeFilterHost host(doc);
     Call call(host);
     CImagePSDataProvider provider(nullptr);
     CImage image;
     Configure(image, &provider, 40, 20, 20, 4);
-    image.CreateTiles();
     CImageTile* tile = image.GetTile(1);  // inner (20,0)-(40,20), outer from 16
     ASSERT_TRUE(tile->LoadData());
 
@@ -501,9 +463,7 @@ TEST(ImagePSDataProvider, DisplayedTileKeepsOnlyItsRenderedImage) {
 }
 
 TEST(ImagePSDataProvider, ImagesBeyondTheCoordinateLimitAreRefused) {
-  Doc doc;
-  doc.width = 40000;
-  doc.height = 2;
+  Doc doc = MakeDoc(40000, 2);
   FakeFilterHost host(doc);
   Call call(host);
   CImagePSDataProvider provider(nullptr);
@@ -511,8 +471,8 @@ TEST(ImagePSDataProvider, ImagesBeyondTheCoordinateLimitAreRefused) {
   EXPECT_EQ(provider.GetCachedImageCount(), 0);
   EXPECT_TRUE(host.inRequests.empty());  // nothing read
   CImage image;
-  Configure(image, &provider, 40000, 2);
-  EXPECT_FALSE(image.CreateTiles());
+  Configure(image, &provider, 40000, 2);  // gets no tiles
+  EXPECT_EQ(image.GetTileCount(), 0);
 }
 
 }  // namespace

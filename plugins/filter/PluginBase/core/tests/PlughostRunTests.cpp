@@ -333,6 +333,16 @@ TEST_F(PlughostRun, ReplayRestoresTheRecordedSettingsWithoutADialog) {
   pt::ProcessResult r = Run({"play", Scratch("step.action"), Scratch("in.png"), Scratch("out.png"), "--quiet"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("out.png"))->layer(0), Expected(*doc, 55, nullptr)->layer(0)), "");
+  // The last-used document holds the amount ('tsAd' = 1953710436, level 2)
+  // as the unmapped value, CR LF after every line but the last.
+  const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
+  EXPECT_NE(lastUsed.find("<zps:VM_1953710436>\r\n<rdf:Seq>\r\n<rdf:_1>-1,55</rdf:_1>\r\n</rdf:Seq>\r\n"),
+            std::string::npos)
+      << lastUsed;
+  EXPECT_TRUE(lastUsed.ends_with("</rdf:Document></rdf:RDF>"));
+  const std::string preferences = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
+  EXPECT_NE(preferences.find("<zps:VM_1886538849>\r\n<rdf:Seq>\r\n<rdf:_1>-1,1</rdf:_1>"), std::string::npos)
+      << preferences;  // 'prLa' stays accepted
   // The replayed value is now the last-used one: a plain run uses it.
   ASSERT_EQ(Run({"run", "TestAdd", Scratch("in.png"), Scratch("again.png"), "--quiet"}).exitCode, 0);
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("again.png"))->layer(0), Expected(*doc, 55, nullptr)->layer(0)), "");
