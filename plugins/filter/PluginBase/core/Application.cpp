@@ -81,8 +81,10 @@ bool CApplication::Init(CApplicationFunction* function) {
     m_ImageFilter = m_Function->NewImageFilter();
     m_Function->InitFilterParams();
     m_Function->InitPrefParams();
-    // No image (the About call): no profile.
+    // No image (the About call), or the console's build: no profile.
+#ifndef TARVELLO_NARROW_TEXT
     if (m_DataProvider) m_Function->BuildProfile();
+#endif
   }
   return true;
 }
@@ -110,15 +112,20 @@ void CApplication::ShowPreferences() {
 }
 
 void CApplication::About() {
+#ifndef TARVELLO_NARROW_TEXT  // the console's own application shows its About box
   LoadPreferences();
   if (RunAboutDialog()) return;
   // No window: the About box's essentials as text.
   std::printf("%s %s\n", ZephyraName ? WideToUtf8(ZephyraName).c_str() : "",
               VersionName ? WideToUtf8(VersionName).c_str() : "");
   std::fflush(stdout);
+#endif
 }
 
 bool CApplication::Run() {
+#ifdef TARVELLO_NARROW_TEXT
+  return true;  // the console's own application runs it
+#else
   if (!CheckImage()) return true;  // refused and reported; nothing written
 
   LoadPreferences();
@@ -145,6 +152,7 @@ bool CApplication::Run() {
   SavePreferences();
   SaveLastParams();
   return true;
+#endif
 }
 
 bool CApplication::Apply() {
