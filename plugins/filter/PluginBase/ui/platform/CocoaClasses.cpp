@@ -471,6 +471,21 @@ gboolean ControlMotion(GtkWidget* widget, GdkEventMotion* event) {
   return TRUE;
 }
 
+// A pointer that arrives on a view by a jump (a window opened under it, a
+// warp) reports only the crossing: it is a move as well.
+gboolean ControlEnter(GtkWidget* widget, GdkEventCrossing* event) {
+  if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  if (event->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) return FALSE;
+  CocoaControl* self = AsControl(widget);
+  CocoaWindow* window = WindowOf(widget);
+  if (!self->control || !window || !window->proxy) return FALSE;
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  CUIPoint p{event->x + a.x, event->y + a.y};
+  window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+  return FALSE;
+}
+
 gboolean ControlScroll(GtkWidget* widget, GdkEventScroll* event) {
   CocoaControl* self = AsControl(widget);
   CocoaWindow* window = WindowOf(widget);
@@ -505,6 +520,7 @@ void ControlClassInit(gpointer klass, gpointer) {
   widget->button_press_event = ControlButtonPress;
   widget->button_release_event = ControlButtonRelease;
   widget->motion_notify_event = ControlMotion;
+  widget->enter_notify_event = ControlEnter;
   widget->scroll_event = ControlScroll;
   g_object_class_install_property(
       object, PROP_CONTROL, g_param_spec_pointer("control", "control", "The control drawn", G_PARAM_READWRITE));

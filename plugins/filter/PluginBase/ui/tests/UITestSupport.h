@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -121,8 +122,12 @@ class CRecordingControl : public CGenericControl {
 };
 
 // Fails the test when no display can be opened (the suite runs under a
-// virtual X server).
-inline void RequireDisplay() { ASSERT_TRUE(CCocoaUI::IsDisplayAvailable()) << "no display"; }
+// virtual X server). Synthetic button and key events (gdk_test_simulate_*)
+// are core X events, which GDK only reads with its core device manager.
+inline void RequireDisplay() {
+  if (!gdk_display_get_default()) setenv("GDK_CORE_DEVICE_EVENTS", "1", 0);
+  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable()) << "no display";
+}
 
 // Handles every event and idle callback that is pending.
 inline void Flush() {
@@ -159,17 +164,23 @@ inline bool RunModal(CGenericDialog* dialog, std::function<void()> script, CGene
         return G_SOURCE_REMOVE;
       },
       job);
-  guint watchdog = g_timeout_add(
+  struct Watchdog {
+    CGenericDialog* dialog;
+    guint id;
+  };
+  Watchdog watch{dialog, 0};
+  watch.id = g_timeout_add(
       static_cast<guint>(watchdogMs),
       [](gpointer data) -> gboolean {
-        auto* d = static_cast<CGenericDialog*>(data);
+        auto* w = static_cast<Watchdog*>(data);
+        w->id = 0;
         ADD_FAILURE() << "the dialog was still open when the watchdog fired";
-        if (CGenericDialog::IsValidDialog(d)) d->CloseDialog(2);
+        if (CGenericDialog::IsValidDialog(w->dialog)) w->dialog->CloseDialog(2);
         return G_SOURCE_REMOVE;
       },
-      dialog);
+      &watch);
   bool result = dialog->DoModal(parent, UI_TEXT("Test"), resizable);
-  g_source_remove(watchdog);
+  if (watch.id) g_source_remove(watch.id);
   return result;
 }
 
