@@ -128,7 +128,8 @@ void CGenericControl::CreatePlatformControl() {
       break;
     case PLATFORM_VIEW_RICH_TEXT: {
       view = gtk_scrolled_window_new(nullptr, nullptr);
-      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+      // No horizontal scrolling; the text wraps at whatever width the view has.
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(view), GTK_POLICY_EXTERNAL, GTK_POLICY_AUTOMATIC);
       GtkWidget* text = gtk_text_view_new();
       gtk_text_view_set_editable(GTK_TEXT_VIEW(text), FALSE);
       gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(text), FALSE);

@@ -242,6 +242,9 @@ class CGenericDialog : public CGenericContainer {
   void CreateDialogWindow(CGenericDialog* parent, const UIChar* title, bool modeless);
   // Releases the window (platform half).
   void ReleaseDialogWindow();
+  // The window's size limits: the minimum and maximum of a resizable
+  // dialog, the current size of a fixed one.
+  void ApplySizeLimits();
 
   CFilterParamGroup* m_mainGroup;
   bool m_declared;

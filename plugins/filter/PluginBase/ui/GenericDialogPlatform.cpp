@@ -95,7 +95,10 @@ void CGenericDialog::CreateDialogWindow(CGenericDialog* parent, const UIChar* ti
   g_object_ref_sink(window);
   std::string utf8 = UITextToUTF8(title ? title : UI_TEXT(""));
   gtk_window_set_title(GTK_WINDOW(window), utf8.c_str());
-  gtk_window_set_resizable(GTK_WINDOW(window), m_resizable);
+  // GTK does not let the program resize a window the user may not resize:
+  // every window is resizable for GTK, and a fixed dialog gets a minimum and
+  // maximum size equal to its size instead.
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   g_signal_connect(window, "key-press-event", G_CALLBACK(TrackKeys), nullptr);
   g_signal_connect(window, "key-release-event", G_CALLBACK(TrackKeys), nullptr);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(ForgetKeys), nullptr);
@@ -123,6 +126,7 @@ void CGenericDialog::CreateDialogWindow(CGenericDialog* parent, const UIChar* ti
   gtk_window_resize(GTK_WINDOW(window), m_contentWidth, m_contentHeight);
   m_windowHandle = window;
   m_contentView = gtk_bin_get_child(GTK_BIN(window));
+  ApplySizeLimits();
   // The content shows the theme's dialog colour where no view lies.
   MacControlDC dc(this);
   CDColor c = dc.GetDialogColor();
@@ -310,6 +314,7 @@ void CGenericDialog::SetRect(CDRect* rect) {
   m_contentHeight = h;
   if (!window) return;
   gtk_window_move(window, rect->left, rect->top - GetTitleBarHeight());
+  ApplySizeLimits();
   gtk_window_resize(window, w, h);
   if (resized && !gtk_widget_get_mapped(GTK_WIDGET(window))) OnSize(w, h);
 }
@@ -345,6 +350,7 @@ void CGenericDialog::Size(int width, int height, bool centre) {
   m_contentWidth = newWidth;
   m_contentHeight = newHeight;
   if (!window) return;
+  ApplySizeLimits();
   gtk_window_resize(window, newWidth, newHeight);
   if (centre && RectWidth(area) > 0)
     gtk_window_move(window, area.left + (RectWidth(area) - newWidth) / 2,
@@ -359,20 +365,30 @@ void CGenericDialog::SetMinMaxInfo(int minWidth, int minHeight, int maxWidth, in
   m_minHeight = minHeight;
   m_maxWidth = maxWidth;
   m_maxHeight = maxHeight;
+  ApplySizeLimits();
+}
+
+void CGenericDialog::ApplySizeLimits() {
   GtkWindow* window = WindowOf(this);
   if (!window) return;
   GdkGeometry geometry{};
   int hints = 0;
-  if (minWidth > 0 || minHeight > 0) {
-    geometry.min_width = std::max(0, minWidth);
-    geometry.min_height = std::max(0, minHeight);
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  // A maximum of 0 (never set), or one below the minimum, is no maximum.
-  if (maxWidth > 0 && maxHeight > 0 && maxWidth >= minWidth && maxHeight >= minHeight) {
-    geometry.max_width = maxWidth;
-    geometry.max_height = maxHeight;
-    hints |= GDK_HINT_MAX_SIZE;
+  if (!m_resizable) {
+    geometry.min_width = geometry.max_width = m_contentWidth;
+    geometry.min_height = geometry.max_height = m_contentHeight;
+    hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+  } else {
+    if (m_minWidth > 0 || m_minHeight > 0) {
+      geometry.min_width = std::max(0, m_minWidth);
+      geometry.min_height = std::max(0, m_minHeight);
+      hints |= GDK_HINT_MIN_SIZE;
+    }
+    // A maximum of 0 (never set), or one below the minimum, is no maximum.
+    if (m_maxWidth > 0 && m_maxHeight > 0 && m_maxWidth >= m_minWidth && m_maxHeight >= m_minHeight) {
+      geometry.max_width = m_maxWidth;
+      geometry.max_height = m_maxHeight;
+      hints |= GDK_HINT_MAX_SIZE;
+    }
   }
   gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
 }

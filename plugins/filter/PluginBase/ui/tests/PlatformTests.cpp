@@ -1,0 +1,252 @@
+// The platform half of controls and dialogs: key codes and key state,
+// cursors, views (order, enabling, geometry), and window sizing.
+#include <gtest/gtest.h>
+
+#include "UITestSupport.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/Keys.h"
+#include "ui/platform/MacKeyCodes.h"
+
+using namespace uitest;
+
+namespace {
+
+TEST(KeyCodes, TheTableFromKeyValues) {
+  struct Case {
+    guint keyval;
+    int code;
+  };
+  for (Case c : {Case{GDK_KEY_a, 0}, Case{GDK_KEY_A, 0}, Case{GDK_KEY_s, 1}, Case{GDK_KEY_z, 6}, Case{GDK_KEY_1, 18},
+                 Case{GDK_KEY_5, 23}, Case{GDK_KEY_0, 29}, Case{GDK_KEY_equal, 24}, Case{GDK_KEY_minus, 27},
+                 Case{GDK_KEY_Return, 36}, Case{GDK_KEY_Tab, 48}, Case{GDK_KEY_ISO_Left_Tab, 48},
+                 Case{GDK_KEY_space, 49}, Case{GDK_KEY_BackSpace, 51}, Case{GDK_KEY_Escape, 53},
+                 Case{GDK_KEY_Control_L, 55}, Case{GDK_KEY_Control_R, 55}, Case{GDK_KEY_Shift_L, 56},
+                 Case{GDK_KEY_Alt_L, 58}, Case{GDK_KEY_KP_Enter, 76}, Case{GDK_KEY_KP_Add, 69},
+                 Case{GDK_KEY_KP_Subtract, 78}, Case{GDK_KEY_KP_0, 82}, Case{GDK_KEY_KP_9, 92},
+                 Case{GDK_KEY_F1, 122}, Case{GDK_KEY_F12, 111}, Case{GDK_KEY_Home, 115}, Case{GDK_KEY_Delete, 117},
+                 Case{GDK_KEY_End, 119}, Case{GDK_KEY_Left, 123}, Case{GDK_KEY_Right, 124}, Case{GDK_KEY_Down, 125},
+                 Case{GDK_KEY_Up, 126}, Case{GDK_KEY_Page_Up, 116}, Case{GDK_KEY_Menu, -1}}) {
+    EXPECT_EQ(MacKeyCodeFromKeyval(c.keyval), c.code) << gdk_keyval_name(c.keyval);
+  }
+  // Every code of the table has a key value that gives it back.
+  for (int code = 0; code < 128; ++code)
+    if (guint keyval = KeyvalFromMacKeyCode(code)) {
+      EXPECT_EQ(MacKeyCodeFromKeyval(keyval), code) << code;
+    }
+  EXPECT_TRUE(IsModifierKeyval(GDK_KEY_Shift_R));
+  EXPECT_FALSE(IsModifierKeyval(GDK_KEY_a));
+}
+
+TEST(KeyCodes, CharactersOfKeyCodes) {
+  struct Case {
+    int code;
+    int character;
+  };
+  for (Case c : {Case{0, 'A'}, Case{1, 'S'}, Case{6, 'Z'}, Case{16, 'Y'}, Case{18, '1'}, Case{23, '5'}, Case{22, '6'},
+                 Case{24, '='}, Case{27, '-'}, Case{29, '0'}, Case{47, '.'}, Case{49, ' '}, Case{69, '+'},
+                 Case{78, '-'}, Case{53, 53}, Case{5, 5}, Case{32, 32}, Case{36, 36}, Case{126, 126}}) {
+    EXPECT_EQ(GetCharByKeyCode(c.code), c.character) << c.code;
+  }
+}
+
+TEST(KeyState, KeysSeenAreHeldUntilReleasedOrTheFocusGoes) {
+  CKeyState::Reset();
+  EXPECT_FALSE(IsKeyPressed(KEY_SPACE));
+  CKeyState::NoteKey(KEY_SPACE, true);
+  CKeyState::NoteKey(KEY_SHIFT, true);
+  EXPECT_TRUE(IsKeyPressed(KEY_SPACE));
+  EXPECT_TRUE(CGenericControl::IsShiftPressed());
+  EXPECT_FALSE(CGenericControl::IsCtrlPressed());
+  CKeyState::NoteKey(KEY_SPACE, false);
+  EXPECT_FALSE(IsKeyPressed(KEY_SPACE));
+  CKeyState::Reset();
+  EXPECT_FALSE(CGenericControl::IsShiftPressed());
+}
+
+TEST(KeyState, RealKeyEventsAreSeenByTheirOwnHandlers) {
+  RequireDisplay();
+  CKeyState::Reset();
+  class SpaceWatcher : public CTestDialog {
+   public:
+    std::vector<bool> spaceHeld;
+    bool OnKeyDown(int key) override {
+      if (key == KEY_SPACE) spaceHeld.push_back(IsKeyPressed(KEY_SPACE));
+      return false;
+    }
+    bool OnKeyUp(int key) override {
+      if (key == KEY_SPACE) spaceHeld.push_back(IsKeyPressed(KEY_SPACE));
+      return false;
+    }
+  } dialog;
+  RunModal(&dialog, [&] {
+    RunUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog.GetWindowHandle())); });
+    GdkWindow* top = gtk_widget_get_window(GTK_WIDGET(dialog.GetWindowHandle()));
+    gdk_test_simulate_key(top, -1, -1, GDK_KEY_space, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
+    RunUntil([&] { return dialog.spaceHeld.size() == 1; });
+    gdk_test_simulate_key(top, -1, -1, GDK_KEY_space, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE);
+    RunUntil([&] { return dialog.spaceHeld.size() == 2; });
+    // Alt held switches the dialog into reset mode, its release back.
+    gdk_test_simulate_key(top, -1, -1, GDK_KEY_Alt_L, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
+    RunUntil([&] { return dialog.resetMode == 1; });
+    EXPECT_EQ(dialog.resetMode, 1);
+    gdk_test_simulate_key(top, -1, -1, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE);
+    RunUntil([&] { return dialog.resetMode == 0; });
+    EXPECT_EQ(dialog.resetMode, 0);
+    dialog.CloseDialog(1);
+  });
+  EXPECT_EQ(dialog.spaceHeld, (std::vector<bool>{true, false}));
+}
+
+TEST(Cursors, SystemAndBundleCursors) {
+  RequireDisplay();
+  CTempBundle bundle;
+  bundle.AddImage("cursor133.png", 32, 32, MakeCDColor(0, 0, 0));
+  CGenericControl control(nullptr, nullptr);
+  control.SetZoomInCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 133);
+  // The cached cursor is reused; a system cursor releases it.
+  control.SetCursor(133);
+  EXPECT_EQ(control.GetCurrentCursorID(), 133);
+  control.SetFingerCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 0);
+  // An id without an image leaves the cursor as it was.
+  control.SetCursor(131);
+  EXPECT_EQ(control.GetCurrentCursorID(), 0);
+  control.SetZoomInCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 133);
+  control.SetWaitCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 0);
+  control.SetCursor(134);
+  // The old custom cursor stays when the new one has no image.
+  EXPECT_EQ(control.GetCurrentCursorID(), 133);
+}
+
+// A control whose view is a text field.
+class CFieldControl : public CGenericControl {
+ public:
+  using CGenericControl::CGenericControl;
+  int GetPlatformControlType() override { return PLATFORM_VIEW_TEXT_FIELD; }
+};
+
+TEST(Views, OrderEnablingTextAndGeometry) {
+  RequireDisplay();
+  CTestDialog dialog;
+  CFilterParamGroup* group = nullptr;
+  CGenericButton* button = nullptr;
+  CFieldControl* field = nullptr;
+  dialog.declare = [&](CTestDialog* d) {
+    group = d->AddGroup(UI_TEXT("Group"));
+    button = static_cast<CGenericButton*>(group->AddElementSafe(new CGenericButton(group, UI_TEXT("Go"))));
+    field = static_cast<CFieldControl*>(group->AddElementSafe(new CFieldControl(group, UI_TEXT("start"))));
+    CDRect g = MakeCDRect(20, 30, 120, 230);
+    group->SetRect(&g);
+  };
+  RunModal(&dialog, [&] {
+    // The group's frame view lies beneath the views of its controls.
+    GList* children = gtk_container_get_children(GTK_CONTAINER(dialog.GetContentView()));
+    int groupIndex = g_list_index(children, group->GetControlHandle());
+    int buttonIndex = g_list_index(children, button->GetControlHandle());
+    g_list_free(children);
+    EXPECT_GE(groupIndex, 0);
+    EXPECT_LT(groupIndex, buttonIndex);
+    // A refused enable: the control reports itself enabled, its view is not.
+    GtkWidget* entry = GTK_WIDGET(field->GetControlHandle());
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "start");
+    field->SetText(UI_TEXT("changed"));
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "changed");
+    field->SetCanEnable(false);
+    field->EnableControl(true);
+    EXPECT_TRUE(field->IsEnabled());
+    EXPECT_FALSE(gtk_widget_get_sensitive(entry));
+    field->SetCanEnable(true);
+    field->EnableControl(true);
+    EXPECT_TRUE(gtk_widget_get_sensitive(entry));
+    // Geometry: bounds are the view's frame, the draw rectangle is at the
+    // origin, the screen rectangle is shifted by the window's place.
+    CDRect bounds, draw, screen;
+    button->GetBoundsRect(&bounds);
+    button->GetDrawRect(&draw);
+    button->GetScreenRect(&screen);
+    EXPECT_EQ(bounds, *button->GetRect());
+    EXPECT_EQ(draw, MakeCDRect(0, 0, RectHeight(bounds), RectWidth(bounds)));
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(dialog.GetContentView())), &ox, &oy);
+    EXPECT_EQ(screen.left, bounds.left + ox);
+    EXPECT_EQ(screen.top, bounds.top + oy);
+    // A frozen parent keeps the view where it was.
+    group->SetFreeze(true);
+    CDRect moved = MakeCDRect(200, 200, 220, 260);
+    button->SetRect(&moved);
+    button->GetBoundsRect(&bounds);
+    EXPECT_NE(bounds, moved);
+    group->UnFreeze();
+    button->SetRect(&moved);
+    button->GetBoundsRect(&bounds);
+    EXPECT_EQ(bounds, moved);
+    // Hidden views.
+    button->ShowControl(false);
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(button->GetControlHandle())));
+    dialog.CloseDialog(1);
+  });
+}
+
+TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
+  RequireDisplay();
+  CTestDialog dialog;
+  RunModal(&dialog, [&] {
+    CDRect area;
+    dialog.GetMonitorWorkAreaRect(&area);
+    ASSERT_GT(RectHeight(area), 0);
+    dialog.Size(500, 5000, false);
+    CDRect local;
+    dialog.GetLocalRect(&local);
+    EXPECT_EQ(RectHeight(local), RectHeight(area) - dialog.GetTitleBarHeight());
+    EXPECT_EQ(RectWidth(local), 500);
+    dialog.SetMinMaxInfo(300, RectHeight(area) + 100, 0, 0);
+    dialog.Size(100, 5000, true);
+    dialog.GetLocalRect(&local);
+    EXPECT_EQ(RectHeight(local), RectHeight(area) + 100);
+    EXPECT_EQ(RectWidth(local), 300);
+    // The window follows: its size arrives and the dialog lays itself out.
+    dialog.SetMinMaxInfo(0, 0, 0, 0);
+    int realigns = 0;
+    dialog.reAlign = [&] { ++realigns; };
+    dialog.Size(400, 300, true);
+    EXPECT_TRUE(RunUntil([&] {
+      int w = 0, h = 0;
+      gtk_window_get_size(GTK_WINDOW(dialog.GetWindowHandle()), &w, &h);
+      return w == 400 && h == 300 && realigns > 0;
+    })) << [&] {
+      int w = 0, h = 0;
+      gtk_window_get_size(GTK_WINDOW(dialog.GetWindowHandle()), &w, &h);
+      return std::to_string(w) + "x" + std::to_string(h) + " realigns " + std::to_string(realigns);
+    }();
+    dialog.CloseDialog(1);
+  });
+}
+
+TEST(Sizing, OpenFileOnlyOpensFilesBesideTheBundle) {
+  CTempBundle bundle;
+  static std::vector<std::string> opened;
+  opened.clear();
+  SetDialogURILauncher([](const char* uri) {
+    opened.push_back(uri);
+    return true;
+  });
+  FILE* f = fopen((bundle.Root() + "/ZephyraPluginUsersGuide.pdf").c_str(), "w");
+  fputs("%PDF", f);
+  fclose(f);
+  CTestDialog dialog;
+  EXPECT_TRUE(dialog.OpenFile("ZephyraPluginUsersGuide.pdf"));
+  EXPECT_FALSE(dialog.OpenFile("Missing.pdf"));
+  EXPECT_FALSE(dialog.OpenFile("../etc/passwd"));
+  EXPECT_FALSE(dialog.OpenFile("Test.plugin/Contents/Resources"));
+  EXPECT_FALSE(dialog.OpenFile(""));
+  dialog.OpenURL("https://www.example.com/download.aspx?v=5033");
+  SetDialogURILauncher(nullptr);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], "file://" + bundle.Root() + "/ZephyraPluginUsersGuide.pdf");
+  EXPECT_EQ(opened[1], "https://www.example.com/download.aspx?v=5033");
+}
+
+}  // namespace
