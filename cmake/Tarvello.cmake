@@ -123,12 +123,14 @@ function(tarvello_add_filter_plugin name)
   set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
 endfunction()
 
-# tarvello_add_gtest(<name> SOURCES ... [LIBS ...])
+# tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [PROPERTIES <name> <value>...])
 # One test executable per module; every test case is registered with CTest.
 # Each executable gets its own XDG data folder inside the build tree, so no
-# test ever writes into the user's real settings.
+# test ever writes into the user's real settings. PROPERTIES are CTest
+# properties of every test case (RESOURCE_LOCK x-pointer-grab serialises the
+# tests that pop up menus: only one client can hold the pointer).
 function(tarvello_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -137,5 +139,6 @@ function(tarvello_add_gtest name)
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT
-      "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR}")
+      "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR}"
+      ${T_PROPERTIES})
 endfunction()

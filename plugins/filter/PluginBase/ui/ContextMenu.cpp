@@ -186,7 +186,22 @@ int CContextMenu::ShowMenu(CGenericControl* control, CDPoint* point) {
   g_signal_connect(menu, "selection-done", G_CALLBACK(OnSelectionDone), &run);
   g_signal_connect(menu, "deactivate", G_CALLBACK(OnDeactivate), &run);
   GdkRectangle at{x, y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // The menu takes the pointer with the event that opened it; a menu opened
+  // from the keyboard or a timer gets a press of its own.
+  GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger || (trigger->type != GDK_BUTTON_PRESS && trigger->type != GDK_KEY_PRESS)) {
+    if (trigger) gdk_event_free(trigger);
+    trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(window));
+    trigger->button.button = 3;
+    trigger->button.x = x;
+    trigger->button.y = y;
+    trigger->button.time = GDK_CURRENT_TIME;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+  }
+  gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
   // A menu that could not be shown (no pointer grab) returns at once.
   if (gtk_widget_get_visible(menu)) {
     run.loop = g_main_loop_new(nullptr, FALSE);

@@ -63,38 +63,39 @@ TEST(KeyState, KeysSeenAreHeldUntilReleasedOrTheFocusGoes) {
   EXPECT_FALSE(CGenericControl::IsShiftPressed());
 }
 
-TEST(KeyState, RealKeyEventsAreSeenByTheirOwnHandlers) {
+TEST(KeyState, KeyEventsAreSeenByTheirOwnHandlers) {
   RequireDisplay();
   CKeyState::Reset();
   class SpaceWatcher : public CTestDialog {
    public:
-    std::vector<bool> spaceHeld;
+    std::vector<std::string> seen;
     bool OnKeyDown(int key) override {
-      if (key == KEY_SPACE) spaceHeld.push_back(IsKeyPressed(KEY_SPACE));
+      if (key == KEY_SPACE) seen.push_back(IsKeyPressed(KEY_SPACE) ? "down:held" : "down:free");
       return false;
     }
     bool OnKeyUp(int key) override {
-      if (key == KEY_SPACE) spaceHeld.push_back(IsKeyPressed(KEY_SPACE));
+      if (key == KEY_SPACE) seen.push_back(IsKeyPressed(KEY_SPACE) ? "up:held" : "up:free");
       return false;
     }
+    void StartResetMode() override { seen.push_back("reset on"); }
+    void StopResetMode() override { seen.push_back("reset off"); }
   } dialog;
   RunModal(&dialog, [&] {
     RunUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog.GetWindowHandle())); });
-    GdkWindow* top = gtk_widget_get_window(GTK_WIDGET(dialog.GetWindowHandle()));
-    gdk_test_simulate_key(top, -1, -1, GDK_KEY_space, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
-    RunUntil([&] { return dialog.spaceHeld.size() == 1; });
-    gdk_test_simulate_key(top, -1, -1, GDK_KEY_space, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE);
-    RunUntil([&] { return dialog.spaceHeld.size() == 2; });
+    GtkWidget* window = GTK_WIDGET(dialog.GetWindowHandle());
+    // Each key is delivered at once: what it did is logged right after it.
+    dialog.seen.clear();
+    SendKey(window, GDK_KEY_space, true);
+    SendKey(window, GDK_KEY_space, false);
+    EXPECT_EQ(dialog.seen, (std::vector<std::string>{"down:held", "up:free"}));
     // Alt held switches the dialog into reset mode, its release back.
-    gdk_test_simulate_key(top, -1, -1, GDK_KEY_Alt_L, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
-    RunUntil([&] { return dialog.resetMode == 1; });
-    EXPECT_EQ(dialog.resetMode, 1);
-    gdk_test_simulate_key(top, -1, -1, GDK_KEY_Alt_L, GDK_MOD1_MASK, GDK_KEY_RELEASE);
-    RunUntil([&] { return dialog.resetMode == 0; });
-    EXPECT_EQ(dialog.resetMode, 0);
+    dialog.seen.clear();
+    SendKey(window, GDK_KEY_Alt_L, true);
+    EXPECT_EQ(dialog.seen, (std::vector<std::string>{"reset on"}));
+    SendKey(window, GDK_KEY_Alt_L, false, GDK_MOD1_MASK);
+    EXPECT_EQ(dialog.seen, (std::vector<std::string>{"reset on", "reset off"}));
     dialog.CloseDialog(1);
   });
-  EXPECT_EQ(dialog.spaceHeld, (std::vector<bool>{true, false}));
 }
 
 TEST(Cursors, SystemAndBundleCursors) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -122,12 +121,8 @@ class CRecordingControl : public CGenericControl {
 };
 
 // Fails the test when no display can be opened (the suite runs under a
-// virtual X server). Synthetic button and key events (gdk_test_simulate_*)
-// are core X events, which GDK only reads with its core device manager.
-inline void RequireDisplay() {
-  if (!gdk_display_get_default()) setenv("GDK_CORE_DEVICE_EVENTS", "1", 0);
-  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable()) << "no display";
-}
+// virtual X server).
+inline void RequireDisplay() { ASSERT_TRUE(CCocoaUI::IsDisplayAvailable()) << "no display"; }
 
 // Handles every event and idle callback that is pending.
 inline void Flush() {
@@ -279,20 +274,118 @@ class CTempBundle {
   std::string m_bundle;
 };
 
-// The window as it is on the screen.
+// The window as GTK draws it, rendered into an image (other windows on the
+// same display cannot cover it).
 inline cairo_surface_t* Screenshot(GtkWidget* window) {
-  GdkWindow* gw = gtk_widget_get_window(window);
-  if (!gw) return nullptr;
-  int w = gdk_window_get_width(gw), h = gdk_window_get_height(gw);
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gw, 0, 0, w, h);
-  if (!pixbuf) return nullptr;
+  int w = gtk_widget_get_allocated_width(window), h = gtk_widget_get_allocated_height(window);
+  if (w <= 1 || h <= 1) return nullptr;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
-  gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
-  cairo_paint(cr);
+  gtk_widget_draw(window, cr);
   cairo_destroy(cr);
-  g_object_unref(pixbuf);
   return s;
+}
+
+// Events delivered to GTK as the windowing system would, to one window's
+// own views: tests that run side by side on one display cannot take them.
+// The window is also taken out of the real pointer's reach (an empty input
+// shape), so the real pointer, moved by other tests, sends it nothing.
+inline void IsolateFromThePointer(GtkWidget* window) {
+  GdkWindow* w = gtk_widget_get_window(window);
+  if (!w) return;
+  cairo_region_t* none = cairo_region_create();
+  gdk_window_input_shape_combine_region(w, none, 0, 0);
+  cairo_region_destroy(none);
+  Flush();
+}
+
+inline GdkDevice* Pointer() { return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())); }
+
+inline void Deliver(GdkEvent* event) {
+  gdk_event_set_device(event, Pointer());
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  Flush();
+}
+
+inline GdkWindow* EventWindowOf(GtkWidget* widget) {
+  return GTK_IS_LAYOUT(widget) ? gtk_layout_get_bin_window(GTK_LAYOUT(widget)) : gtk_widget_get_window(widget);
+}
+
+inline void SendButton(GtkWidget* view, GdkEventType type, int button, double x, double y, guint state = 0) {
+  GdkEvent* e = gdk_event_new(type);
+  e->button.window = GDK_WINDOW(g_object_ref(EventWindowOf(view)));
+  e->button.button = static_cast<guint>(button);
+  e->button.x = x;
+  e->button.y = y;
+  e->button.state = state;
+  e->button.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  Deliver(e);
+}
+
+// A press and release of the left button at a point of the view.
+inline void SendClick(GtkWidget* view, double x, double y) {
+  SendButton(view, GDK_BUTTON_PRESS, 1, x, y);
+  SendButton(view, GDK_BUTTON_RELEASE, 1, x, y, GDK_BUTTON1_MASK);
+}
+
+inline void SendMotion(GtkWidget* view, double x, double y, guint state = 0) {
+  GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+  e->motion.window = GDK_WINDOW(g_object_ref(EventWindowOf(view)));
+  e->motion.x = x;
+  e->motion.y = y;
+  e->motion.state = state;
+  e->motion.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  Deliver(e);
+}
+
+inline void SendCrossing(GtkWidget* view, GdkEventType type, double x, double y,
+                         GdkNotifyType detail = GDK_NOTIFY_NONLINEAR) {
+  GdkEvent* e = gdk_event_new(type);
+  e->crossing.window = GDK_WINDOW(g_object_ref(EventWindowOf(view)));
+  e->crossing.x = x;
+  e->crossing.y = y;
+  e->crossing.mode = GDK_CROSSING_NORMAL;
+  e->crossing.detail = detail;
+  Deliver(e);
+}
+
+inline void SendScroll(GtkWidget* view, GdkScrollDirection direction, double x, double y) {
+  GdkEvent* e = gdk_event_new(GDK_SCROLL);
+  e->scroll.window = GDK_WINDOW(g_object_ref(EventWindowOf(view)));
+  e->scroll.direction = direction;
+  e->scroll.x = x;
+  e->scroll.y = y;
+  Deliver(e);
+}
+
+// A key press or release delivered to the window (which hands it to its
+// focus widget).
+// Delivered at once; nothing else pending is handled, so the caller sees
+// exactly what the key did.
+inline void SendKey(GtkWidget* window, guint keyval, bool press, guint state = 0) {
+  GdkEvent* e = gdk_event_new(press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+  e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  e->key.keyval = keyval;
+  e->key.state = state;
+  e->key.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &n) &&
+      n > 0) {
+    e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    e->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  gdk_event_set_device(e, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+inline void SendKeyStroke(GtkWidget* window, guint keyval) {
+  SendKey(window, keyval, true);
+  SendKey(window, keyval, false);
 }
 
 inline CDColor SurfacePixel(cairo_surface_t* s, int x, int y) {

@@ -72,34 +72,15 @@ class Window : public ::testing::Test {
     ClearBundleImageCache();
   }
 
-  static GdkWindow* TopOf(CGenericDialog& d) { return gtk_widget_get_window(GTK_WIDGET(d.GetWindowHandle())); }
-  GdkWindow* Top() { return TopOf(dialog); }
+  static GtkWidget* ViewOf(CGenericControl* c) { return GTK_WIDGET(c->GetControlHandle()); }
+  static GtkWidget* WindowOfDialog(CGenericDialog& d) { return GTK_WIDGET(d.GetWindowHandle()); }
   // Waits until the window is on the screen and its controls are drawn.
   void WaitShown() {
     ASSERT_TRUE(RunUntil([&] {
       return dialog.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(dialog.GetWindowHandle())) &&
              dialog.push->GetScreenNumber() != 0 && dialog.image->GetScreenNumber() != 0;
     }));
-    RunUntil([] { return false; }, 150);
-  }
-  // A press and release of the button at a point of the control, sent to
-  // the dialog's window.
-  static void ClickIn(CGenericDialog& d, CGenericControl* c, int dx, int dy, int button = 1) {
-    CDRect r = *c->GetRect();
-    gdk_test_simulate_button(TopOf(d), r.left + dx, r.top + dy, button, static_cast<GdkModifierType>(0),
-                             GDK_BUTTON_PRESS);
-    gdk_test_simulate_button(TopOf(d), r.left + dx, r.top + dy, button, static_cast<GdkModifierType>(0),
-                             GDK_BUTTON_RELEASE);
-    Flush();
-  }
-  void Click(CGenericControl* c, int dx, int dy) { ClickIn(dialog, c, dx, dy); }
-  void PointAt(int x, int y) {
-    int ox = 0, oy = 0;
-    gdk_window_get_origin(Top(), &ox, &oy);
-    GdkDisplay* display = gdk_window_get_display(Top());
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    gdk_device_warp(pointer, gdk_window_get_screen(Top()), ox + x, oy + y);
-    gdk_display_sync(display);
+    IsolateFromThePointer(GTK_WIDGET(dialog.GetWindowHandle()));
   }
 
   CShowcaseDialog dialog;
@@ -151,59 +132,51 @@ TEST_F(Window, DrawsTheControlsWhereTheLayoutPutsThem) {
   EXPECT_TRUE(result);
 }
 
-TEST_F(Window, RealPointerWheelAndClicksReachTheControlsInOrder) {
+TEST_F(Window, PointerWheelAndClicksReachTheControlsInOrder) {
   RunModal(&dialog, [&] {
     WaitShown();
     dialog.log.clear();
-    PointAt(290, 60);
-    ASSERT_TRUE(RunUntil([&] { return !dialog.log.empty() && dialog.log.back() == "A.move"; }))
-        << ::testing::PrintToString(dialog.log);
-    PointAt(360, 60);
-    ASSERT_TRUE(RunUntil([&] { return !dialog.log.empty() && dialog.log.back() == "B.move"; }));
-    PointAt(600, 600);
-    ASSERT_TRUE(RunUntil([&] { return !dialog.log.empty() && dialog.log.back() == "B.leave"; }));
-    Log hover = dialog.log;
-    // The hover: enter before the first move, leave before the next enter.
-    auto firstOf = [&](const std::string& e) { return std::find(hover.begin(), hover.end(), e) - hover.begin(); };
-    EXPECT_LT(firstOf("A.enter"), firstOf("A.move"));
-    EXPECT_LT(firstOf("A.leave"), firstOf("B.enter"));
-    EXPECT_LT(firstOf("B.enter"), firstOf("B.move"));
-    EXPECT_EQ(std::count(hover.begin(), hover.end(), "A.enter"), 1);
-
+    GtkWidget* a = ViewOf(dialog.a);
+    GtkWidget* b = ViewOf(dialog.b);
+    // The pointer arrives on A, moves, crosses to B and leaves the window.
+    SendCrossing(a, GDK_ENTER_NOTIFY, 30, 20);
+    SendMotion(a, 31, 20);
+    SendCrossing(a, GDK_LEAVE_NOTIFY, 60, 20);
+    SendCrossing(b, GDK_ENTER_NOTIFY, 5, 20);
+    SendCrossing(GTK_WIDGET(dialog.GetContentView()), GDK_LEAVE_NOTIFY, 500, 20);
+    EXPECT_EQ(dialog.log, (Log{"A.cursor", "A.enter", "A.move", "A.cursor", "A.move", "B.cursor", "A.leave",
+                               "B.enter", "B.move", "B.leave"}));
+    // Two clicks at once make a double click; the wheel steps by one notch.
+    SendCrossing(a, GDK_ENTER_NOTIFY, 30, 20);
     dialog.log.clear();
-    PointAt(290, 60);
-    RunUntil([&] { return !dialog.log.empty() && dialog.log.back() == "A.move"; });
+    SendClick(a, 10, 10);
+    SendClick(a, 10, 10);
+    SendScroll(a, GDK_SCROLL_UP, 10, 10);
+    SendScroll(a, GDK_SCROLL_DOWN, 10, 10);
+    SendScroll(a, GDK_SCROLL_LEFT, 10, 10);
+    EXPECT_EQ(dialog.log, (Log{"A.focus", "A.down", "A.track", "A.up", "A.blur", "A.focus", "A.dblclick", "A.up",
+                               "A.blur", "A.wheel(1)", "A.wheel(-1)", "A.hwheel(1)"}));
+    // A drag keeps the pointer with the pressed control, in its coordinates.
     dialog.log.clear();
-    Click(dialog.a, 10, 10);
-    Click(dialog.a, 10, 10);  // the second press, at once, is a double click
-    gdk_test_simulate_button(Top(), 270, 50, 4, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
-    gdk_test_simulate_button(Top(), 270, 50, 5, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
-    Flush();
-    Log expected{"A.focus", "A.down", "A.track", "A.up", "A.blur", "A.focus", "A.dblclick", "A.up", "A.blur",
-                 "A.wheel(1)", "A.wheel(-1)"};
-    Log got;
-    for (const std::string& e : dialog.log)
-      if (e != "A.cursor" && e != "A.move") got.push_back(e);
-    EXPECT_EQ(got, expected);
+    RunUntil([] { return false; }, 450);  // past the double-click time
+    SendButton(a, GDK_BUTTON_PRESS, 1, 5, 5);
+    SendMotion(a, 90, 10, GDK_BUTTON1_MASK);
+    SendButton(a, GDK_BUTTON_RELEASE, 1, 90, 10, GDK_BUTTON1_MASK);
+    EXPECT_EQ(dialog.log, (Log{"A.focus", "A.down", "A.track", "A.track", "A.up", "A.blur"}));
     dialog.DoOK();
   });
 }
 
 TEST_F(Window, OKAndCancelButtonsEscapeReturnAndTheCloseBox) {
-  auto key = [](guint keyval) {
-    return [keyval](CShowcaseDialog& d) {
-      gdk_test_simulate_key(TopOf(d), -1, -1, keyval, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
-      gdk_test_simulate_key(TopOf(d), -1, -1, keyval, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE);
-    };
-  };
+  auto key = [](guint keyval) { return [keyval](CShowcaseDialog& d) { SendKeyStroke(WindowOfDialog(d), keyval); }; };
   struct Case {
     const char* name;
     std::function<void(CShowcaseDialog&)> act;
     bool result;
   };
   std::vector<Case> cases = {
-      {"OK button", [](CShowcaseDialog& d) { ClickIn(d, d.GetOKButton(), 45, 11); }, true},
-      {"Cancel button", [](CShowcaseDialog& d) { ClickIn(d, d.GetCancelButton(), 45, 11); }, false},
+      {"OK button", [](CShowcaseDialog& d) { SendClick(ViewOf(d.GetOKButton()), 45, 11); }, true},
+      {"Cancel button", [](CShowcaseDialog& d) { SendClick(ViewOf(d.GetCancelButton()), 45, 11); }, false},
       {"Return key", key(GDK_KEY_Return), true},
       {"Escape key", key(GDK_KEY_Escape), false},
       {"close box", [](CShowcaseDialog& d) { gtk_window_close(GTK_WINDOW(d.GetWindowHandle())); }, false},
@@ -214,8 +187,8 @@ TEST_F(Window, OKAndCancelButtonsEscapeReturnAndTheCloseBox) {
     d.onOK = [&] { okCalled = true; };
     d.onCancel = [&] { cancelCalled = true; };
     bool result = RunModal(&d, [&] {
-      ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }));
-      RunUntil([] { return false; }, 100);
+      ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(WindowOfDialog(d)); }));
+      IsolateFromThePointer(WindowOfDialog(d));
       c.act(d);
     });
     EXPECT_EQ(result, c.result) << c.name;
@@ -232,13 +205,13 @@ TEST_F(Window, TheExpanderCollapsesAfter200MsAndASecondClickCancels) {
     ASSERT_GT(RectWidth(expander), 0);
     int x = (expander.left + expander.right) / 2, y = (expander.top + expander.bottom) / 2;
     // Two clicks within 200 ms leave the group as it was.
-    Click(g, x, y);
-    Click(g, x, y);
+    SendClick(ViewOf(g), x, y);
+    SendClick(ViewOf(g), x, y);
     RunUntil([] { return false; }, 300);
     EXPECT_TRUE(g->IsExpanded());
     // One click collapses it 200 ms later; the dialog lays itself out again.
     int realigns = dialog.realigns;
-    Click(g, x, y);
+    SendClick(ViewOf(g), x, y);
     EXPECT_TRUE(g->IsExpanded());
     EXPECT_TRUE(g->HasPendingToggle());
     ASSERT_TRUE(RunUntil([&] { return !g->IsExpanded(); }, 1000));
@@ -246,7 +219,7 @@ TEST_F(Window, TheExpanderCollapsesAfter200MsAndASecondClickCancels) {
     EXPECT_FALSE(dialog.push->IsVisible());
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(dialog.push->GetControlHandle())));
     EXPECT_EQ(RectHeight(*g->GetRect()), 26);
-    Click(g, x, y);
+    SendClick(ViewOf(g), x, y);
     ASSERT_TRUE(RunUntil([&] { return g->IsExpanded(); }, 1000));
     EXPECT_TRUE(dialog.push->IsVisible());
     dialog.DoOK();

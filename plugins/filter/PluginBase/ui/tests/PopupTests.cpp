@@ -1,0 +1,175 @@
+// Context menus popped up for real: they run nested and return the chosen
+// item. A menu takes the pointer, which only one client of the display can
+// hold, so these tests run one at a time.
+#include <gtest/gtest.h>
+
+#include "UITestSupport.h"
+#include "ui/ContextMenu.h"
+
+using namespace uitest;
+
+namespace {
+
+class Popup : public ::testing::Test {
+ protected:
+  void SetUp() override { RequireDisplay(); }
+  CCommonUIProxy* proxy() { return CCocoaUI::proxy; }
+};
+
+// The pop-up menu currently shown, when there is one.
+GtkMenu* OpenMenu() {
+  GtkMenu* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(w) || !GTK_IS_BIN(w)) continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+    if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(child)) found = GTK_MENU(child);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+GtkWidget* MenuItemWithId(GtkMenu* menu, int id) {
+  GtkWidget* item = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* l = children; l; l = l->next)
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(l->data), "tarvello-menu-id")) == id) item = GTK_WIDGET(l->data);
+  g_list_free(children);
+  return item;
+}
+
+// Answers the next menu: activates the item with the id, or dismisses it (0).
+void AnswerMenu(int id) {
+  auto* answer = new int(id);
+  g_timeout_add(
+      30,
+      [](gpointer data) -> gboolean {
+        GtkMenu* menu = OpenMenu();
+        if (!menu) return G_SOURCE_CONTINUE;
+        int* id = static_cast<int*>(data);
+        if (*id == 0) {
+          gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+        } else {
+          GtkWidget* item = MenuItemWithId(menu, *id);
+          EXPECT_NE(item, nullptr);
+          if (item) gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), item, TRUE);
+        }
+        delete id;
+        return G_SOURCE_REMOVE;
+      },
+      answer);
+}
+
+class MenuProvider : public CContextMenuProvider {
+ public:
+  void ConstructMenu() override {
+    m_menu->AddItem(UI_TEXT("Undo"), 104, MENU_MOD_COMMAND, 'Z');
+    m_menu->AddItem(UI_TEXT("Redo"), 105, MENU_MOD_COMMAND, 'Y');
+    m_menu->AddSeparator();
+    m_menu->AddItem(UI_TEXT("Reset"), 40080);
+  }
+};
+
+class MenuDialog : public CTestDialog {
+ public:
+  std::vector<int> actions;
+  void OnAction(CGenericControl*, CDPoint*, int actionId) override { actions.push_back(actionId); }
+};
+
+class MenuControl : public CRecordingControl {
+ public:
+  using CRecordingControl::CRecordingControl;
+  bool GetPopupMenuItemEnabled(int id) override { return id != 105; }
+  bool GetPopupMenuItemChecked(int id) override { return id == 40080; }
+};
+
+TEST_F(Popup, AContextMenuRunsNestedAndReturnsTheChosenItem) {
+  MenuDialog d;
+  MenuControl* control = nullptr;
+  d.declare = [&](CTestDialog* dd) {
+    control = static_cast<MenuControl*>(dd->AddElementSafe(new MenuControl(dd, "M", nullptr)));
+    CDRect r = MakeCDRect(10, 10, 40, 100);
+    control->SetRect(&r);
+    control->SetContextMenuProvider(
+        static_cast<CContextMenuProvider*>(CContextMenuProvider::Get<MenuProvider>(UI_TEXT("MenuProvider"))));
+  };
+  RunModal(&d, [&] {
+    CUIPoint p = At(5, 5);
+    AnswerMenu(40080);
+    proxy()->Control_DoRMouseDown(control, &p);
+    const auto& items = control->GetContextMenu()->GetMenuHandle()->items;
+    EXPECT_FALSE(items[1].enabled);
+    EXPECT_TRUE(items[3].checked);
+    AnswerMenu(0);
+    proxy()->Control_DoRMouseDown(control, &p);
+    CContextMenu sub;
+    sub.AddItem(UI_TEXT("Inner"), 77);
+    CContextMenu menu;
+    menu.AddSubMenu(UI_TEXT("More"), &sub);
+    g_timeout_add(
+        30,
+        [](gpointer) -> gboolean {
+          GtkMenu* top = OpenMenu();
+          if (!top) return G_SOURCE_CONTINUE;
+          GList* children = gtk_container_get_children(GTK_CONTAINER(top));
+          GtkWidget* subMenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(children->data));
+          g_list_free(children);
+          GList* inner = gtk_container_get_children(GTK_CONTAINER(subMenu));
+          gtk_menu_shell_activate_item(GTK_MENU_SHELL(subMenu), GTK_WIDGET(inner->data), TRUE);
+          g_list_free(inner);
+          // The submenu was never popped up: the top menu closes on its own.
+          gtk_menu_shell_cancel(GTK_MENU_SHELL(top));
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    CDPoint at = MakeCDPoint(5, 5);
+    EXPECT_EQ(menu.ShowMenu(control, &at), 77);
+    d.CloseDialog(1);
+  });
+  EXPECT_EQ(d.actions, (std::vector<int>{40080, 0}));
+}
+
+TEST_F(Popup, KeyEquivalentsShowLowerCaseWithPlusForEquals) {
+  CTestDialog d;
+  CRecordingControl* control = nullptr;
+  d.declare = [&](CTestDialog* dd) {
+    control = static_cast<CRecordingControl*>(dd->AddElementSafe(new CRecordingControl(dd, "M", nullptr)));
+    CDRect r = MakeCDRect(10, 10, 40, 100);
+    control->SetRect(&r);
+  };
+  struct Seen {
+    guint key = 0;
+    GdkModifierType mods = static_cast<GdkModifierType>(0);
+    guint zKey = 0;
+    GdkModifierType zMods = static_cast<GdkModifierType>(0);
+  } seen;
+  RunModal(&d, [&] {
+    CContextMenu menu;
+    menu.AddItem(UI_TEXT("Zoom In"), 1, MENU_MOD_COMMAND, '=');
+    menu.AddItem(UI_TEXT("Undo"), 2, MENU_MOD_COMMAND | MENU_MOD_SHIFT | 8, 'Z');
+    g_timeout_add(
+        30,
+        [](gpointer data) -> gboolean {
+          GtkMenu* open = OpenMenu();
+          if (!open) return G_SOURCE_CONTINUE;
+          auto* s = static_cast<Seen*>(data);
+          gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(MenuItemWithId(open, 1)))), &s->key,
+                                    &s->mods);
+          gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(MenuItemWithId(open, 2)))), &s->zKey,
+                                    &s->zMods);
+          gtk_menu_shell_cancel(GTK_MENU_SHELL(open));
+          return G_SOURCE_REMOVE;
+        },
+        &seen);
+    CDPoint at = MakeCDPoint(5, 5);
+    EXPECT_EQ(menu.ShowMenu(control, &at), 0);
+    d.CloseDialog(1);
+  });
+  EXPECT_EQ(seen.key, static_cast<guint>(GDK_KEY_plus));
+  EXPECT_EQ(seen.mods, GDK_CONTROL_MASK);
+  EXPECT_EQ(seen.zKey, static_cast<guint>(GDK_KEY_z));
+  EXPECT_EQ(seen.zMods, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+}
+
+}  // namespace
