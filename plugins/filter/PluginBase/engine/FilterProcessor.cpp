@@ -417,7 +417,13 @@ void CGenericFilterProcessor::CreatePyramidFirstLevel(ZPIMAGETILE* tile) {
         break;
     }
   }
-  if (convert) {
+  if (!convert) {
+    // Nothing to convert (an unknown layout): the tile is not filtered, but
+    // the planes still get defined contents.
+    std::memset(level0.srcY, 0, static_cast<size_t>(n) * sizeof(int32_t));
+    std::memset(level0.srcCr, 0, static_cast<size_t>(n) * sizeof(int32_t));
+    std::memset(level0.srcCb, 0, static_cast<size_t>(n) * sizeof(int32_t));
+  } else {
     if (!IsSixteenBit(bitsPerPixel)) {
       const uint8_t* in = static_cast<const uint8_t*>(tile->data);
       if (tile->labMode) {

@@ -1213,11 +1213,54 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
 
   // --- Chroma smoothing ------------------------------------------------
 
+  // The offset of a chroma smoothing step: the main directions move by
+  // step x (dx, dy), the intermediate ones by that shifted right by one.
+  static void ColorStep(int j, int step, int& dx, int& dy) {
+    dx = step * kDirDx[j];
+    dy = step * kDirDy[j];
+    if (j > 3) {
+      dx >>= 1;
+      dy >>= 1;
+    }
+  }
+
+  // Chroma walks in walk order (step 1 backward, forward, then step 2): the
+  // four main directions, and one step of each direction alone.
+  struct ColorWalks {
+    int main[16];
+    int single[8][2];
+  };
+
+  ColorWalks colorWalks() const {
+    ColorWalks c;
+    int i = 0;
+    for (int k = 1; k <= 2; ++k) {
+      for (int sign = -1; sign <= 1; sign += 2) {
+        for (int j = 0; j < 4; ++j) {
+          int dx;
+          int dy;
+          ColorStep(j, sign * k, dx, dy);
+          c.main[i++] = dy * width + dx;
+        }
+      }
+    }
+    for (int j = 0; j < 8; ++j) {
+      for (int side = 0; side < 2; ++side) {
+        int dx;
+        int dy;
+        ColorStep(j, side == 0 ? -1 : 1, dx, dy);
+        c.single[j][side] = dy * width + dx;
+      }
+    }
+    return c;
+  }
+
   void smoothenColor(bool second) {
     if (singleChannel) return;
     const ZPTILETABLE& tt = table();
     const int w = width;
     const int h = height;
+    const ColorWalks walks = colorWalks();
     const bool useEdgeY = level != 0 && edgeMode == 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -1264,22 +1307,36 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         int countCb = 1;
         bool openCb = eCb != 0 || !second;
         bool blocked = false;
-        for (int k = 1; k <= steps && !blocked && (openCr || openCb); ++k) {
-          for (int sign = -1; sign <= 1 && !blocked && (openCr || openCb); sign += 2) {
-            for (int j = dirFirst; j <= dirLast && (openCr || openCb); ++j) {
-              const int sx = sign * k * kDirDx[j];
-              const int sy = sign * k * kDirDy[j];
-              const int dx = j <= 3 ? sx : sx >> 1;
-              const int dy = j <= 3 ? sy : sy >> 1;
-              const int nx = std::clamp(x + dx, 0, w - 1);
-              const int ny = std::clamp(y + dy, 0, h - 1);
-              const int q = ny * w + nx;
-              if (opacity != nullptr && opacity[q] < 255) {
-                blocked = true;
-                break;
+        if (x >= 2 && x < w - 2 && y >= 2 && y < h - 2) {
+          // No step leaves the level: walk the precomputed offsets.
+          const int* walk = dirFirst == dirLast ? walks.single[dirFirst] : walks.main;
+          const int walkLength = dirFirst == dirLast ? 2 : 8 * steps;
+          for (int i = 0; i < walkLength && (openCr || openCb); ++i) {
+            const int q = p + walk[i];
+            if (opacity != nullptr && opacity[q] < 255) {
+              blocked = true;
+              break;
+            }
+            if (openCr) gatherChroma(srcCr[q], cr0, TCr, limCr, sumCr, countCr, openCr);
+            if (openCb) gatherChroma(srcCb[q], cb0, TCb, limCb, sumCb, countCb, openCb);
+          }
+        } else {
+          for (int k = 1; k <= steps && !blocked && (openCr || openCb); ++k) {
+            for (int sign = -1; sign <= 1 && !blocked && (openCr || openCb); sign += 2) {
+              for (int j = dirFirst; j <= dirLast && (openCr || openCb); ++j) {
+                int dx;
+                int dy;
+                ColorStep(j, sign * k, dx, dy);
+                const int nx = std::clamp(x + dx, 0, w - 1);
+                const int ny = std::clamp(y + dy, 0, h - 1);
+                const int q = ny * w + nx;
+                if (opacity != nullptr && opacity[q] < 255) {
+                  blocked = true;
+                  break;
+                }
+                if (openCr) gatherChroma(srcCr[q], cr0, TCr, limCr, sumCr, countCr, openCr);
+                if (openCb) gatherChroma(srcCb[q], cb0, TCb, limCb, sumCb, countCb, openCb);
               }
-              if (openCr) gatherChroma(srcCr[q], cr0, TCr, limCr, sumCr, countCr, openCr);
-              if (openCb) gatherChroma(srcCb[q], cb0, TCb, limCb, sumCb, countCb, openCb);
             }
           }
         }
@@ -1414,6 +1471,45 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
           UpsampleParentRow(cCbs, cw, ch, y, rows + 5 * rowStride, spare);
         }
       }
+      if (byRows && pOpacity == nullptr && cOpacity == nullptr) {
+        // The common case, read from the upsampled rows: fully opaque, and a
+        // sample without a luma edge (class 0) merges with its own detail
+        // scaled by (128 - strength) / 128.
+        const int32_t* uYw = rows;
+        const int32_t* uYs = rows + rowStride;
+        const int32_t* uCrw = rows + 2 * rowStride;
+        const int32_t* uCrs = rows + 3 * rowStride;
+        const int32_t* uCbw = rows + 4 * rowStride;
+        const int32_t* uCbs = rows + 5 * rowStride;
+        const int base = y * pw;
+        for (int x = r.left; x < r.right; ++x) {
+          const int p = base + x;
+          if ((pEY[p] & 7) != 0) {
+            mergeEdgeSample(x, y, p, rows, rowStride, childIsDeepest, gain, V, lumProt);
+            continue;
+          }
+          const int cy = uYw[x];
+          const int band = EngineBand(cy, kBandShift);
+          const int py = pYw[p];
+          pYw[p] = std::max(0, cy + (((128 - sYs[band]) * (pYs[p] - uYs[x])) >> 7));
+          if (chroma) {
+            const int pcr = pCrw[p];
+            const int pcb = pCbw[p];
+            int Lc = ReduceByClass(uCrw[x] - pcr, pECr[p]);
+            int J = ReduceByClass(uCbw[x] - pcb, pECb[p]);
+            if (D >= 2) {
+              const int b2 = EngineBand(py, kBandShift);
+              Lc = ClampSymmetric(Lc, limitCr[b2]);
+              J = ClampSymmetric(J, limitCb[b2]);
+            }
+            const int baseCr = pcr + Lc;
+            pCrw[p] = baseCr + (((128 - sCrs[band]) * (uCrw[x] - uCrs[x] + pCrs[p] - baseCr)) >> 7);
+            const int baseCb = pcb + J;
+            pCbw[p] = baseCb + (((128 - sCbs[band]) * (uCbw[x] - uCbs[x] + pCbs[p] - baseCb)) >> 7);
+          }
+        }
+        continue;
+      }
       for (int x = r.left; x < r.right; ++x) {
         const int gx = std::min(x >> 1, cw - 1);
         const int colStep = ((x & 1) != 0 && gx + 1 < cw) ? 1 : 0;
@@ -1458,52 +1554,8 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         const int cls = pEY[p] & 7;
         int eCr = pECr[p];
         int eCb = pECb[p];
-        if (!childIsDeepest) {
-          const int a = gain[band];
-          if (cls == 1) {
-            if (V != 0) {
-              if (D > 2) {
-                Lc -= (V * Lc) >> 7;
-                J -= (V * J) >> 7;
-              } else {
-                Lc -= (V * (Lc >> 1)) >> 7;
-                J -= (V * (J >> 1)) >> 7;
-              }
-            }
-            K = K >> 3;
-          } else if (cls == 2) {
-            K = K >> 1;
-          } else if (cls == 3) {
-            K -= K >> 2;
-          }
-          if ((cls == 1 || cls == 2) && lumProt) {
-            sY -= (a * sY) >> (D + 7);
-            sCr -= (a * sCr) >> (D + 8);
-            sCb -= (a * sCb) >> (D + 8);
-          } else if (cls == 3 && lumProt) {
-            sY -= (a * sY) >> (D + 8);
-            sCr -= (a * sCr) >> (D + 8);
-            sCb -= (a * sCb) >> (D + 8);
-          }
-        } else if (cls != 0) {
-          eCr = std::min(eCr, cls);
-          eCb = std::min(eCb, cls);
-          if (cls == 3) {
-            K = K >> 1;
-          } else if (cls == 2) {
-            K = K >> 2;
-            if (D == 4) {
-              Lc -= Lc >> 2;
-              J -= J >> 2;
-            }
-          } else if (cls == 1) {
-            K = 0;
-            if (D == 4) {
-              Lc = Lc >> 1;
-              J = J >> 1;
-            }
-          }
-        }
+        mergeCorrections(D, cls, childIsDeepest, gain[band], V, lumProt, K, Lc, J, sY, sCr, sCb,
+                         eCr, eCb);
         const int baseY = py + K;
         pYw[p] = std::max(0, baseY + (((128 - sY) * (cy - cys + pYs[p] - baseY)) >> 7));
         if (chroma) {
@@ -1518,6 +1570,111 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
           pCrw[p] = baseCr + (((128 - sCr) * (ccr - ccrs + pCrs[p] - baseCr)) >> 7);
           const int baseCb = pCbw[p] + J;
           pCbw[p] = baseCb + (((128 - sCb) * (ccb - ccbs + pCbs[p] - baseCb)) >> 7);
+        }
+      }
+    }
+  }
+
+  // The merge of one opaque parent sample from the upsampled rows, for
+  // any edge class (the general form of supersample's inner loop).
+  void mergeEdgeSample(int x, int y, int p, const int32_t* rows, int rowStride,
+                       bool childIsDeepest, const int gain[kEngineBands], int V, bool lumProt) {
+    (void)y;
+    Derived& pp = *parent;
+    const ZPTILETABLE& tt = table();
+    const int D = level;
+    const bool chroma = !singleChannel;
+    const int cy = rows[x];
+    const int cys = rows[rowStride + x];
+    const int band = EngineBand(cy, kBandShift);
+    int sY = tt.strengthY[D - 1][band];
+    int sCr = tt.strengthCr[D - 1][band];
+    int sCb = tt.strengthCb[D - 1][band];
+    const int py = pp.workY[p];
+    int K = cy - py;
+    int Lc = 0;
+    int J = 0;
+    int ccr = 0;
+    int ccrs = 0;
+    int ccb = 0;
+    int ccbs = 0;
+    if (chroma) {
+      ccr = rows[2 * rowStride + x];
+      ccrs = rows[3 * rowStride + x];
+      ccb = rows[4 * rowStride + x];
+      ccbs = rows[5 * rowStride + x];
+      Lc = ccr - pp.workCr[p];
+      J = ccb - pp.workCb[p];
+    }
+    const int cls = pp.edgeY[p] & 7;
+    int eCr = pp.edgeCr[p];
+    int eCb = pp.edgeCb[p];
+    mergeCorrections(D, cls, childIsDeepest, gain[band], V, lumProt, K, Lc, J, sY, sCr, sCb, eCr,
+                     eCb);
+    const int baseY = py + K;
+    pp.workY[p] = std::max(0, baseY + (((128 - sY) * (cy - cys + pp.srcY[p] - baseY)) >> 7));
+    if (chroma) {
+      Lc = ReduceByClass(Lc, eCr);
+      J = ReduceByClass(J, eCb);
+      if (D >= 2) {
+        const int b2 = EngineBand(py, kBandShift);
+        Lc = ClampSymmetric(Lc, settings->bandThreshold[D][1][b2]);
+        J = ClampSymmetric(J, settings->bandThreshold[D][2][b2]);
+      }
+      const int baseCr = pp.workCr[p] + Lc;
+      pp.workCr[p] = baseCr + (((128 - sCr) * (ccr - ccrs + pp.srcCr[p] - baseCr)) >> 7);
+      const int baseCb = pp.workCb[p] + J;
+      pp.workCb[p] = baseCb + (((128 - sCb) * (ccb - ccbs + pp.srcCb[p] - baseCb)) >> 7);
+    }
+  }
+
+  // How a parent edge of class cls changes the corrections (K, Lc, J), the
+  // strengths and the chroma edge classes used by the merge.
+  static void mergeCorrections(int D, int cls, bool childIsDeepest, int a, int V, bool lumProt,
+                               int& K, int& Lc, int& J, int& sY, int& sCr, int& sCb, int& eCr,
+                               int& eCb) {
+    if (!childIsDeepest) {
+      if (cls == 1) {
+        if (V != 0) {
+          if (D > 2) {
+            Lc -= (V * Lc) >> 7;
+            J -= (V * J) >> 7;
+          } else {
+            Lc -= (V * (Lc >> 1)) >> 7;
+            J -= (V * (J >> 1)) >> 7;
+          }
+        }
+        K = K >> 3;
+      } else if (cls == 2) {
+        K = K >> 1;
+      } else if (cls == 3) {
+        K -= K >> 2;
+      }
+      if ((cls == 1 || cls == 2) && lumProt) {
+        sY -= (a * sY) >> (D + 7);
+        sCr -= (a * sCr) >> (D + 8);
+        sCb -= (a * sCb) >> (D + 8);
+      } else if (cls == 3 && lumProt) {
+        sY -= (a * sY) >> (D + 8);
+        sCr -= (a * sCr) >> (D + 8);
+        sCb -= (a * sCb) >> (D + 8);
+      }
+    } else if (cls != 0) {
+      eCr = std::min(eCr, cls);
+      eCb = std::min(eCb, cls);
+      if (cls == 3) {
+        K = K >> 1;
+      } else if (cls == 2) {
+        K = K >> 2;
+        if (D == 4) {
+          Lc -= Lc >> 2;
+          J -= J >> 2;
+        }
+      } else if (cls == 1) {
+        K = 0;
+        if (D == 4) {
+          Lc = Lc >> 1;
+          J = J >> 1;
         }
       }
     }
