@@ -1,34 +1,35 @@
 #include "ui/ApplicationLink.h"
 
+#include "core/Application.h"
 #include "core/PluginMain.h"
+#include "core/Preferences.h"
 
 TARVELLO_NS_BEGIN
 
-// Until the application object has preferences and a main window, every
-// preference reads as missing and there is no main window.
-
 int UIReadPreference(CApplication* application, long key, int fallback) {
-  (void)application;
-  (void)key;
-  return fallback;
+  return application ? application->GetPreferenceValue(key, fallback) : fallback;
 }
 
 bool UIWritePreference(CApplication* application, long key, int value) {
-  (void)application;
-  (void)key;
-  (void)value;
-  return false;
+  if (!application || !application->GetPreferences()) return false;
+  CValue* preference = application->GetPreferences()->GetByKey(key);
+  if (!preference) return false;
+  preference->SetInt(value);
+  return true;
 }
 
 CApplication* UIRunningApplication() { return gApplication; }
 
 CGenericDialog* UIMainWindow(CApplication* application) {
-  (void)application;
-  return nullptr;
+  return application ? application->GetMainWindow() : nullptr;
 }
 
-void UIShowAbout(CApplication* application) { (void)application; }
+void UIShowAbout(CApplication* application) {
+  if (application) application->ShowAbout();
+}
 
-void UIShowPreferences(CApplication* application) { (void)application; }
+void UIShowPreferences(CApplication* application) {
+  if (application) application->ShowPreferences();
+}
 
 TARVELLO_NS_END

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "core/Preferences.h"
+#include "core/tests/FakeApplication.h"
 #include "ui/ContextMenu.h"
 #include "ui/FilterParamGroup.h"
 
@@ -391,6 +393,78 @@ TEST(Groups, PreferenceBitsAreNumberedPerDialog) {
     // The 32nd expandable group has no bit.
     EXPECT_EQ(groups[32]->GetPreferenceBit(), -1);
   }
+}
+
+TEST(Groups, CollapsedGroupsAreRememberedInTheirPreferenceBit) {
+  FakeApplication app;
+  CValue collapsed = FakeApplication::MakeValue('prCg', 0, 0x7FFFFFFF, 0);
+  app.AddPrefParam(collapsed);
+  auto build = [&](std::vector<CFilterParamGroup*>& groups) {
+    auto* dialog = new CTestDialog();
+    dialog->SetDialogApplication(&app);
+    dialog->declare = [&groups](CTestDialog* d) {
+      auto* main = d->AddMainGroup();
+      for (int i = 0; i < 5; ++i) {
+        CFilterParamGroup* g = main->AddGroup(UI_TEXT("G"));
+        g->SetExpandable(true);
+        g->AddElementSafe(new CGenericControl(g, nullptr));
+        groups.push_back(g);
+      }
+    };
+    dialog->Init();
+    return dialog;
+  };
+  std::vector<CFilterParamGroup*> first;
+  CTestDialog* dialog = build(first);
+  first[3]->Expand(false);
+  EXPECT_EQ(app.GetPreferences()->GetCollapsedGroups(), 1 << 3);
+  first[1]->Expand(false);
+  first[1]->Expand(true);
+  EXPECT_EQ(app.GetPreferences()->GetCollapsedGroups(), 1 << 3);
+  delete dialog;
+  // A dialog opened later starts that group collapsed.
+  std::vector<CFilterParamGroup*> second;
+  dialog = build(second);
+  EXPECT_FALSE(second[3]->IsExpanded());
+  EXPECT_FALSE(second[3]->GetElement(1)->IsVisible());
+  EXPECT_TRUE(second[2]->IsExpanded());
+  second[3]->Expand(true);
+  EXPECT_EQ(app.GetPreferences()->GetCollapsedGroups(), 0);
+  delete dialog;
+  // Without the preference nothing is written, and nothing breaks.
+  FakeApplication bare;
+  CTestDialog other;
+  other.SetDialogApplication(&bare);
+  CFilterParamGroup* g = nullptr;
+  other.declare = [&](CTestDialog* d) {
+    g = d->AddMainGroup()->AddGroup(UI_TEXT("G"));
+    g->SetExpandable(true);
+  };
+  other.Init();
+  g->Expand(false);
+  EXPECT_FALSE(g->IsExpanded());
+}
+
+TEST(Drawing, TheThemeComesFromTheApplication) {
+  FakeApplication app;
+  app.DeclarePreference('prTm', 1);
+  app.DeclarePreference('prBl', 40);
+  app.DeclarePreference('prPb', 50);
+  app.DeclarePreference('prTb', 100);
+  CTestDialog dialog;
+  dialog.SetDialogApplication(&app);
+  auto* control = dialog.AddElementSafe(new CGenericControl(&dialog, nullptr));
+  MacControlDC dc(control);
+  EXPECT_EQ(dc.GetColorTheme(), 1);
+  EXPECT_EQ(dc.GetPrefBlackThemeLight(), 40);
+  EXPECT_EQ(dc.GetPreviewBgColor(), MakeCDColor(127, 127, 127));
+  EXPECT_EQ(dc.GetThumbBgColor(), MakeCDColor(255, 255, 255));
+  EXPECT_EQ(dc.GetDialogColor(), MakeCDColor(231, 231, 231));
+  // Missing preferences read as 0; without a control everything is 0.
+  FakeApplication bare;
+  dialog.SetDialogApplication(&bare);
+  dc.InitPrefs();
+  EXPECT_EQ(dc.GetColorTheme(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "core/PluginMain.h"
+#include "core/tests/FakeApplication.h"
 #include "core/Timer.h"
 #include "ui/ContextMenu.h"
 #include "ui/FilterParamGroup.h"
@@ -429,6 +431,33 @@ TEST_F(Proxy, ThePointerFindsTheChildBeforeItsGroupAndDrawsReportTheScreen) {
     EXPECT_EQ(button->GetScreenNumber(), 1u);
     dialog.CloseDialog(1);
   });
+}
+
+TEST_F(Proxy, MenuCommandsActOnTheRunningApplicationsMainDialog) {
+  FakeApplication app;
+  gApplication = &app;
+  app.SetMainWindow(&dialog);
+  bool cancelled = false;
+  dialog.onCancel = [&] { cancelled = true; };
+  dialog.log = &log;
+  bool result = RunModal(&dialog, [&] {
+    RunUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog.GetWindowHandle())); });
+    RunUntil([&] { return gtk_window_is_active(GTK_WINDOW(dialog.GetWindowHandle())); }, 500);
+    EXPECT_EQ(proxy()->Dialog_DoMenuValidateItem(nullptr),
+              static_cast<bool>(gtk_window_is_active(GTK_WINDOW(dialog.GetWindowHandle()))));
+    proxy()->Dialog_DoMenuAbout(nullptr);
+    proxy()->Dialog_DoMenuPreferences(nullptr);
+    // Quit is the main dialog's close box: cancelled, without asking.
+    proxy()->Dialog_DoMenuQuit(nullptr);
+  });
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(log, (Log{}));
+  app.SetMainWindow(nullptr);
+  gApplication = nullptr;
+  // Without a main dialog the menu item is off and Quit does nothing.
+  EXPECT_FALSE(CMacImplCommonUIProxy().Dialog_DoMenuValidateItem(nullptr));
+  CMacImplCommonUIProxy().Dialog_DoMenuQuit(nullptr);
 }
 
 TEST(ProxyPoints, TruncateTowardZeroAndWrapAt16Bits) {

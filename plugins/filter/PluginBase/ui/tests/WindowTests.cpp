@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "core/tests/FakeApplication.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/Keys.h"
 
@@ -86,7 +87,15 @@ class Window : public ::testing::Test {
   CShowcaseDialog dialog;
 };
 
-TEST_F(Window, DrawsTheControlsWhereTheLayoutPutsThem) {
+// The showcase in the dark theme (0) and the light theme (1), from the
+// application's 'prTm' preference.
+class WindowThemes : public Window, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowThemes, DrawsTheControlsWhereTheLayoutPutsThem) {
+  FakeApplication app;
+  app.DeclarePreference('prTm', GetParam());
+  app.DeclarePreference('prBl', 100);
+  dialog.SetDialogApplication(&app);
   bool result = RunModal(&dialog, [&] {
     WaitShown();
     CDRect content;
@@ -108,7 +117,7 @@ TEST_F(Window, DrawsTheControlsWhereTheLayoutPutsThem) {
 
     cairo_surface_t* shot = Screenshot(GTK_WIDGET(dialog.GetWindowHandle()));
     ASSERT_NE(shot, nullptr);
-    cairo_surface_write_to_png(shot, "window-dark.png");
+    cairo_surface_write_to_png(shot, GetParam() ? "window-light.png" : "window-dark.png");
     MacControlDC dc(&dialog);
     // The dialog's background where no control lies, the group's title bar
     // and body, and the outer ring of the default button's face.
@@ -119,18 +128,24 @@ TEST_F(Window, DrawsTheControlsWhereTheLayoutPutsThem) {
     int face = CDColorRed(SurfacePixel(shot, ok.left + 4, ok.top + 11));
     EXPECT_GE(face, CDColorRed(dc.Get3DDarkFaceColor()));
     EXPECT_LE(face, CDColorRed(dc.Lighten3DColor(dc.Get3DLightFaceColor())));
-    // The image button shows its bundle image: light ink on the dark theme.
+    EXPECT_EQ(dc.GetColorTheme(), GetParam());
+    // The image button shows its theme's bundle image: light ink on the dark
+    // theme, dark ink on the light one.
     CDRect img = *dialog.image->GetRect();
-    int bright = 0;
+    int ink = 0;
     for (int y = img.top + 2; y < img.bottom - 2; ++y)
-      for (int x = img.left + 2; x < img.right - 2; ++x)
-        if (CDColorRed(SurfacePixel(shot, x, y)) > 180) ++bright;
-    EXPECT_GT(bright, 10);
+      for (int x = img.left + 2; x < img.right - 2; ++x) {
+        int red = CDColorRed(SurfacePixel(shot, x, y));
+        if (GetParam() == 0 ? red > 180 : red < 60) ++ink;
+      }
+    EXPECT_GT(ink, 10);
     cairo_surface_destroy(shot);
     dialog.DoOK();
   });
   EXPECT_TRUE(result);
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, WindowThemes, ::testing::Values(0, 1));
 
 TEST_F(Window, PointerWheelAndClicksReachTheControlsInOrder) {
   RunModal(&dialog, [&] {
