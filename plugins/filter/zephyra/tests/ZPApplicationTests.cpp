@@ -1,0 +1,168 @@
+// Zephyra's product object: the noise filter it hands the application, the
+// noise profile measured before the dialog opens, and the Help command.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ZPApplication.h"
+#include "core/Image.h"
+#include "core/PluginMain.h"
+#include "core/tests/FakeApplication.h"
+#include "core/tests/FakeImageProvider.h"
+#include "engine/ColorTables.h"
+#include "engine/ImageZPFilter.h"
+#include "ui/BundleResources.h"
+#include "ui/GenericDialog.h"
+
+namespace {
+
+// An application with Zephyra's product object, tables and image filter,
+// as the application's Init leaves them.
+class ZephyraProduct : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool tables = (CreateLAB2YCrCbCTables(false), true);
+    (void)tables;
+    m_Product = new CZPApplication(&m_Application);
+    m_Application.SetFunction(m_Product);
+    m_Application.SetImageFilter(m_Product->NewImageFilter());
+    m_Product->InitFilterParams();
+    m_Product->InitPrefParams();
+  }
+  CImageZPBaseFilter* Filter() { return dynamic_cast<CImageZPBaseFilter*>(m_Application.GetImageFilter()); }
+
+  FakeApplication m_Application;
+  CZPApplication* m_Product = nullptr;  // owned by the application
+};
+
+TEST_F(ZephyraProduct, TheHostEntryBuildsZephyrasProductObject) {
+  CApplicationFunction* function = NewApplicationFunction(&m_Application);
+  EXPECT_NE(dynamic_cast<CZPApplication*>(function), nullptr);
+  EXPECT_EQ(function->GetApplication(), &m_Application);
+  delete function;
+}
+
+TEST_F(ZephyraProduct, TheImageFilterIsTheNoiseFilterWithAnEmptyProfile) {
+  auto* filter = dynamic_cast<CImageZPFilter*>(m_Application.GetImageFilter());
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->GetValueProvider(), &m_Application);
+  EXPECT_FALSE(filter->IsProfiling());
+  ZPNOISEPROFILE* profile = filter->GetProfile();
+  ASSERT_NE(profile, nullptr);
+  const ZPNOISEPROFILE zero{};
+  EXPECT_EQ(profile->count, 0);
+  for (int k = 0; k < kEngineLevels; ++k)
+    for (int j = 0; j < 2 * kEngineBands; ++j)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(profile->level[k].threshold[j][c], zero.level[k].threshold[j][c]);
+  // Each filter has a profile of its own.
+  CImageFilter* other = m_Product->NewImageFilter();
+  EXPECT_NE(dynamic_cast<CImageZPBaseFilter*>(other)->GetProfile(), profile);
+  delete other;
+}
+
+TEST_F(ZephyraProduct, TheProfileOfAFlatGreyImageHoldsTheMinimumNoise) {
+  m_Application.SetImageDataProvider(new FakeImageProvider(900, 700, false, [](int, int, int) { return 128; }));
+  m_Product->BuildProfile();
+  ZPNOISEPROFILE* p = Filter()->GetProfile();
+  EXPECT_EQ(p->count, 6);
+  EXPECT_EQ(p->luminanceOnly, 0);
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < kEngineBands; ++j)
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(p->level[k].threshold[j][c], 1) << k << " " << j << " " << c;
+        EXPECT_GE(p->level[k].threshold[kEngineBands + j][c], 1);
+      }
+  // The grey was measured on every tile: its band carries the weight.
+  int heaviest = 0;
+  for (int j = 0; j < kEngineBands; ++j) heaviest = std::max<int>(heaviest, p->level[0].threshold[kEngineBands + j][0]);
+  EXPECT_GT(heaviest, 1);
+  // The image filter is not switched to measuring by the profiling pass.
+  EXPECT_FALSE(Filter()->IsProfiling());
+}
+
+TEST_F(ZephyraProduct, WithoutAnImageEveryProfileValueIsOne) {
+  m_Product->BuildProfile();
+  ZPNOISEPROFILE* p = Filter()->GetProfile();
+  EXPECT_EQ(p->count, 6);
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < 2 * kEngineBands; ++j)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(p->level[k].threshold[j][c], 1);
+}
+
+// ------------------------------------------------------------------ Help
+
+std::vector<std::string>& OpenedURIs() {
+  static std::vector<std::string> uris;
+  return uris;
+}
+
+bool RecordURI(const char* uri) {
+  OpenedURIs().push_back(uri);
+  return true;
+}
+
+class MainWindow : public CGenericDialog {
+ public:
+  explicit MainWindow(CApplication* application) : CGenericDialog(application) {}
+  void DeclareDialog() override {}
+};
+
+class ZephyraHelp : public ZephyraProduct, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+ protected:
+  void SetUp() override {
+    ZephyraProduct::SetUp();
+    // Alerts go to standard error without a display (this test runs in a
+    // process of its own, before anything opened one).
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    m_Folder = std::filesystem::temp_directory_path() /
+               ("zephyra-help-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+    std::filesystem::create_directories(m_Folder / "Zephyra.plugin" / "Contents");
+    CPluginBundle::SetPath((m_Folder / "Zephyra.plugin").string());
+    SetDialogURILauncher(RecordURI);
+    OpenedURIs().clear();
+  }
+  void TearDown() override {
+    m_Application.SetMainWindow(nullptr);
+    SetDialogURILauncher(nullptr);
+    CPluginBundle::SetPath("");
+    std::filesystem::remove_all(m_Folder);
+  }
+  std::filesystem::path m_Folder;
+};
+
+TEST_P(ZephyraHelp, OpensTheUserGuideBesideTheBundleOrSaysItCannot) {
+  const auto [guidePresent, withMainWindow] = GetParam();
+  const std::filesystem::path guide = m_Folder / "ZephyraPluginUsersGuide.pdf";
+  if (guidePresent) std::ofstream(guide) << "%PDF-1.4\n";
+  MainWindow window(&m_Application);
+  if (withMainWindow) m_Application.SetMainWindow(&window);
+
+  testing::internal::CaptureStderr();
+  m_Application.ShowHelp();
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  if (guidePresent) {
+    ASSERT_EQ(OpenedURIs().size(), 1u);
+    EXPECT_EQ(OpenedURIs()[0], "file://" + guide.string());
+    EXPECT_EQ(said.find("Unable to locate help file"), std::string::npos);
+  } else {
+    EXPECT_TRUE(OpenedURIs().empty());
+    EXPECT_NE(said.find("Unable to locate help file"), std::string::npos) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GuideAndWindow, ZephyraHelp, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                           return std::string(std::get<0>(info.param) ? "WithGuide" : "WithoutGuide") +
+                                  (std::get<1>(info.param) ? "AndMainWindow" : "AndNoWindow");
+                         });
+
+}  // namespace
