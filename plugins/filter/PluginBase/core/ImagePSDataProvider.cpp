@@ -35,6 +35,10 @@ HostRect32 Moved(const _RECT& r, const HostRect32& origin) {
 
 // Host 16-bit samples (0..32768) to the working range 0..65535.
 inline uint16_t Widen16(uint16_t v) { return static_cast<uint16_t>(std::min<int>(v * 2, 65535)); }
+// Working samples back to the host's range: halved, and the working maximum
+// (the host's 32768, doubled and capped) back to 32768, so that a sample the
+// filter left alone returns unchanged.
+inline uint16_t Halve16(uint16_t v) { return v == 65535 ? 32768 : static_cast<uint16_t>(v >> 1); }
 // Host 16-bit samples to 8 bits: v / 128 rounded, at most 255.
 inline uint8_t Narrow16(uint16_t v) { return static_cast<uint8_t>(std::min<int>((v >> 7) + ((v >> 6) & 1), 255)); }
 
@@ -359,7 +363,7 @@ bool CImagePSDataProvider::SaveTile(CImageTile* tile) {
         } else if (wideTile) {
           const uint16_t* in = static_cast<const uint16_t*>(data->GetSourceData()) + sample;
           auto* out = reinterpret_cast<uint16_t*>(row);
-          for (int x = 0; x < iw; ++x) out[x] = static_cast<uint16_t>(in[x] >> 1);
+          for (int x = 0; x < iw; ++x) out[x] = Halve16(in[x]);
         } else {
           const uint8_t* in = static_cast<const uint8_t*>(data->GetSourceData()) + sample;
           auto* out = reinterpret_cast<uint16_t*>(row);
@@ -570,8 +574,8 @@ void CImagePSDataProvider::ConvertLAB(CImageTile* tile, bool toRGB) {
     struct {
       const HostColorSpaceSuite* s;
       int32_t f, t;
-      uint16_t in(uint16_t v) const { return static_cast<uint16_t>(v >> 1); }
-      uint16_t out(uint16_t v) const { return static_cast<uint16_t>(std::min<int>(v * 2, 65535)); }
+      uint16_t in(uint16_t v) const { return Halve16(v); }
+      uint16_t out(uint16_t v) const { return Widen16(v); }
       void convert(uint16_t* c, int16_t n) const { s->Convert16(f, t, c, n); }
     } call{suite, from, to};
     convert(static_cast<uint16_t*>(data->GetSourceData()), colours.data(), call);

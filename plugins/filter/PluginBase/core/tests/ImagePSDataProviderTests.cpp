@@ -73,7 +73,8 @@ TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
   Call call(host);
   CImagePSDataProvider provider(nullptr);
 
-  // Full depth: doubled, 32768 capped at 65535; back: halved.
+  // Full depth: doubled, 32768 capped at 65535; back: halved, 65535 to
+  // 32768, so unfiltered samples come back as they were.
   CImage image;
   Configure(image, &provider, 4, 1);
   CImageTile* tile = image.GetTile(0);
@@ -84,7 +85,7 @@ TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
   ASSERT_TRUE(provider.SaveTile(tile));
   host.EndCall();
   EXPECT_EQ((std::vector<int>{host.Sample(0, 0, 0), host.Sample(0, 1, 0), host.Sample(0, 2, 0), host.Sample(0, 3, 0)}),
-            (std::vector<int>{32767, 16384, 64, 63}));
+            (std::vector<int>{32768, 16384, 64, 63}));
 
   // Forced to 8 bits: v / 128 rounded, at most 255; back: times 128.
   for (int x = 0; x < 4; ++x)
