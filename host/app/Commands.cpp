@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "HostFailure.h"
 #include "HostSession.h"
 #include "ImageFile.h"
+#include "SettingsDocuments.h"
 #include "Terminal.h"
 
 #ifndef PLUGHOST_DEFAULT_PLUGINS_DIR
@@ -38,6 +40,7 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  list                          list the plug-ins found\n"
+    "  presets PLUGIN                list a filter's built-in presets\n"
     "  run PLUGIN INPUT OUTPUT       run a filter on INPUT and write the result to OUTPUT\n"
     "  play ACTION INPUT OUTPUT      replay the recorded steps of ACTION on INPUT\n"
     "  play ACTION --into DIR INPUT...  replay on several images, writing DIR/<file name>\n"
@@ -48,6 +51,8 @@ const char* kUsage =
     "options of run and play:\n"
     "  --dialog            show the filter's dialog (needs a display); without it the\n"
     "                      filter runs silently with its last-used or recorded settings\n"
+    "  --preset NAME       run with the filter's built-in preset NAME (run only)\n"
+    "  --settings FILE     run with the settings of a preset file (run only)\n"
     "  --record FILE       save the run as an action step in FILE (run only)\n"
     "  --append            with --record, add the step to FILE instead of replacing it\n"
     "  --selection MASK    filter only the selected area: a greyscale image of the same size\n"
@@ -71,7 +76,7 @@ struct Options {
   std::vector<std::string> positional;
   std::vector<std::string> pluginFolders;
   bool trace = false, quiet = false, dialog = false, append = false;
-  std::string record, selection, into;
+  std::string record, selection, into, preset, settings;
   std::optional<std::string> layer;
   std::optional<ColorMode> mode;
   std::optional<int> depth;
@@ -102,6 +107,8 @@ Options Parse(int argc, char** argv) {
     else if (a == "--dialog") o.dialog = true;
     else if (a == "--append") o.append = true;
     else if (a == "--record") o.record = value();
+    else if (a == "--preset") o.preset = value();
+    else if (a == "--settings") o.settings = value();
     else if (a == "--selection") o.selection = value();
     else if (a == "--into") o.into = value();
     else if (a == "--layer") o.layer = value();
@@ -215,8 +222,27 @@ int CmdList(HostSession& s) {
   return kExitOk;
 }
 
+int CmdPresets(HostSession& s, const Options& o) {
+  if (o.positional.size() != 2) Usage("presets needs PLUGIN");
+  Plugin& p = NeedPlugin(s, o.positional[1]);
+  std::vector<SettingsDocument> presets = BuiltInPresets(p);
+  if (presets.empty()) std::printf("%s has no built-in presets\n", p.name().c_str());
+  size_t width = 0;
+  for (const SettingsDocument& d : presets) width = std::max(width, d.name.size());
+  std::string group;
+  for (const SettingsDocument& d : presets) {
+    if (d.group != group) {
+      group = d.group;
+      std::printf("%s:\n", group.c_str());
+    }
+    std::printf("  %-*s  %s\n", static_cast<int>(width), d.name.c_str(), d.description.c_str());
+  }
+  return kExitOk;
+}
+
 int CmdRun(HostSession& s, const Options& o) {
   if (o.positional.size() != 4) Usage("run needs PLUGIN INPUT OUTPUT");
+  if (!o.preset.empty() && !o.settings.empty()) Usage("--preset and --settings cannot be used together");
   const std::string &name = o.positional[1], &input = o.positional[2], &output = o.positional[3];
   CheckWritable(output);
   if (!o.record.empty()) {
@@ -227,9 +253,14 @@ int CmdRun(HostSession& s, const Options& o) {
       throw HostFailure(kExitOutput, "cannot write the action '" + o.record + "': the folder does not exist");
   }
   Plugin& p = NeedPlugin(s, name);
+  // The settings the filter starts from: a built-in preset or a preset file.
+  std::optional<Descriptor> settings;
+  if (!o.preset.empty()) settings = SettingsDescriptor(FindBuiltInPreset(p, o.preset));
+  if (!o.settings.empty()) settings = SettingsDescriptor(ReadSettingsDocument(o.settings));
   if (o.dialog) EnsureDisplay("--dialog");
   OpenInput(s, o, input);
-  FilterRunResult r = s.actions().runFilterEvent(p, nullptr, o.dialog ? kHostPlayShowDialog : kHostPlaySilent, false);
+  FilterRunResult r = s.actions().runFilterEvent(p, settings ? &*settings : nullptr,
+                                                 o.dialog ? kHostPlayShowDialog : kHostPlaySilent, false);
   CheckResult(p, r.result);
   WriteOutputs(s, o, output);
   if (!o.record.empty()) {
@@ -240,8 +271,9 @@ int CmdRun(HostSession& s, const Options& o) {
     step.event = p.manifest().eventID;
     step.plugin = p.name();
     step.dialog = r.recordInfo == kHostRecordDialogRequired;
-    step.settings = r.recorded;
-    if (!r.recorded)
+    // A silent run records nothing itself; it replays with what it was given.
+    step.settings = r.recorded ? r.recorded : settings;
+    if (!step.settings)
       Terminal::warning("the plug-in recorded no settings (filters record them after a run with --dialog); "
                         "the step replays with its last-used settings");
     a.steps.push_back(std::move(step));
@@ -268,6 +300,7 @@ void PlaySteps(HostSession& s, const Options& o, const ActionFile& a) {
 }
 
 int CmdPlay(HostSession& s, const Options& o) {
+  if (!o.preset.empty() || !o.settings.empty()) Usage("--preset and --settings are options of run");
   std::vector<std::pair<std::string, std::string>> jobs;
   if (!o.into.empty()) {
     if (o.positional.size() < 3) Usage("play --into DIR needs ACTION and at least one INPUT");
@@ -359,6 +392,7 @@ int RunPlughost(int argc, char** argv) {
     FindPlugins(session, o);
     int code;
     if (cmd == "list") code = CmdList(session);
+    else if (cmd == "presets") code = CmdPresets(session, o);
     else if (cmd == "run") code = CmdRun(session, o);
     else if (cmd == "play") code = CmdPlay(session, o);
     else if (cmd == "about") code = CmdAbout(session, o);

@@ -1,0 +1,105 @@
+#include "SettingsDocuments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "HostFailure.h"
+#include "PluginRegistry.h"
+
+namespace plughost {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Documents are small; anything much larger is not one.
+constexpr std::uintmax_t kMaxDocumentBytes = 4u << 20;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool LooksLikeSettingsDocument(const std::string& text) {
+  return text.find("<rdf:RDF") != std::string::npos && text.find("<zps:") != std::string::npos;
+}
+
+}  // namespace
+
+std::string SettingsDocumentField(const std::string& text, const std::string& tag) {
+  const std::string open = "<zps:" + tag + ">";
+  const std::string close = "</zps:" + tag + ">";
+  const size_t at = text.find(open);
+  if (at == std::string::npos) return "";
+  const size_t from = at + open.size();
+  const size_t end = text.find(close, from);
+  if (end == std::string::npos) return "";
+  std::string value = text.substr(from, end - from);
+  const std::string cdataOpen = "<![CDATA[", cdataClose = "]]>";
+  if (value.compare(0, cdataOpen.size(), cdataOpen) == 0 && value.size() >= cdataOpen.size() + cdataClose.size() &&
+      value.compare(value.size() - cdataClose.size(), cdataClose.size(), cdataClose) == 0)
+    value = value.substr(cdataOpen.size(), value.size() - cdataOpen.size() - cdataClose.size());
+  return value;
+}
+
+SettingsDocument ReadSettingsDocument(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw HostFailure(kExitInput, "cannot read the settings file '" + path + "': no such file");
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxDocumentBytes)
+    throw HostFailure(kExitInput, "'" + path + "' is not a settings document (a preset file)");
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in && !in.eof()) throw HostFailure(kExitInput, "cannot read the settings file '" + path + "'");
+  SettingsDocument d;
+  d.path = path;
+  d.text = bytes.str();
+  if (!LooksLikeSettingsDocument(d.text))
+    throw HostFailure(kExitInput, "'" + path + "' is not a settings document (a preset file)");
+  d.name = SettingsDocumentField(d.text, "Name");
+  d.group = SettingsDocumentField(d.text, "Group");
+  d.description = SettingsDocumentField(d.text, "Description");
+  return d;
+}
+
+std::vector<SettingsDocument> BuiltInPresets(const Plugin& plugin) {
+  std::vector<SettingsDocument> presets;
+  const fs::path folder = fs::path(plugin.bundlePath()) / "Contents" / "Resources" / "Presets";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return presets;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".xml" && entry.is_regular_file(ec)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    try {
+      presets.push_back(ReadSettingsDocument(file.string()));
+    } catch (const HostFailure&) {
+      // Not a settings document: not a preset.
+    }
+  }
+  return presets;
+}
+
+SettingsDocument FindBuiltInPreset(const Plugin& plugin, const std::string& name) {
+  std::vector<SettingsDocument> presets = BuiltInPresets(plugin);
+  for (SettingsDocument& preset : presets)
+    if (Lower(preset.name) == Lower(name)) return preset;
+  if (presets.empty())
+    throw HostFailure(kExitUsage, "the plug-in '" + plugin.name() + "' has no built-in presets");
+  throw HostFailure(kExitUsage, "the plug-in '" + plugin.name() + "' has no built-in preset '" + name +
+                                    "' (see plughost presets " + plugin.name() + ")");
+}
+
+Descriptor SettingsDescriptor(const SettingsDocument& document) {
+  Descriptor d;
+  d.put(kSettingsDocumentKey, RawData{std::vector<uint8_t>(document.text.begin(), document.text.end())});
+  return d;
+}
+
+}  // namespace plughost

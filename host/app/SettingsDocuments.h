@@ -1,0 +1,49 @@
+// Settings documents a filter can be run with: the preset files users keep
+// and the built-in presets a plug-in ships in its bundle, one document per
+// preset in Contents/Resources/Presets/*.xml (listed in file-name order).
+//
+// A settings document is the filters' preset document (RDF/XML, element
+// prefix "zps"). The host hands it to the filter as the raw-data entry
+// 'pdRw' of the filter's descriptor, exactly as a recorded action step does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Descriptor.h"
+
+namespace plughost {
+
+class Plugin;
+
+struct SettingsDocument {
+  std::string path;
+  std::string name;         // the document's zps:Name, "" when it has none
+  std::string group;        // zps:Group
+  std::string description;  // zps:Description
+  std::string text;         // the whole document, as stored
+};
+
+// The key the settings document travels under in a filter's descriptor.
+constexpr HostKeyID kSettingsDocumentKey = 'pdRw';
+
+// Reads a settings document. Throws HostFailure(kExitInput) when the file
+// cannot be read or holds no settings document.
+SettingsDocument ReadSettingsDocument(const std::string& path);
+
+// The plug-in's built-in presets; empty when it ships none. Files that are
+// no settings document are skipped.
+std::vector<SettingsDocument> BuiltInPresets(const Plugin& plugin);
+
+// The built-in preset of that name (letter case ignored). Throws
+// HostFailure(kExitUsage) naming the presets there are.
+SettingsDocument FindBuiltInPreset(const Plugin& plugin, const std::string& name);
+
+// The descriptor that runs a filter with the document.
+Descriptor SettingsDescriptor(const SettingsDocument& document);
+
+// The text of the first element <zps:tag>, without a CDATA wrapper; "" when
+// there is none.
+std::string SettingsDocumentField(const std::string& text, const std::string& tag);
+
+}  // namespace plughost

@@ -1,0 +1,478 @@
+// Whole runs of the Zephyra bundle through plughost: every image mode with
+// and without a selection and with every built-in preset, noise removal on
+// a real photograph, the settings files a run leaves, a recorded dialog run
+// replayed on another image, and plughost's preset options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ActionFile.h"
+#include "Descriptor.h"
+#include "ImageFile.h"
+#include "SettingsDocuments.h"
+#include "TestSupport.h"
+#include "ZPApplication.h"
+#include "core/HostSuites.h"
+#include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
+#include "core/PresetFile.h"
+#include "core/TextUtils.h"
+#include "core/tests/FakeFilterHost.h"
+#include "core/tests/SettingsTestSupport.h"
+#include "engine/ColorTables.h"
+#include "ui/Translator.h"
+
+TARVELLO_USING_NS
+
+namespace {
+
+namespace ph = plughost;
+namespace pt = plughost::test;
+
+constexpr const char* kZephyraEvent = "20aaaca7-3fdf-4855-9bfe-93aa9e773cc0";
+
+// The clean photograph of the fixture (8-bit RGB).
+std::unique_ptr<ph::Document> CleanPhoto() { return ph::ReadImage(ZEPHYRA_TEST_DATA "/building-crop.png"); }
+
+// The photograph with Gaussian noise of the given sigma (on 0..255) added
+// to every sample, the same noise on every run.
+std::unique_ptr<ph::Document> Noisy(const ph::Document& clean, double sigma, uint32_t seed = 7) {
+  auto noisy = clean.clone();
+  ph::Layer& l = noisy->layer(0);
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, sigma);
+  for (int p = 0; p < l.colorPlanes(); ++p)
+    for (int32_t y = 0; y < l.height(); ++y)
+      for (int32_t x = 0; x < l.width(); ++x) {
+        const long v = std::lround(l.sample(p, x, y) + noise(rng));
+        l.setSample(p, x, y, static_cast<uint32_t>(std::clamp(v, 0L, 255L)));
+      }
+  return noisy;
+}
+
+double Psnr(const ph::Layer& a, const ph::Layer& b) {
+  double sum = 0;
+  size_t n = 0;
+  for (int p = 0; p < a.colorPlanes(); ++p)
+    for (int32_t y = 0; y < a.height(); ++y)
+      for (int32_t x = 0; x < a.width(); ++x) {
+        const double d = static_cast<double>(a.sample(p, x, y)) - b.sample(p, x, y);
+        sum += d * d;
+        ++n;
+      }
+  const double mse = sum / n;
+  return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Mean of the colour samples per pixel, and its Sobel gradient magnitude.
+std::vector<double> GradientMagnitude(const ph::Layer& l) {
+  const int32_t w = l.width(), h = l.height();
+  std::vector<double> lum(static_cast<size_t>(w) * h), g(lum.size(), 0.0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      double s = 0;
+      for (int p = 0; p < l.colorPlanes(); ++p) s += l.sample(p, x, y);
+      lum[static_cast<size_t>(y) * w + x] = s / l.colorPlanes();
+    }
+  auto at = [&](int32_t x, int32_t y) { return lum[static_cast<size_t>(y) * w + x]; };
+  for (int32_t y = 1; y + 1 < h; ++y)
+    for (int32_t x = 1; x + 1 < w; ++x) {
+      const double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
+                        at(x - 1, y + 1);
+      const double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
+                        at(x + 1, y - 1);
+      g[static_cast<size_t>(y) * w + x] = std::hypot(gx, gy);
+    }
+  return g;
+}
+
+std::string Utf8(const wchar_t* text) { return WideToUtf8(text); }
+
+// Each test has a settings folder of its own (the one plughost's plug-in
+// reads and writes) and a scratch folder for images.
+class ZephyraRun : public core_test::SettingsTest {
+ protected:
+  void SetUp() override {
+    core_test::SettingsTest::SetUp();
+    // Silent runs need no display: none is offered.
+    env = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}};
+  }
+
+  pt::ProcessResult Run(const std::vector<std::string>& args) { return pt::RunPlughostProgram(args, env); }
+
+  // Runs Zephyra silently on in, writing out; expects success.
+  void RunZephyra(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--quiet", "run", "Zephyra", in, out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pt::ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+
+  // The user accepted the licence agreement: the preferences document says
+  // so, as the agreement step leaves it.
+  static void AcceptLicence() {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.GetPreferences()->SetPrefParam(CZPApplicationMeta::kLicenseAcceptedKey, 1);
+    ASSERT_TRUE(application.SavePreferences());
+  }
+
+  // The names of the built-in presets, in table order.
+  static std::vector<std::string> PresetNames() {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.FillProductPresets(TRANSLATOR::_GenericPresets);
+    std::vector<std::string> names;
+    for (CPreset& p : *application.GetPresets()) names.push_back(Utf8(p.GetName()));
+    return names;
+  }
+
+  pt::EnvList env;
+};
+
+// ------------------------------------------------------------ every mode
+
+struct ModeCase {
+  ph::ColorMode mode;
+  int depth;
+  bool selection;
+};
+
+std::string ModeCaseName(const ModeCase& c) {
+  return std::string(c.mode == ph::ColorMode::RGB ? "Rgb" : c.mode == ph::ColorMode::Grey ? "Grey" : "Lab") +
+         std::to_string(c.depth) + (c.selection ? "Selection" : "Whole");
+}
+
+class ZephyraModes : public ZephyraRun, public testing::WithParamInterface<std::tuple<ModeCase, int>> {};
+
+TEST_P(ZephyraModes, EveryPresetFiltersTheSelectionAndNothingElse) {
+  const auto& [c, preset] = GetParam();
+  AcceptLicence();
+  const std::vector<std::string> names = PresetNames();
+  ASSERT_EQ(names.size(), 14u);
+  auto in = ph::ConvertDocument(*Noisy(*CleanPhoto(), 12), c.mode, c.depth);
+  ph::WriteImage(*in, Scratch("in.tif"));
+  const int32_t w = in->width(), h = in->height();
+  std::vector<std::string> extra = {"--preset", names[static_cast<size_t>(preset)]};
+  std::vector<uint8_t> sel(static_cast<size_t>(w) * h, 255);
+  if (c.selection) {
+    sel = pt::MakeSelection(w, h);
+    ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
+    extra.insert(extra.end(), {"--selection", Scratch("mask.png")});
+  }
+  RunZephyra(Scratch("in.tif"), Scratch("out.tif"), extra);
+
+  auto out = ph::ReadImage(Scratch("out.tif"));
+  ASSERT_EQ(out->mode(), c.mode);
+  ASSERT_EQ(out->depth(), c.depth);
+  ASSERT_EQ(out->width(), w);
+  ASSERT_EQ(out->height(), h);
+  const ph::Layer& a = in->layer(0);
+  const ph::Layer& b = out->layer(0);
+  size_t selected = 0, changed = 0, changedOutside = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool inside = sel[static_cast<size_t>(y) * w + x] != 0;
+      for (int p = 0; p < a.colorPlanes(); ++p) {
+        const bool differs = a.sample(p, x, y) != b.sample(p, x, y);
+        if (inside) {
+          ++selected;
+          changed += differs;
+        } else {
+          changedOutside += differs;
+        }
+      }
+    }
+  EXPECT_EQ(changedOutside, 0u) << "samples outside the selection changed";
+  // The noise is removed: most selected samples move.
+  EXPECT_GT(changed, selected / 4) << changed << " of " << selected << " selected samples changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModesAndPresets, ZephyraModes,
+    testing::Combine(testing::Values(ModeCase{ph::ColorMode::RGB, 8, false}, ModeCase{ph::ColorMode::RGB, 8, true},
+                                     ModeCase{ph::ColorMode::RGB, 16, false}, ModeCase{ph::ColorMode::RGB, 16, true},
+                                     ModeCase{ph::ColorMode::Grey, 8, false}, ModeCase{ph::ColorMode::Grey, 8, true},
+                                     ModeCase{ph::ColorMode::Grey, 16, false}, ModeCase{ph::ColorMode::Grey, 16, true},
+                                     ModeCase{ph::ColorMode::Lab, 8, false}, ModeCase{ph::ColorMode::Lab, 8, true},
+                                     ModeCase{ph::ColorMode::Lab, 16, false}, ModeCase{ph::ColorMode::Lab, 16, true}),
+                     testing::Range(0, 14)),
+    [](const testing::TestParamInfo<std::tuple<ModeCase, int>>& info) {
+      return ModeCaseName(std::get<0>(info.param)) + "Preset" + std::to_string(std::get<1>(info.param) + 1);
+    });
+
+// ------------------------------------------------------- noise and edges
+
+TEST_F(ZephyraRun, DefaultSettingsRemoveGaussianNoiseFromAPhotograph) {
+  AcceptLicence();
+  auto clean = CleanPhoto();
+  auto noisy = Noisy(*clean, 10);
+  ph::WriteImage(*noisy, Scratch("noisy.png"));
+  RunZephyra(Scratch("noisy.png"), Scratch("out.png"));
+  auto out = ph::ReadImage(Scratch("out.png"));
+  const double before = Psnr(noisy->layer(0), clean->layer(0));
+  const double after = Psnr(out->layer(0), clean->layer(0));
+  RecordProperty("psnr_noisy_db", std::to_string(before));
+  RecordProperty("psnr_filtered_db", std::to_string(after));
+  std::printf("PSNR against the clean photograph: noisy %.2f dB, filtered %.2f dB, gain %.2f dB\n", before, after,
+              after - before);
+  EXPECT_GE(after - before, 2.0);
+}
+
+TEST_F(ZephyraRun, EdgesStayWhereTheyWere) {
+  AcceptLicence();
+  auto clean = CleanPhoto();
+  auto noisy = Noisy(*clean, 10);
+  ph::WriteImage(*noisy, Scratch("noisy.png"));
+  RunZephyra(Scratch("noisy.png"), Scratch("out.png"));
+  auto out = ph::ReadImage(Scratch("out.png"));
+  const int32_t w = clean->width(), h = clean->height();
+  const std::vector<double> g0 = GradientMagnitude(clean->layer(0));
+  const std::vector<double> g1 = GradientMagnitude(out->layer(0));
+  // The strongest 3 % of the clean photograph's edges.
+  std::vector<double> sorted = g0;
+  std::sort(sorted.begin(), sorted.end());
+  const double strong = sorted[sorted.size() * 97 / 100];
+  size_t edges = 0, kept = 0;
+  double cleanSum = 0, outSum = 0;
+  // Summed filtered edge strength at the clean edges, the filtered image
+  // shifted by up to two pixels: a moved edge peaks away from (0, 0).
+  double shifted[5][5] = {};
+  for (int32_t y = 3; y + 3 < h; ++y)
+    for (int32_t x = 3; x + 3 < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (g0[i] < strong) continue;
+      ++edges;
+      cleanSum += g0[i];
+      outSum += g1[i];
+      if (g1[i] >= 0.5 * g0[i]) ++kept;
+      for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx) shifted[dy + 2][dx + 2] += g1[static_cast<size_t>(y + dy) * w + x + dx];
+    }
+  ASSERT_GT(edges, 500u);
+  std::printf("strong edges: %zu, kept %zu, edge strength %.2f\n", edges, kept, outSum / cleanSum);
+  EXPECT_GE(kept, edges * 9 / 10);
+  EXPECT_GE(outSum / cleanSum, 0.8);
+  for (int dy = 0; dy < 5; ++dy)
+    for (int dx = 0; dx < 5; ++dx)
+      if (dx != 2 || dy != 2) {
+        EXPECT_LT(shifted[dy][dx], shifted[2][2]) << "shift " << dx - 2 << ", " << dy - 2;
+      }
+}
+
+// ----------------------------------------------------------- the files
+
+TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
+  AcceptLicence();
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
+  RunZephyra(Scratch("in.png"), Scratch("landscape.png"), {"--preset", "Landscape"});
+
+  gFilterRecord = nullptr;
+  CPSPluginApplication application;
+  application.Init(NewApplicationFunction(&application));
+  CPreferences defaults = *application.GetPreferences();
+
+  // Every preference, at its table default but for the accepted agreement
+  // and the finished preset import.
+  const std::string prefs = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
+  ASSERT_FALSE(prefs.empty());
+  ASSERT_TRUE(application.LoadPreferences());
+  for (CValue& v : application.GetPreferences()->GetValues()) {
+    const long key = v.GetValueKey();
+    EXPECT_NE(prefs.find("<zps:VM_" + std::to_string(ValueKeyToInt32(key)) + ">"), std::string::npos) << key;
+    const int expected = key == 'prLa' || key == 'prIm' ? 1 : defaults.GetPrefParam(key);
+    EXPECT_EQ(v.GetInt(), expected) << key;
+  }
+  EXPECT_NE(prefs.find("<zps:PresetLocation>"), std::string::npos);
+
+  // The last-used document: every level-2 value (the output values too)
+  // and the preset identifier, no group heading, no name.
+  const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
+  ASSERT_FALSE(lastUsed.empty());
+  EXPECT_EQ(ph::SettingsDocumentField(lastUsed, "Name"), "");
+  CPreset document(&application);
+  ASSERT_TRUE(CPresetFile().LoadPreset(&document, true));
+  for (CValue& v : application.GetSession()->GetCurrent()->GetValues()) {
+    const long key = v.GetValueKey();
+    if (v.GetValueLevel() == 2 || key == 'stvS') {
+      EXPECT_NE(document.GetByKey(key), nullptr) << key;
+    } else {
+      EXPECT_EQ(document.GetByKey(key), nullptr) << key;
+    }
+  }
+  // The preset identifier is the document's identifier (its value block
+  // holds it too, beyond the value's 0..40 range).
+  EXPECT_EQ(document.GetId(), static_cast<long>('setB'));
+  EXPECT_NE(lastUsed.find("<zps:VM_" + std::to_string(ValueKeyToInt32('stvS')) + ">\r\n<rdf:Seq>\r\n<rdf:_1>-1," +
+                          std::to_string(static_cast<int>('setB')) + "<"),
+            std::string::npos)
+      << lastUsed;
+  EXPECT_EQ(document.GetByKey('st4J')->GetInt(), -10);
+  EXPECT_EQ(document.GetByKey('stvA')->GetInt(), 3);
+  EXPECT_EQ(document.GetByKey('pdNo')->GetInt(), 100);
+
+  // The next run without a preset starts from those settings.
+  RunZephyra(Scratch("in.png"), Scratch("again.png"));
+  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("again.png"))->layer(0),
+                                ph::ReadImage(Scratch("landscape.png"))->layer(0)),
+            "");
+}
+
+TEST_F(ZephyraRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
+  const pt::ProcessResult r = Run({"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("out.png")});
+  EXPECT_EQ(r.exitCode, 8) << r.err;
+  EXPECT_NE(r.err.find("licence agreement"), std::string::npos) << r.err;
+  EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
+}
+
+// ------------------------------------------------- recording and replay
+
+// The descriptor a dialog run records: the session's values (the Landscape
+// preset chosen, then the luminance level raised) as 'pdOu', 'pdRw', 'pdNo'.
+ph::Descriptor RecordedDialogRun() {
+  FakeFilterHost::Document doc;
+  doc.width = doc.height = 1;
+  FakeFilterHost host(doc);
+  int16_t result = 0;
+  gFilterRecord = &host.record;
+  gResult = &result;
+  sSPBasic = host.record.basicSuite;
+  ph::Descriptor recorded;
+  // The application profiles the host's (one-pixel) image as it starts.
+  CreateLAB2YCrCbCTables(false);
+  {
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.LoadPresets(true);
+    EXPECT_TRUE(application.GetSession()->SelectPreset('setB'));
+    CValueList* current = application.GetSession()->GetCurrent();
+    current->GetByKey('stvS')->SetInt(static_cast<int>('setB'));
+    current->GetByKey('stvB')->SetInt(5);
+    host.EnableWriteProcs();
+    EXPECT_EQ(application.WriteScriptParameters(), 0);
+    const FakeFilterHost::Descriptor* entries = host.OutgoingDescriptor();
+    EXPECT_NE(entries, nullptr);
+    if (entries) {
+      for (const FakeFilterHost::Entry& e : *entries) {
+        if (e.key == 'pdRw')
+          recorded.put(e.key, ph::RawData{std::vector<uint8_t>(e.data.begin(), e.data.end())});
+        else
+          recorded.put(e.key, e.integer);
+      }
+    }
+  }
+  ReleaseAllSuites();
+  gFilterRecord = nullptr;
+  gResult = nullptr;
+  sSPBasic = nullptr;
+  return recorded;
+}
+
+TEST_F(ZephyraRun, ARecordedDialogRunReplaysSilentlyOnAnotherImage) {
+  AcceptLicence();
+  const ph::Descriptor recorded = RecordedDialogRun();
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded.keyAt(0), static_cast<HostKeyID>('pdOu'));
+  EXPECT_EQ(recorded.keyAt(1), static_cast<HostKeyID>('pdRw'));
+  EXPECT_EQ(recorded.keyAt(2), static_cast<HostKeyID>('pdNo'));
+  ph::ActionFile action;
+  ph::ActionStep step;
+  step.event = kZephyraEvent;
+  step.plugin = "Zephyra";
+  step.settings = recorded;
+  action.steps.push_back(step);
+  ph::WriteActionFile(Scratch("look.action"), action);
+
+  // Another image than the one the settings were chosen on.
+  auto other = Noisy(*CleanPhoto(), 14, 99);
+  ph::WriteImage(*other, Scratch("other.png"));
+  const pt::ProcessResult r = Run({"--quiet", "play", Scratch("look.action"), Scratch("other.png"), Scratch("replayed.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  // The silent run used exactly the recorded settings.
+  gFilterRecord = nullptr;
+  CPSPluginApplication application;
+  application.Init(NewApplicationFunction(&application));
+  CPreset lastUsed(&application);
+  ASSERT_TRUE(CPresetFile().LoadPreset(&lastUsed, true));
+  EXPECT_EQ(lastUsed.GetByKey('stvB')->GetInt(), 5);
+  EXPECT_EQ(lastUsed.GetByKey('st4J')->GetInt(), -10);
+  EXPECT_EQ(lastUsed.GetId(), static_cast<long>('setB'));
+
+  // The same settings handed over as a preset file give the same pixels.
+  application.LoadPresets(true);
+  ASSERT_TRUE(application.GetSession()->SelectPreset('setB'));
+  application.GetSession()->GetCurrent()->GetByKey('stvB')->SetInt(5);
+  application.GetPreferences()->SetPresetsLocation(Utf8ToWide(Scratch()));
+  CValueDataList values;
+  values.FillFrom(application.GetSession()->GetCurrent());
+  ASSERT_NE(application.AddPreset(L"My look", L"Mine", L"", &values), nullptr);
+  RunZephyra(Scratch("other.png"), Scratch("from-file.png"), {"--settings", Scratch("Mine_My look.xml")});
+  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
+                                ph::ReadImage(Scratch("from-file.png"))->layer(0)),
+            "");
+  // ... and differ from the defaults.
+  RunZephyra(Scratch("other.png"), Scratch("defaults.png"), {"--preset", "Full noise reduction"});
+  EXPECT_NE(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
+                                ph::ReadImage(Scratch("defaults.png"))->layer(0)),
+            "");
+}
+
+// ------------------------------------------------ plughost's preset options
+
+TEST_F(ZephyraRun, PlughostListsTheBuiltInPresetsInTableOrder) {
+  const pt::ProcessResult r = Run({"presets", "Zephyra"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  gFilterRecord = nullptr;
+  CPSPluginApplication application;
+  application.Init(NewApplicationFunction(&application));
+  application.FillProductPresets(TRANSLATOR::_GenericPresets);
+  EXPECT_EQ(r.out.rfind("Generic Presets:\n", 0), 0u) << r.out;
+  size_t from = 0;
+  for (CPreset& p : *application.GetPresets()) {
+    const size_t at = r.out.find("  " + Utf8(p.GetName()) + " ", from);
+    ASSERT_NE(at, std::string::npos) << Utf8(p.GetName()) << " missing or out of order in\n" << r.out;
+    const size_t lineEnd = r.out.find('\n', at);
+    EXPECT_NE(r.out.substr(at, lineEnd - at).find(Utf8(p.GetDescription())), std::string::npos);
+    from = lineEnd;
+  }
+}
+
+TEST_F(ZephyraRun, PresetOptionsThatNameNothingUsableAreRefused) {
+  AcceptLicence();
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
+  pt::WriteBytes(Scratch("not-settings.xml"), "<html>no settings</html>");
+  struct Case {
+    std::vector<std::string> options;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--preset", "Sunset"}, 2, "no built-in preset 'Sunset'"},
+      {{"--settings", Scratch("missing.xml")}, 3, "no such file"},
+      {{"--settings", Scratch("not-settings.xml")}, 3, "is not a settings document"},
+      {{"--preset", "Landscape", "--settings", Scratch("missing.xml")}, 2, "cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("out.png")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const pt::ProcessResult r = Run(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.message << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+  }
+  // Letter case does not matter in preset names.
+  RunZephyra(Scratch("in.png"), Scratch("out.png"), {"--preset", "night scene"});
+}
+
+}  // namespace
