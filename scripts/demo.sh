@@ -8,7 +8,7 @@
 # your own settings. Zephyra runs only once its licence agreement is
 # accepted: from a terminal it shows the agreement and asks; without one,
 # ACCEPT_LICENSE=yes says that you have read and accept
-# plugins/filter/zephyra/resources/ZPlicense.rtf.
+# build/Plug-ins/Zephyra.plugin/Contents/Resources/ZPlicense.rtf.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
@@ -41,7 +41,7 @@ status=0
 if [ "$status" -eq 8 ] && [ ! -f "$settings/Preferences.xml" ]; then
   echo "demo: Zephyra's licence agreement was not accepted. Run 'make demo' from a terminal to read" >&2
   echo "      and accept it, or 'make demo ACCEPT_LICENSE=yes' once you have read" >&2
-  echo "      plugins/filter/zephyra/resources/ZPlicense.rtf." >&2
+  echo "      build/Plug-ins/Zephyra.plugin/Contents/Resources/ZPlicense.rtf." >&2
 fi
 [ "$status" -eq 0 ] || exit "$status"
 echo "demo: $FILTER (preset \"$PRESET\") filtered samples/building.jpg; the result is $output"
