@@ -138,18 +138,10 @@ class BenchProvider : public CImageCacheableDataProvider {
     if (!data->AllocatePlane(CImagePSTileData::kSource, n * 3 * (sixteen ? 2 : 1))) return false;
     if (!data->AllocatePlane(CImagePSTileData::kColorMask, n)) return false;
     const _RECT o = tile->GetOuterRect();
-    for (int y = 0; y < h; ++y) {
-      const size_t srcRow = (static_cast<size_t>(o.top + y) * m_source.width + o.left) * 3;
-      for (int x = 0; x < w; ++x) {
-        for (int c = 0; c < 3; ++c) {
-          const size_t dst = c * n + static_cast<size_t>(y) * w + x;
-          if (sixteen) {
-            static_cast<uint16_t*>(data->GetSourceData())[dst] = m_source.px16[srcRow + 3 * x + c];
-          } else {
-            static_cast<uint8_t*>(data->GetSourceData())[dst] = m_source.px8[srcRow + 3 * x + c];
-          }
-        }
-      }
+    if (sixteen) {
+      Deinterleave(m_source.px16.data(), static_cast<uint16_t*>(data->GetSourceData()), o, w, h);
+    } else {
+      Deinterleave(m_source.px8.data(), static_cast<uint8_t*>(data->GetSourceData()), o, w, h);
     }
     return true;
   }
@@ -164,18 +156,10 @@ class BenchProvider : public CImageCacheableDataProvider {
     const size_t n = static_cast<size_t>(w) * tile->GetHeight();
     const _RECT o = tile->GetOuterRect();
     const _RECT in = tile->GetInnerRect();
-    for (int y = in.top; y < in.bottom; ++y) {
-      for (int x = in.left; x < in.right; ++x) {
-        for (int c = 0; c < 3; ++c) {
-          const size_t src = c * n + static_cast<size_t>(y - o.top) * w + (x - o.left);
-          const size_t dst = (static_cast<size_t>(y) * m_source.width + x) * 3 + c;
-          if (m_source.sixteen) {
-            m_out16[dst] = static_cast<uint16_t*>(data->GetSourceData())[src];
-          } else {
-            m_out8[dst] = static_cast<uint8_t*>(data->GetSourceData())[src];
-          }
-        }
-      }
+    if (m_source.sixteen) {
+      Interleave(static_cast<const uint16_t*>(data->GetSourceData()), m_out16.data(), o, in, w, n);
+    } else {
+      Interleave(static_cast<const uint8_t*>(data->GetSourceData()), m_out8.data(), o, in, w, n);
     }
     tile->UnloadData();
     return true;
@@ -196,6 +180,44 @@ class BenchProvider : public CImageCacheableDataProvider {
   bool IsTransparencyAvailable() override { return false; }
 
   const std::vector<uint8_t>& Output8() const { return m_out8; }
+
+ private:
+  // Interleaved image rows into the tile's three planes.
+  template <typename T>
+  void Deinterleave(const T* image, T* planes, const _RECT& o, int w, int h) const {
+    const size_t n = static_cast<size_t>(w) * h;
+    for (int y = 0; y < h; ++y) {
+      const T* src = image + (static_cast<size_t>(o.top + y) * m_source.width + o.left) * 3;
+      T* r = planes + static_cast<size_t>(y) * w;
+      T* g = r + n;
+      T* b = g + n;
+      for (int x = 0; x < w; ++x) {
+        r[x] = src[3 * x];
+        g[x] = src[3 * x + 1];
+        b[x] = src[3 * x + 2];
+      }
+    }
+  }
+
+  // The tile's inner rectangle back into the interleaved output image.
+  template <typename T>
+  void Interleave(const T* planes, T* image, const _RECT& o, const _RECT& in, int w,
+                  size_t n) const {
+    for (int y = in.top; y < in.bottom; ++y) {
+      const size_t row = static_cast<size_t>(y - o.top) * w + (in.left - o.left);
+      const T* r = planes + row;
+      const T* g = r + n;
+      const T* b = g + n;
+      T* dst = image + (static_cast<size_t>(y) * m_source.width + in.left) * 3;
+      for (int x = 0; x < in.right - in.left; ++x) {
+        dst[3 * x] = r[x];
+        dst[3 * x + 1] = g[x];
+        dst[3 * x + 2] = b[x];
+      }
+    }
+  }
+
+ public:
   const std::vector<uint16_t>& Output16() const { return m_out16; }
 
  private:

@@ -7,7 +7,7 @@
 
 TARVELLO_NS_BEGIN
 
-bool CColorToneFilter::InitArrays(ZPFILTERMEMORY* memory) {
+bool CColorToneFilter::BindArrays(ZPFILTERMEMORY* memory) {
   if (memory == nullptr) return false;
   ZPFILTERLEVEL& level = memory->level[0];
   if (level.hueTable == nullptr || level.saturationTable == nullptr ||
@@ -18,6 +18,11 @@ bool CColorToneFilter::InitArrays(ZPFILTERMEMORY* memory) {
   SetSTable(level.saturationTable);
   SetLTable(level.lightnessTable);
   SetYContrast(level.luminanceTable);
+  return true;
+}
+
+bool CColorToneFilter::InitArrays(ZPFILTERMEMORY* memory) {
+  if (!BindArrays(memory)) return false;
   for (int32_t* table : {m_hue, m_saturation, m_lightness, m_luminance}) {
     std::memset(table, 0, kTableSize * sizeof(int32_t));
   }

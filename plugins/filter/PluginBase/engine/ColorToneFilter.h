@@ -34,6 +34,8 @@ class CColorToneFilter : public CGenericSpline {
   // Binds the four tables of level 0 of the work memory and zeroes them.
   // Returns false (and binds nothing) when the memory has no tone tables.
   bool InitArrays(ZPFILTERMEMORY* memory);
+  // Binds the tables as they are (already built for the same settings).
+  bool BindArrays(ZPFILTERMEMORY* memory);
 
   // Fills the luminance table. The three points run -256..256 (0 puts the
   // knot in the middle of its range); the six other values are signed with

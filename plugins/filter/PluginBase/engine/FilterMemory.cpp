@@ -48,6 +48,7 @@ size_t ZPFilterLevelElements(int width, int height, int index) {
 void ZPInitFilterMemory(ZPFILTERMEMORY* memory) {
   for (ZPFILTERLEVEL& level : memory->level) level = ZPFILTERLEVEL{};
   memory->rowScratch = nullptr;
+  memory->toneTablesValid = false;
 }
 
 void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int /*unused*/, int width, int height,
@@ -80,6 +81,7 @@ void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int /*unused*/, int width, i
 void ZPFreeFilterMemory(ZPFILTERMEMORY* memory) {
   if (memory == nullptr) return;
   Release(memory->rowScratch);
+  memory->toneTablesValid = false;
   for (ZPFILTERLEVEL& level : memory->level) {
     Release(level.srcY);
     Release(level.srcCr);

@@ -51,6 +51,11 @@ struct ZPFILTERMEMORY {
   // kRowScratchRows x (allocWidth + kRowScratchPad) elements; may be null
   // (the steps then run sample by sample).
   int32_t* rowScratch;
+  // The settings the tone tables of level 0 were last built from; a tile
+  // with the same settings reuses them. Whoever writes the tables by other
+  // means clears toneTablesValid.
+  int32_t toneTableKey[13];
+  bool toneTablesValid;
   // The value definitions the borrowing tile's parameters are translated
   // with, copied on the main thread when the record is lent (owned by the
   // pool; not touched by the operations below).

@@ -356,6 +356,30 @@ struct RgbToEngine16 {
 template <typename Sample, class Convert>
 void ConvertRgb(const Sample* in, const int offset[3], int step, int shift, int n,
                 ZPFILTERLEVEL& out) {
+  if (step == 3 && offset[0] == 0 && offset[1] == 1 && offset[2] == 2) {
+    // Interleaved R, G, B: constant offsets let the loop run tight.
+    int32_t* __restrict y = out.srcY;
+    int32_t* __restrict cr = out.srcCr;
+    int32_t* __restrict cb = out.srcCb;
+    for (int p = 0; p < n; ++p) {
+      const Sample* px = in + static_cast<size_t>(p) * 3;
+      Convert::Convert(px[0] >> shift, px[1] >> shift, px[2] >> shift, y[p], cr[p], cb[p]);
+    }
+    return;
+  }
+  if (step == 1) {
+    // Planar samples: three contiguous runs.
+    const Sample* __restrict r = in + offset[0];
+    const Sample* __restrict g = in + offset[1];
+    const Sample* __restrict b = in + offset[2];
+    int32_t* __restrict y = out.srcY;
+    int32_t* __restrict cr = out.srcCr;
+    int32_t* __restrict cb = out.srcCb;
+    for (int p = 0; p < n; ++p) {
+      Convert::Convert(r[p] >> shift, g[p] >> shift, b[p] >> shift, y[p], cr[p], cb[p]);
+    }
+    return;
+  }
   for (int p = 0; p < n; ++p) {
     const Sample* px = in + static_cast<size_t>(p) * step;
     Convert::Convert(px[offset[0]] >> shift, px[offset[1]] >> shift, px[offset[2]] >> shift,
@@ -471,11 +495,26 @@ bool ProcessFreqFilter16(int /*width*/, int /*height*/, void* /*data*/, ZPIMAGET
 void CGenericFilterProcessor::ProcessBCS(FILTERSETTINGS* S, ZPNOISEFILTER* F, ZPIMAGETILE* tile) {
   if (S == nullptr || F == nullptr || tile == nullptr || tile->data == nullptr) return;
   CColorToneFilter tone;
-  if (!tone.InitArrays(S->filterMemory)) return;
-  tone.InitTone(0, 0, 0, 0, F->toneContrast, 0, 0, F->toneBrightness, 0);
-  tone.InitColor(F->tintCurve[0], F->tintCurve[1], F->tintCurve[2], F->tintCurve[3], 0, 0,
-                 F->tintCurve[4], F->warmthCurve[0], F->warmthCurve[1], F->warmthCurve[2],
-                 F->warmthCurve[3], 0, 0, F->warmthCurve[4], 0, 0, 0, 0, 0, 0, F->tint);
+  ZPFILTERMEMORY* memory = S->filterMemory;
+  // The tables depend only on these settings: a record that built them for
+  // the same settings before keeps them (tables computed once per run).
+  const int32_t key[13] = {F->toneContrast,   F->toneBrightness, F->tintCurve[0], F->tintCurve[1],
+                           F->tintCurve[2],   F->tintCurve[3],   F->tintCurve[4], F->warmthCurve[0],
+                           F->warmthCurve[1], F->warmthCurve[2], F->warmthCurve[3],
+                           F->warmthCurve[4], F->tint};
+  if (memory != nullptr && memory->toneTablesValid &&
+      std::memcmp(memory->toneTableKey, key, sizeof(key)) == 0) {
+    if (!tone.BindArrays(memory)) return;
+    tone.SetHueShift(F->tint);
+  } else {
+    if (!tone.InitArrays(memory)) return;
+    tone.InitTone(0, 0, 0, 0, F->toneContrast, 0, 0, F->toneBrightness, 0);
+    tone.InitColor(F->tintCurve[0], F->tintCurve[1], F->tintCurve[2], F->tintCurve[3], 0, 0,
+                   F->tintCurve[4], F->warmthCurve[0], F->warmthCurve[1], F->warmthCurve[2],
+                   F->warmthCurve[3], 0, 0, F->warmthCurve[4], 0, 0, 0, 0, 0, 0, F->tint);
+    std::memcpy(memory->toneTableKey, key, sizeof(key));
+    memory->toneTablesValid = true;
+  }
   const int w = OuterWidth(tile);
   const int h = OuterHeight(tile);
   const int n = w * h;

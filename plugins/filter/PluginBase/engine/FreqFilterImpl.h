@@ -1975,13 +1975,14 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         const int p = base + x;
         const int ys = sy[p];
         const int rY = kChild ? crow[x >> 1] : wy[p];
-        const int wgt = reduction[EngineBand(rY, kBandShift)] * 128;
-        const int fy = ys + static_cast<int>((static_cast<int64_t>(wy[p] - ys) * wgt) >> 14);
+        // (d x red x 128) >> 14 is exactly (d x red) >> 7.
+        const int red = reduction[EngineBand(rY, kBandShift)];
+        const int fy = ys + (((wy[p] - ys) * red) >> 7);
         int fcr = scr[p];
         int fcb = scb[p];
         if (!kSingle) {
-          fcr += static_cast<int>((static_cast<int64_t>(wcr[p] - fcr) * wgt) >> 14);
-          fcb += static_cast<int>((static_cast<int64_t>(wcb[p] - fcb) * wgt) >> 14);
+          fcr += ((wcr[p] - fcr) * red) >> 7;
+          fcb += ((wcb[p] - fcb) * red) >> 7;
         }
         int R;
         int G;

@@ -508,6 +508,26 @@ TEST_F(BcsTest, SelectionMaskBlendsUnlessTheRunWritesTransparency) {
   EXPECT_EQ(pixels[0], full);
 }
 
+// The tone tables are kept for the next tile with the same settings and
+// rebuilt when the settings change.
+TEST_F(BcsTest, ToneTablesFollowTheSettingsFromTileToTile) {
+  processor.bitsPerPixel = 24;
+  auto run = [&](int brightness) {
+    record.toneBrightness = brightness;
+    std::vector<uint8_t> pixels = {200, 40, 30, 10, 200, 90, 128, 128, 128, 250, 10, 250,
+                                   90,  90, 200, 1, 2,   3,  60,  70,  80,  5,   200, 5};
+    ZPIMAGETILE tile = Tile(pixels.data(), kW, kH, 0, kColorSequenceInterleaved);
+    processor.ProcessBCS(&settings, &record, &tile);
+    return pixels;
+  };
+  const std::vector<uint8_t> first = run(10);
+  const std::vector<uint8_t> again = run(10);
+  const std::vector<uint8_t> brighter = run(40);
+  EXPECT_EQ(again, first);
+  EXPECT_NE(brighter, first);
+  EXPECT_EQ(brighter[6], Expected(128, 128, 128)[0]);
+}
+
 TEST_F(BcsTest, WithoutToneTablesNothingChanges) {
   Memory plain(kW, kH, false);
   settings.filterMemory = &plain.record;
