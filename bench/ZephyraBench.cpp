@@ -1,0 +1,137 @@
+// Speed of Zephyra's own steps on a 24-megapixel photograph-like image: the
+// noise profiling pass that runs before every dialog and every silent run,
+// and the final apply with the measured profile and each built-in preset.
+//
+// Counters: MP/s (image megapixels per second), peak_MiB (peak resident
+// size of the process during the benchmark, the host image included).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchImage.h"
+#include "BenchMemory.h"
+#include "ImageZPProfiler.h"
+#include "ZephyraDefaults.h"
+#include "core/Image.h"
+#include "core/TextUtils.h"
+#include "engine/ColorTables.h"
+#include "engine/ImageZPFilter.h"
+
+namespace {
+
+using namespace bench;
+
+constexpr int kTileSize = 600;
+constexpr int kPadding = 92;
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+struct Tables {
+  Tables() { CreateLAB2YCrCbCTables(false); }
+  ~Tables() { DeleteLAB2YCrCbCTables(); }
+};
+
+const SourceImage& Source(bool sixteen) {
+  static std::unique_ptr<SourceImage> images[2];
+  std::unique_ptr<SourceImage>& image = images[sixteen ? 1 : 0];
+  if (!image) image = std::make_unique<SourceImage>(MakeSourceImage(kWidth, kHeight, sixteen));
+  return *image;
+}
+
+// The profiling pass as the product object runs it: the whole image in
+// 600-pixel tiles with 92 pixels of padding.
+ZPNOISEPROFILE Profile(BenchProvider& provider, int tasks) {
+  CImage image;
+  image.SetSize(provider.GetImageWidth(), provider.GetImageHeight());
+  image.SetTileSize(kTileSize, kPadding);
+  image.SetDataProvider(&provider);
+  image.CreateTiles();
+  ZPNOISEPROFILE profile{};
+  {
+    CImageZPProfiler profiler;
+    profiler.SetProfile(&profile);
+    profiler.Init(tasks);
+    for (int i = 0; i < image.GetTileCount(); ++i) profiler.AddTile(image.GetTile(i), false, nullptr);
+    profiler.BuildProfile(&image);
+    profiler.StopFilter();
+  }
+  image.DeleteTiles();
+  return profile;
+}
+
+void BM_ZephyraProfile(benchmark::State& state) {
+  static Tables tables;
+  const bool sixteen = state.range(0) == 16;
+  const int tasks = static_cast<int>(state.range(1));
+  BenchProvider provider(Source(sixteen));
+  ResetPeakResident();
+  ZPNOISEPROFILE profile{};
+  for (auto _ : state) profile = Profile(provider, tasks);
+  state.counters["MP/s"] =
+      benchmark::Counter(kWidth * static_cast<double>(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MiB"] = PeakResidentMiB();
+  char label[48];
+  std::snprintf(label, sizeof(label), "Y0=%d C0=%d", profile.level[0].threshold[5][0], profile.level[0].threshold[5][1]);
+  state.SetLabel(label);
+}
+
+// The final apply with the image's measured profile and a built-in preset.
+void BM_ZephyraPreset(benchmark::State& state) {
+  static Tables tables;
+  const int preset = static_cast<int>(state.range(0));
+  const bool sixteen = state.range(1) == 16;
+  const int tasks = static_cast<int>(state.range(2));
+  BenchProvider provider(Source(sixteen));
+  static ZPNOISEPROFILE profiles[2];
+  static bool measured[2] = {false, false};
+  if (!measured[sixteen ? 1 : 0]) {
+    profiles[sixteen ? 1 : 0] = Profile(provider, 8);
+    measured[sixteen ? 1 : 0] = true;
+  }
+  ZPNOISEPROFILE profile = profiles[sixteen ? 1 : 0];
+  DefaultDefinitions definitions;
+  CValueDataList parameters = PresetParameters(preset);
+  ResetPeakResident();
+  for (auto _ : state) {
+    CImage image;
+    image.SetSize(kWidth, kHeight);
+    image.SetTileSize(kTileSize, kPadding);
+    image.SetDataProvider(&provider);
+    image.CreateTiles();
+    CImageZPFilter filter;
+    filter.SetProfile(&profile);
+    filter.SetValueProvider(&definitions);
+    filter.Init(tasks);
+    filter.SetFilterParam(&parameters);
+    for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
+    filter.StartFilter(true, &image);
+    image.DeleteTiles();
+  }
+  state.counters["MP/s"] =
+      benchmark::Counter(kWidth * static_cast<double>(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MiB"] = PeakResidentMiB();
+  state.SetLabel(WideToUtf8(BuiltInPresets()[static_cast<size_t>(preset)].GetName()));
+}
+
+void ProfileArguments(benchmark::internal::Benchmark* b) {
+  for (int depth : {8, 16})
+    for (int tasks : {1, 8}) b->Args({depth, tasks});
+  b->ArgNames({"bits", "tasks"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// Every preset at 8 bits on 8 tasks; the first one also at 16 bits.
+void PresetArguments(benchmark::internal::Benchmark* b) {
+  for (int preset = 0; preset < 14; ++preset) b->Args({preset, 8, 8});
+  b->Args({0, 16, 8});
+  b->ArgNames({"preset", "bits", "tasks"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ZephyraProfile)->Apply(ProfileArguments)->Iterations(2);
+BENCHMARK(BM_ZephyraPreset)->Apply(PresetArguments)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
