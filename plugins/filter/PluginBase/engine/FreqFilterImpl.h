@@ -49,7 +49,6 @@ struct FreqDepth8 {
   static int LabL(int y) { return YCrCb2LAB8_L[InverseLIndex(y)]; }
   static int LabA(int cr) { return YCrCb2LAB8_a[InverseAIndex(cr, kLabOffset)]; }
   static int LabB(int cb) { return YCrCb2LAB8_b[InverseBIndex(cb, kLabOffset, kLabBHeadroom)]; }
-  static int LabWrite(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
   static int FromLabL(int v) { return LAB2YCrCb8_L[v & 255]; }
   static int FromLabA(int v) { return LAB2YCrCb8_a[v & 255]; }
   static int FromLabB(int v) { return LAB2YCrCb8_b[v & 255]; }
@@ -72,7 +71,6 @@ struct FreqDepth16 {
   static int LabL(int y) { return YCrCb2LAB16_L[InverseLIndex(y)]; }
   static int LabA(int cr) { return YCrCb2LAB16_a[InverseAIndex(cr, kLabOffset)]; }
   static int LabB(int cb) { return YCrCb2LAB16_b[InverseBIndex(cb, kLabOffset, kLabBHeadroom)]; }
-  static int LabWrite(int v) { return Store(v); }
   static int FromLabL(int v) { return LAB2YCrCb16_L[(v >> 1) & 0xFFFF]; }
   static int FromLabA(int v) { return LAB2YCrCb16_a[(v >> 1) & 0xFFFF]; }
   static int FromLabB(int v) { return LAB2YCrCb16_b[(v >> 1) & 0xFFFF]; }
@@ -933,22 +931,27 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // offsets in walk order.
   void walkLumaInside(const int* offsets, int count, int p, int v, int w0, int limit,
                       int64_t& sum, int64_t& total) const {
-    const int32_t* __restrict sy = srcY;
-    const uint8_t* __restrict op = opacity;
     for (int i = 0; i < count; ++i) {
-      const int q = p + offsets[i];
-      int gq = 255;
-      if (op != nullptr) {
-        gq = op[q];
-        if (gq == 0) continue;
-      }
-      const int sq = sy[q];
-      int weight = w0 - (std::abs(v - sq) >> 6);
-      if (weight < limit) return;
-      if (gq < 255) weight = weight * gq / 255;
-      sum += static_cast<int64_t>(sq) * weight;
-      total += weight;
+      if (!addLumaNeighbour(p + offsets[i], v, w0, limit, sum, total)) return;
     }
+  }
+
+  // Adds neighbour q to a luma walk; false when its weight ends the walk.
+  // A transparent neighbour is passed over, a partly transparent one counts
+  // by its opacity.
+  bool addLumaNeighbour(int q, int v, int w0, int limit, int64_t& sum, int64_t& total) const {
+    int gq = 255;
+    if (opacity != nullptr) {
+      gq = opacity[q];
+      if (gq == 0) return true;
+    }
+    const int sq = srcY[q];
+    int weight = w0 - (std::abs(v - sq) >> 6);
+    if (weight < limit) return false;
+    if (gq < 255) weight = weight * gq / 255;
+    sum += static_cast<int64_t>(sq) * weight;
+    total += weight;
+    return true;
   }
 
   // Every smoothing step from (x, y) stays inside the level (steps reach 5
@@ -966,18 +969,9 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         const int sign = side == 0 ? 1 : -1;
         for (int j = dirFirst; j <= dirLast; ++j) {
           if (!stepInside(x, p, sign * StepDx(j, k), sign * StepDy(j, k))) continue;
-          const int q = p + steps.linear[j][k - 1][side];
-          int gq = 255;
-          if (opacity != nullptr) {
-            gq = opacity[q];
-            if (gq == 0) continue;
+          if (!addLumaNeighbour(p + steps.linear[j][k - 1][side], v, w0, limit, sum, total)) {
+            return;
           }
-          const int sq = srcY[q];
-          int weight = w0 - (std::abs(v - sq) >> 6);
-          if (weight < limit) return;
-          if (gq < 255) weight = weight * gq / 255;
-          sum += static_cast<int64_t>(sq) * weight;
-          total += weight;
         }
       }
     }
@@ -1910,30 +1904,30 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         int fcb;
         const int m = finalValues(view, x, y, p, fy, fcr, fcb);
         if (m == 0) continue;
-        int R;
-        int G;
-        int B;
-        ToRgb(fy, fcr, fcb, R, G, B);
-        if (m < 255) {
-          int rs;
-          int gs;
-          int bs;
-          ToRgb(view.sy[p], view.scr[p], view.scb[p], rs, gs, bs);
-          R = rs + ((m * (R - rs)) >> 8);
-          G = gs + ((m * (G - gs)) >> 8);
-          B = bs + ((m * (B - bs)) >> 8);
-        }
-        R = Depth::Store(R);
-        G = Depth::Store(G);
-        B = Depth::Store(B);
-        if (single) {
-          out[pos] = static_cast<Sample>((R + G + B) / 3);
-        } else {
-          out[pos + r] = static_cast<Sample>(R);
-          out[pos + g] = static_cast<Sample>(G);
-          out[pos + b] = static_cast<Sample>(B);
-        }
+        int c[3];
+        ToRgb(fy, fcr, fcb, c[0], c[1], c[2]);
+        int src[3] = {0, 0, 0};
+        if (m < 255) ToRgb(view.sy[p], view.scr[p], view.scb[p], src[0], src[1], src[2]);
+        StorePixel(out, pos, r, g, b, single, m, c, src);
       }
+    }
+  }
+
+  // Blends a converted pixel with its converted source by the coverage m
+  // (when below 255), keeps each channel in the sample range and writes it
+  // (grey: the mean of the three).
+  static void StorePixel(Sample* __restrict out, int pos, int o0, int o1, int o2, bool single,
+                         int m, int c[3], const int src[3]) {
+    for (int i = 0; i < 3; ++i) {
+      if (m < 255) c[i] = src[i] + ((m * (c[i] - src[i])) >> 8);
+      c[i] = Depth::Store(c[i]);
+    }
+    if (single) {
+      out[pos] = static_cast<Sample>((c[0] + c[1] + c[2]) / 3);
+    } else {
+      out[pos + o0] = static_cast<Sample>(c[0]);
+      out[pos + o1] = static_cast<Sample>(c[1]);
+      out[pos + o2] = static_cast<Sample>(c[2]);
     }
   }
 
@@ -2020,27 +2014,14 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         int fcb;
         const int m = finalValues(view, x, y, p, fy, fcr, fcb);
         if (m == 0) continue;
-        int L = Depth::LabL(fy);
-        int A = Depth::LabA(fcr);
-        int B = Depth::LabB(fcb);
+        int c[3] = {Depth::LabL(fy), Depth::LabA(fcr), Depth::LabB(fcb)};
+        int src[3] = {0, 0, 0};
         if (m < 255) {
-          const int ls = Depth::LabL(view.sy[p]);
-          const int as = Depth::LabA(view.scr[p]);
-          const int bs = Depth::LabB(view.scb[p]);
-          L = ls + ((m * (L - ls)) >> 8);
-          A = as + ((m * (A - as)) >> 8);
-          B = bs + ((m * (B - bs)) >> 8);
+          src[0] = Depth::LabL(view.sy[p]);
+          src[1] = Depth::LabA(view.scr[p]);
+          src[2] = Depth::LabB(view.scb[p]);
         }
-        L = Depth::LabWrite(L);
-        A = Depth::LabWrite(A);
-        B = Depth::LabWrite(B);
-        if (single) {
-          out[pos] = static_cast<Sample>((L + A + B) / 3);
-        } else {
-          out[pos + l] = static_cast<Sample>(L);
-          out[pos + a] = static_cast<Sample>(A);
-          out[pos + b] = static_cast<Sample>(B);
-        }
+        StorePixel(out, pos, l, a, b, single, m, c, src);
       }
     }
   }

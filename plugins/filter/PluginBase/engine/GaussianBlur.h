@@ -102,11 +102,7 @@ class TGaussianBlur {
     }
     std::unique_ptr<T[]> ownTemp;
     int stride = height;
-    if (temp == nullptr) {
-      stride = RoundUp8(height);
-      ownTemp.reset(new T[static_cast<size_t>(RoundUp8(width)) * stride]);
-      temp = ownTemp.get();
-    }
+    temp = TempPlane(temp, ownTemp, width, height, stride);
     const int taps = static_cast<int>(m_sigma + 1.0f);
     const bool canTest = m_handler.CanTestElement();
     // Row pass into the column-major temp plane.
@@ -164,11 +160,7 @@ class TGaussianBlur {
     const int warmUp = 4 * h2;
     std::unique_ptr<T[]> ownTemp;
     int stride = height;
-    if (temp == nullptr) {
-      stride = RoundUp8(height);
-      ownTemp.reset(new T[static_cast<size_t>(RoundUp8(width)) * stride]);
-      temp = ownTemp.get();
-    }
+    temp = TempPlane(temp, ownTemp, width, height, stride);
     const size_t lineSize = static_cast<size_t>(std::max(width, height)) + 16 * h2;
     std::unique_ptr<double[]> ownA;
     std::unique_ptr<double[]> ownB;
@@ -209,6 +201,19 @@ class TGaussianBlur {
 
  private:
   static int RoundUp8(int n) { return (n + 7) / 8 * 8; }
+
+  // The caller's temp plane (stride height), or one allocated for the call
+  // with both sides rounded up to multiples of 8.
+  template <typename T>
+  static T* TempPlane(T* temp, std::unique_ptr<T[]>& own, int width, int height, int& stride) {
+    if (temp != nullptr) {
+      stride = height;
+      return temp;
+    }
+    stride = RoundUp8(height);
+    own.reset(new T[static_cast<size_t>(RoundUp8(width)) * stride]);
+    return own.get();
+  }
 
   template <int MAX, int MIN>
   static int ClampResult(double v) {

@@ -42,11 +42,18 @@ Pixel Adjust(const CColorToneFilter& f, Pixel p, bool mono = false) {
   return p;
 }
 
-TEST(ColorToneFilter, NeutralSettingsLeaveTablesAtZeroAndGreysUnchanged) {
+// A tone filter on its work memory with every setting neutral.
+class NeutralToneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.InitArrays(mem.get()));
+    Neutral(f);
+  }
   ToneMemory mem;
   CColorToneFilter f;
-  ASSERT_TRUE(f.InitArrays(mem.get()));
-  Neutral(f);
+};
+
+TEST_F(NeutralToneTest, NeutralSettingsLeaveTablesAtZeroAndGreysUnchanged) {
   for (int x = 0; x < 65536; ++x) {
     ASSERT_EQ(f.GetYContrast()[x], 0) << x;
     ASSERT_EQ(f.GetHTable()[x], 0) << x;
@@ -118,11 +125,7 @@ TEST(ColorToneFilter, DegenerateToneKnotsStayOrdered) {
   EXPECT_EQ(light, 49151);
 }
 
-TEST(ColorToneFilter, HueOffsetsWrapByAFullTurnOf65535) {
-  ToneMemory mem;
-  CColorToneFilter f;
-  ASSERT_TRUE(f.InitArrays(mem.get()));
-  Neutral(f);
+TEST_F(NeutralToneTest, HueOffsetsWrapByAFullTurnOf65535) {
   // (65535, 0, 7) has hue 65534 and (65535, 7, 0) hue 1 with neutral tables.
   const Pixel below = Adjust(f, {65535, 0, 7});
   const Pixel above = Adjust(f, {65535, 7, 0});
@@ -152,11 +155,7 @@ TEST(ColorToneFilter, SaturationTableDoublesPositiveValues) {
   EXPECT_EQ(f.GetHTable()[30000], -512);  // 64 x -8
 }
 
-TEST(ColorToneFilter, MonochromeGivesTheMeanOfTheConvertedChannels) {
-  ToneMemory mem;
-  CColorToneFilter f;
-  ASSERT_TRUE(f.InitArrays(mem.get()));
-  Neutral(f);
+TEST_F(NeutralToneTest, MonochromeGivesTheMeanOfTheConvertedChannels) {
   const Pixel colour = Adjust(f, {50000, 20000, 3000});
   const Pixel mono = Adjust(f, {50000, 20000, 3000}, true);
   EXPECT_EQ(mono.r, (colour.r + colour.g + colour.b) / 3);

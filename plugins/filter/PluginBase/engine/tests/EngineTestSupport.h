@@ -30,22 +30,27 @@ struct Memory {
   Memory& operator=(const Memory&) = delete;
 };
 
-// Noise profile of `count` levels; every band of level L holds
-// (y >> L, c >> L, c >> L).
-inline ZPNOISEPROFILE FlatProfile(int count, int y, int c) {
+// Noise profile of `count` levels with the thresholds (y, cr, cb) in every
+// band, shifted right by the level when `perLevel` (coarser levels see less
+// noise).
+inline ZPNOISEPROFILE UniformProfile(int count, int y, int cr, int cb, bool perLevel = false) {
   ZPNOISEPROFILE p{};
   p.count = count;
   for (int l = 0; l < kEngineLevels; ++l) {
     p.level[l].bands = kEngineBands;
     p.level[l].index = l;
+    const int shift = perLevel ? l : 0;
     for (int b = 0; b < kEngineBands; ++b) {
-      p.level[l].threshold[b][0] = static_cast<int16_t>(y >> l);
-      p.level[l].threshold[b][1] = static_cast<int16_t>(c >> l);
-      p.level[l].threshold[b][2] = static_cast<int16_t>(c >> l);
+      p.level[l].threshold[b][0] = static_cast<int16_t>(y >> shift);
+      p.level[l].threshold[b][1] = static_cast<int16_t>(cr >> shift);
+      p.level[l].threshold[b][2] = static_cast<int16_t>(cb >> shift);
     }
   }
   return p;
 }
+
+// Every band of level L holds (y >> L, c >> L, c >> L).
+inline ZPNOISEPROFILE FlatProfile(int count, int y, int c) { return UniformProfile(count, y, c, c, true); }
 
 // A record asking for full luminance and colour reduction on every level,
 // no detail protection, no sharpening, neutral tonal and hue ranges.
@@ -57,6 +62,29 @@ inline ZPNOISEFILTER FullReduction() {
   for (int i = 0; i < 4; ++i) f.toneReduction[i] = 128;
   for (int i = 0; i < 9; ++i) f.hueReduction[i] = 128;
   f.edgeSmoothing = 1;
+  return f;
+}
+
+// Full reduction with detail protection, sharpening and a few tonal and
+// hue-sector settings: exercises most of the engine's paths.
+inline ZPNOISEFILTER DetailedRecord(int edgeSmoothing) {
+  ZPNOISEFILTER f = FullReduction();
+  f.edgeSmoothing = edgeSmoothing;
+  f.lumDetailProtection = 8;
+  f.colorDetailProtection = 5;
+  f.sharpening = 6;
+  f.contrast = 4;
+  f.freqReduction[0] = 124;
+  f.freqReduction[5] = 85;
+  f.lumLevel = 10;
+  f.toneLevel[0] = -10;
+  f.toneLevel[3] = 20;
+  f.toneReduction[1] = 100;
+  f.hueLevel[0] = 12;
+  f.hueLevel[6] = -8;
+  f.hueLevel[8] = 10;
+  f.hueReduction[2] = 90;
+  f.hueReduction[8] = 110;
   return f;
 }
 

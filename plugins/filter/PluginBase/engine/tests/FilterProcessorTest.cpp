@@ -24,21 +24,6 @@ struct Prepared {
   }
 };
 
-ZPNOISEPROFILE UniformProfile(int count, int16_t y, int16_t cr, int16_t cb) {
-  ZPNOISEPROFILE p{};
-  p.count = count;
-  for (int l = 0; l < kEngineLevels; ++l) {
-    p.level[l].bands = kEngineBands;
-    p.level[l].index = l;
-    for (int b = 0; b < kEngineBands; ++b) {
-      p.level[l].threshold[b][0] = y;
-      p.level[l].threshold[b][1] = cr;
-      p.level[l].threshold[b][2] = cb;
-    }
-  }
-  return p;
-}
-
 ZPNOISEFILTER BandTableRecord() {
   ZPNOISEFILTER f = FullReduction();
   f.lumLevel = 20;

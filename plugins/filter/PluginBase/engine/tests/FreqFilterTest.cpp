@@ -133,21 +133,6 @@ Rgb8 NoisyScene(int w, int h, uint32_t seed, int sigma) {
   return img;
 }
 
-ZPNOISEFILTER Detailed() {
-  ZPNOISEFILTER f = FullReduction();
-  f.edgeSmoothing = 0;
-  f.lumDetailProtection = 8;
-  f.colorDetailProtection = 6;
-  f.sharpening = 5;
-  f.contrast = 5;
-  f.hueLevel[0] = 10;
-  f.hueLevel[8] = -10;
-  f.hueReduction[4] = 100;
-  f.freqReduction[0] = 124;
-  f.freqReduction[5] = 85;
-  return f;
-}
-
 TEST(FreqFilter, UnknownSampleLayoutIsLeftUntouched) {
   Rgb8 img = NoisyScene(kW, kH, 1, 8);
   const std::vector<uint8_t> before = img.px;
@@ -205,7 +190,7 @@ TEST(FreqFilter, TransparentPixelsKeepTheirSamples) {
   Memory mem(kW, kH, true);
   ZPIMAGETILE tile = Tile(img.px.data(), kW, kH, kPad, kColorSequenceInterleaved);
   tile.transData = opacity.data();
-  RunProcessor(tile, 24, FlatProfile(6, 120, 100), {Detailed()}, &mem.record);
+  RunProcessor(tile, 24, FlatProfile(6, 120, 100), {DetailedRecord(0)}, &mem.record);
   int changed = 0;
   for (int i = 0; i < kW * kH; ++i) {
     if (opacity[i] == 0) {
@@ -224,7 +209,7 @@ TEST(FreqFilter, GreyTileNeverClassifiesChroma) {
   const std::vector<uint8_t> before = grey;
   Memory mem(kW, kH, false);
   ZPIMAGETILE tile = Tile(grey.data(), kW, kH, kPad, kColorSequenceInterleaved);
-  RunProcessor(tile, 8, FlatProfile(6, 120, 100), {Detailed()}, &mem.record);
+  RunProcessor(tile, 8, FlatProfile(6, 120, 100), {DetailedRecord(0)}, &mem.record);
   EXPECT_NE(grey, before);
   int w = kW;
   int h = kH;
@@ -266,7 +251,7 @@ TEST(FreqFilter, ResultsDoNotDependOnTheTaskCount) {
     }
     ZPIMAGETILE tile = Tile(buf.data(), w, h, 0, kColorSequenceInterleaved);
     tile.innerRect = _RECT{r.ix0 - r.x0, r.iy0 - r.y0, r.ix0 - r.x0 + kInner, r.iy0 - r.y0 + kInner};
-    RunProcessor(tile, 24, FlatProfile(6, 120, 100), {Detailed()}, memory);
+    RunProcessor(tile, 24, FlatProfile(6, 120, 100), {DetailedRecord(0)}, memory);
     for (int y = tile.innerRect.top; y < tile.innerRect.bottom; ++y) {
       std::memcpy(&out.px[(static_cast<size_t>(r.y0 + y) * kImageW + r.x0 + tile.innerRect.left) * 3],
                   &buf[(static_cast<size_t>(y) * w + tile.innerRect.left) * 3], kInner * 3);

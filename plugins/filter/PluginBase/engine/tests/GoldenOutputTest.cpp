@@ -50,27 +50,6 @@ struct GoldenCase {
   uint64_t expected;
 };
 
-ZPNOISEFILTER GoldenRecord(int edgeSmoothing) {
-  ZPNOISEFILTER f = FullReduction();
-  f.edgeSmoothing = edgeSmoothing;
-  f.lumDetailProtection = 8;
-  f.colorDetailProtection = 5;
-  f.sharpening = 6;
-  f.contrast = 4;
-  f.freqReduction[0] = 124;
-  f.freqReduction[5] = 85;
-  f.lumLevel = 10;
-  f.toneLevel[0] = -10;
-  f.toneLevel[3] = 20;
-  f.toneReduction[1] = 100;
-  f.hueLevel[0] = 12;
-  f.hueLevel[6] = -8;
-  f.hueLevel[8] = 10;
-  f.hueReduction[2] = 90;
-  f.hueReduction[8] = 110;
-  return f;
-}
-
 class GoldenOutputTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenOutputTest, OutputIsUnchanged) {
@@ -104,7 +83,7 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
   if (c.mask) tile.maskData = mask.data();
   if (c.transparency) tile.transData = trans.data();
   RunProcessor(tile, c.bitsPerPixel, FlatProfile(c.count, c.profileY, c.profileC),
-               {GoldenRecord(c.edgeSmoothing)}, &mem.record);
+               {DetailedRecord(c.edgeSmoothing)}, &mem.record);
   const uint64_t h = sixteen ? Fnv(px16.data(), px16.size() * 2) : Fnv(px8.data(), px8.size());
   EXPECT_EQ(h, c.expected) << c.name << " got 0x" << std::hex << h;
 }
