@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Image.h"
 #include "core/ImageDataProvider.h"
 #include "core/ImagePSTile.h"
 #include "core/MemoryAllocator.h"
+#include "engine/ImageZPFilter.h"
 
 namespace bench {
 
@@ -226,5 +228,24 @@ class BenchProvider : public CImageCacheableDataProvider {
   std::vector<uint8_t> m_out8;
   std::vector<uint16_t> m_out16;
 };
+
+// The final apply: the whole image in 600-pixel tiles with 92 pixels of
+// padding through the noise filter's scheduler, on `tasks` tasks.
+inline void FilterWholeImage(BenchProvider& provider, ZPNOISEPROFILE* profile, CImageFilterValueProvider* definitions,
+                             CValueDataList* parameters, int tasks) {
+  CImage image;
+  image.SetSize(provider.GetImageWidth(), provider.GetImageHeight());
+  image.SetTileSize(600, 92);
+  image.SetDataProvider(&provider);
+  image.CreateTiles();
+  CImageZPFilter filter;
+  filter.SetProfile(profile);
+  filter.SetValueProvider(definitions);
+  filter.Init(tasks);
+  filter.SetFilterParam(parameters);
+  for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
+  filter.StartFilter(true, &image);
+  image.DeleteTiles();
+}
 
 }  // namespace bench

@@ -145,21 +145,7 @@ void BM_Image(benchmark::State& state) {
   ZPNOISEPROFILE profile = DefaultProfile();
   CValueDataList parameters = DefaultParameters();
   ResetPeakResident();
-  for (auto _ : state) {
-    CImage image;
-    image.SetSize(source.width, source.height);
-    image.SetTileSize(kTileSize, kPadding);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
-    CImageZPFilter filter;
-    filter.SetProfile(&profile);
-    filter.SetValueProvider(&definitions);
-    filter.Init(tasks);
-    filter.SetFilterParam(&parameters);
-    for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
-    filter.StartFilter(true, &image);
-    image.DeleteTiles();
-  }
+  for (auto _ : state) FilterWholeImage(provider, &profile, &definitions, &parameters, tasks);
   state.counters["MP/s"] = benchmark::Counter(source.width * static_cast<double>(source.height) / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = PeakResidentMiB();

@@ -15,7 +15,6 @@
 #include "BenchMemory.h"
 #include "ImageZPProfiler.h"
 #include "ZephyraDefaults.h"
-#include "core/Image.h"
 #include "core/TextUtils.h"
 #include "engine/ColorTables.h"
 #include "engine/ImageZPFilter.h"
@@ -24,8 +23,6 @@ namespace {
 
 using namespace bench;
 
-constexpr int kTileSize = 600;
-constexpr int kPadding = 92;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
@@ -41,24 +38,12 @@ const SourceImage& Source(bool sixteen) {
   return *image;
 }
 
-// The profiling pass as the product object runs it: the whole image in
-// 600-pixel tiles with 92 pixels of padding.
+// The profiling pass as the product object runs it.
 ZPNOISEPROFILE Profile(BenchProvider& provider, int tasks) {
-  CImage image;
-  image.SetSize(provider.GetImageWidth(), provider.GetImageHeight());
-  image.SetTileSize(kTileSize, kPadding);
-  image.SetDataProvider(&provider);
-  image.CreateTiles();
   ZPNOISEPROFILE profile{};
-  {
-    CImageZPProfiler profiler;
-    profiler.SetProfile(&profile);
-    profiler.Init(tasks);
-    for (int i = 0; i < image.GetTileCount(); ++i) profiler.AddTile(image.GetTile(i), false, nullptr);
-    profiler.BuildProfile(&image);
-    profiler.StopFilter();
-  }
-  image.DeleteTiles();
+  CImageZPProfiler profiler;
+  profiler.SetProfile(&profile);
+  profiler.ProfileImage(&provider, tasks);
   return profile;
 }
 
@@ -95,21 +80,7 @@ void BM_ZephyraPreset(benchmark::State& state) {
   DefaultDefinitions definitions;
   CValueDataList parameters = PresetParameters(preset);
   ResetPeakResident();
-  for (auto _ : state) {
-    CImage image;
-    image.SetSize(kWidth, kHeight);
-    image.SetTileSize(kTileSize, kPadding);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
-    CImageZPFilter filter;
-    filter.SetProfile(&profile);
-    filter.SetValueProvider(&definitions);
-    filter.Init(tasks);
-    filter.SetFilterParam(&parameters);
-    for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
-    filter.StartFilter(true, &image);
-    image.DeleteTiles();
-  }
+  for (auto _ : state) FilterWholeImage(provider, &profile, &definitions, &parameters, tasks);
   state.counters["MP/s"] =
       benchmark::Counter(kWidth * static_cast<double>(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = PeakResidentMiB();

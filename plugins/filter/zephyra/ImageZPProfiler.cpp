@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Image.h"
+#include "core/ImageDataProvider.h"
 #include "core/ImageFilter.h"
 #include "core/ImageTile.h"
 #include "engine/FilterProcessor.h"
@@ -250,6 +251,23 @@ bool CImageZPProfiler::BuildProfile(CImage* image) {
   m_Sections.clear();
   m_Sections.shrink_to_fit();
   return true;
+}
+
+bool CImageZPProfiler::ProfileImage(CImageCacheableDataProvider* provider, int tasks) {
+  if (!GetProfile()) return false;
+  CImage image;
+  if (provider) image.SetSize(provider->GetImageWidth(), provider->GetImageHeight());
+  image.SetTileSize(kTileSize, kTilePadding);
+  image.SetForced8Bit(false);
+  image.SetDataProvider(provider);
+  if (provider) image.CreateTiles();
+  Init(tasks);
+  for (int i = 0; i < image.GetTileCount(); ++i) AddTile(image.GetTile(i), false, nullptr);
+  const bool built = BuildProfile(&image);
+  // The finished entries refer to the tiles deleted below.
+  StopFilter();
+  image.DeleteTiles();
+  return built;
 }
 
 void CImageZPProfiler::FillProfile(ZPNOISEPROFILE* profile, bool scaled, bool luminanceOnly,

@@ -21,12 +21,15 @@
 TARVELLO_NS_BEGIN
 
 class CImage;
+class CImageCacheableDataProvider;
 
 class CImageZPProfiler : public CImageZPBaseFilter {
  public:
   // Levels the profile fills, and the largest noise value it keeps.
   static constexpr int kProfileLevels = 6;
   static constexpr int kMaxNoiseValue = 21906;
+  static constexpr int kTileSize = 600;
+  static constexpr int kTilePadding = 92;
 
   CImageZPProfiler() = default;
   // Collects running tiles and frees every pooled work record.
@@ -59,6 +62,13 @@ class CImageZPProfiler : public CImageZPBaseFilter {
   // every tile of the image (AddTile(tile, false, nullptr)). False, and
   // nothing touched, when no profile was given.
   virtual bool BuildProfile(CImage* image);
+
+  // The whole pass over the image a provider serves, in the tiling of the
+  // final apply (600-pixel tiles, 92 pixels of padding): the tiles are made,
+  // measured on at most `tasks` tasks into the profile given with
+  // SetProfile, and deleted again. Without a provider (no image) no tile is
+  // measured. False when no profile was given.
+  bool ProfileImage(CImageCacheableDataProvider* provider, int tasks);
 
   // Reduces the per-tile measurements of `tiles` tiles to the profile:
   // levels 0..5 get summed weights and averaged noise values; scaled

@@ -7,7 +7,6 @@
 
 #include "ImageZPProfiler.h"
 #include "core/Application.h"
-#include "core/Image.h"
 #include "core/ImageDataProvider.h"
 #include "core/PluginMain.h"
 #include "engine/ImageZPFilter.h"
@@ -18,9 +17,6 @@
 TARVELLO_NS_BEGIN
 
 namespace {
-
-constexpr int kProfileTileSize = 600;
-constexpr int kProfileTilePadding = 92;
 
 // The noise filter of one host call: it owns the profile it reads on every
 // tile run, and frees it together with itself.
@@ -100,25 +96,10 @@ void CZPApplication::BuildProfile() {
   }
   if (threads == 0) threads = application->GetNumberOfCores();
 
-  // The About call has no image: the image stays empty and queues no tile.
-  auto* provider = dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider());
-  CImage image;
-  if (provider) image.SetSize(provider->GetImageWidth(), provider->GetImageHeight());
-  image.SetTileSize(kProfileTileSize, kProfileTilePadding);
-  image.SetForced8Bit(false);
-  image.SetDataProvider(provider);
-  if (provider) image.CreateTiles();
-
-  {
-    CImageZPProfiler profiler;
-    profiler.SetProfile(filter->GetProfile());
-    profiler.Init(threads);
-    for (int i = 0; i < image.GetTileCount(); ++i) profiler.AddTile(image.GetTile(i), false, nullptr);
-    profiler.BuildProfile(&image);
-    // The finished entries refer to the tiles deleted below.
-    profiler.StopFilter();
-  }
-  image.DeleteTiles();
+  // The About call has no image: no tile is measured.
+  CImageZPProfiler profiler;
+  profiler.SetProfile(filter->GetProfile());
+  profiler.ProfileImage(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()), threads);
 }
 
 TARVELLO_NS_END

@@ -201,21 +201,12 @@ class NoiseProfilerPass : public ::testing::Test {
   static ZPNOISEPROFILE Profile(int width, int height, bool sixteenBit, FakeImageProvider::SourceFn source,
                                 int tasks = 4, CImageZPProfiler* observed = nullptr) {
     FakeImageProvider provider(width, height, sixteenBit, std::move(source));
-    CImage image;
-    image.SetSize(width, height);
-    image.SetTileSize(600, 92);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
     ZPNOISEPROFILE profile{};
     CImageZPProfiler local;
     CImageZPProfiler& profiler = observed ? *observed : local;
     profiler.SetProfile(&profile);
-    profiler.Init(tasks);
-    for (int i = 0; i < image.GetTileCount(); ++i) profiler.AddTile(image.GetTile(i), false, nullptr);
-    EXPECT_TRUE(profiler.BuildProfile(&image));
+    EXPECT_TRUE(profiler.ProfileImage(&provider, tasks));
     EXPECT_EQ(profiler.GetError(), 0);
-    profiler.StopFilter();
-    image.DeleteTiles();
     return profile;
   }
 
@@ -233,7 +224,10 @@ TEST_F(NoiseProfilerPass, WithoutAProfileNothingIsDone) {
   CImageZPProfiler profiler;
   CImage image;
   EXPECT_FALSE(profiler.BuildProfile(&image));
+  FakeImageProvider provider(10, 10, false, [](int, int, int) { return 0; });
+  EXPECT_FALSE(profiler.ProfileImage(&provider, 1));
   EXPECT_FALSE(profiler.IsProfiling());
+  EXPECT_EQ(provider.loads, 0);
 }
 
 TEST_F(NoiseProfilerPass, AFlatGreyImageHasTheMinimumNoiseEverywhere) {

@@ -124,6 +124,18 @@ class ZephyraRun : public core_test::SettingsTest {
     ASSERT_TRUE(application.SavePreferences());
   }
 
+  // The clean photograph, with Gaussian noise of sigma 10, and Zephyra's
+  // result at the default settings (a first run: no last-used values).
+  std::tuple<std::unique_ptr<ph::Document>, std::unique_ptr<ph::Document>, std::unique_ptr<ph::Document>>
+  FilterNoisyPhoto() {
+    AcceptLicence();
+    auto clean = CleanPhoto();
+    auto noisy = Noisy(*clean, 10);
+    ph::WriteImage(*noisy, Scratch("noisy.png"));
+    RunZephyra(Scratch("noisy.png"), Scratch("out.png"));
+    return {std::move(clean), std::move(noisy), ph::ReadImage(Scratch("out.png"))};
+  }
+
   // The names of the built-in presets, in table order.
   static std::vector<std::string> PresetNames() {
     gFilterRecord = nullptr;
@@ -212,12 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ------------------------------------------------------- noise and edges
 
 TEST_F(ZephyraRun, DefaultSettingsRemoveGaussianNoiseFromAPhotograph) {
-  AcceptLicence();
-  auto clean = CleanPhoto();
-  auto noisy = Noisy(*clean, 10);
-  ph::WriteImage(*noisy, Scratch("noisy.png"));
-  RunZephyra(Scratch("noisy.png"), Scratch("out.png"));
-  auto out = ph::ReadImage(Scratch("out.png"));
+  auto [clean, noisy, out] = FilterNoisyPhoto();
   const double before = Psnr(noisy->layer(0), clean->layer(0));
   const double after = Psnr(out->layer(0), clean->layer(0));
   RecordProperty("psnr_noisy_db", std::to_string(before));
@@ -228,12 +235,7 @@ TEST_F(ZephyraRun, DefaultSettingsRemoveGaussianNoiseFromAPhotograph) {
 }
 
 TEST_F(ZephyraRun, EdgesStayWhereTheyWere) {
-  AcceptLicence();
-  auto clean = CleanPhoto();
-  auto noisy = Noisy(*clean, 10);
-  ph::WriteImage(*noisy, Scratch("noisy.png"));
-  RunZephyra(Scratch("noisy.png"), Scratch("out.png"));
-  auto out = ph::ReadImage(Scratch("out.png"));
+  auto [clean, noisy, out] = FilterNoisyPhoto();
   const int32_t w = clean->width(), h = clean->height();
   const std::vector<double> g0 = GradientMagnitude(clean->layer(0));
   const std::vector<double> g1 = GradientMagnitude(out->layer(0));
