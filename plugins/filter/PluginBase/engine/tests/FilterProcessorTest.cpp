@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -324,6 +325,38 @@ TEST(CreateTilePyramid, HalvesTheSizeRoundingUpAndAveragesByOpacity) {
   const int q = 4 * (20 + 30 + 70 + 80) / 4;
   EXPECT_EQ(l1.srcY[1], (q & 3) == 3 ? (q >> 2) + 1 : q >> 2);
   EXPECT_EQ(l1.opacity[1], 0);
+}
+
+// Each level is half the previous one rounded up, and only as many levels
+// as the profile has are built.
+TEST(CreateTilePyramid, LevelSizesFollowTheProfileCount) {
+  const int w = 101;
+  const int h = 67;
+  const int sizes[6][2] = {{101, 67}, {51, 34}, {26, 17}, {13, 9}, {7, 5}, {4, 3}};
+  for (const int count : {4, 6}) {
+    Memory mem(w, h, false);
+    constexpr int32_t kUntouched = 0x7A7A7A7A;
+    for (int l = 1; l < kEngineLevels; ++l) {
+      std::fill(mem.record.level[l].srcY, mem.record.level[l].srcY + ZPFilterLevelElements(w, h, l), kUntouched);
+    }
+    ZPNOISEPROFILE profile = FlatProfile(count, 10, 10);
+    PlaneProcessor p;
+    p.filterMemory = &mem.record;
+    p.profile = &profile;
+    p.y.assign(w * h, 1000);
+    ZPIMAGETILE tile = Tile(nullptr, w, h, 0, 0);
+    p.CreateTilePyramid(&tile);
+    for (int l = 1; l < 6; ++l) {
+      const int32_t* plane = mem.record.level[l].srcY;
+      const int n = sizes[l][0] * sizes[l][1];
+      if (l < count) {
+        EXPECT_EQ(plane[n - 1], 1000) << count << " " << l;
+        EXPECT_EQ(plane[n], kUntouched) << count << " " << l;
+      } else {
+        EXPECT_EQ(plane[0], kUntouched) << count << " " << l;
+      }
+    }
+  }
 }
 
 TEST(CreateTilePyramid, RoundsUpOnlyAtThreeQuarters) {
