@@ -432,6 +432,22 @@ TEST_F(ZephyraRun, ARecordedDialogRunReplaysSilentlyOnAnotherImage) {
 
 // ------------------------------------------------ plughost's preset options
 
+TEST_F(ZephyraRun, ASilentRunWithAPresetRecordsThatPreset) {
+  AcceptLicence();
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("a.png"));
+  ph::WriteImage(*Noisy(*CleanPhoto(), 12, 5), Scratch("b.png"));
+  RunZephyra(Scratch("a.png"), Scratch("a-out.png"), {"--preset", "Portrait", "--record", Scratch("portrait.action")});
+  // Other settings in between: the replay must not depend on the last-used values.
+  RunZephyra(Scratch("a.png"), Scratch("a-other.png"), {"--preset", "Landscape"});
+  const pt::ProcessResult r =
+      Run({"--quiet", "play", Scratch("portrait.action"), Scratch("b.png"), Scratch("b-replayed.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  RunZephyra(Scratch("b.png"), Scratch("b-portrait.png"), {"--preset", "Portrait"});
+  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("b-replayed.png"))->layer(0),
+                                ph::ReadImage(Scratch("b-portrait.png"))->layer(0)),
+            "");
+}
+
 TEST_F(ZephyraRun, PlughostListsTheBuiltInPresetsInTableOrder) {
   const pt::ProcessResult r = Run({"presets", "Zephyra"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
