@@ -93,7 +93,10 @@ function(tarvello_add_filter_plugin name)
     target_link_libraries(${name} PRIVATE tarvello_sdk)
   endif()
   # The entry point may live in the framework archive: make the linker keep it.
+  # A plug-in registers GTK classes whose code must stay mapped as long as the
+  # process lives (GTK cannot be unloaded): the library is never unloaded.
   target_link_options(${name} PRIVATE
+    -Wl,-z,nodelete
     -Wl,--undefined=PluginMain
     -Wl,--version-script=${TARVELLO_EXPORTS_MAP}
     -Wl,-Bsymbolic -Wl,--no-undefined)

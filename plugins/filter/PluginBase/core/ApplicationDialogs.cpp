@@ -7,6 +7,8 @@
 #include "core/ProductIdentity.h"
 #include "ui/CocoaUI.h"
 #include "ui/GenericDialog.h"
+#include "ui/Translator.h"
+#include "workbench/LicenseAgreementDialog.h"
 
 TARVELLO_NS_BEGIN
 
@@ -50,8 +52,20 @@ bool CApplication::ShowLicenseAgreement() {
   return AskLicenseAgreementOnTerminal();
 }
 
-// The workbench's agreement dialog plugs in here.
-LicenseAnswer CApplication::RunLicenseAgreementDialog() { return LicenseAnswer::kUnavailable; }
+LicenseAnswer CApplication::RunLicenseAgreementDialog() {
+#ifdef TARVELLO_NARROW_TEXT
+  return LicenseAnswer::kUnavailable;  // the console shows no agreement
+#else
+  if (!CCocoaUI::IsDisplayAvailable()) return LicenseAnswer::kUnavailable;
+  // The agreement is the run's main dialog while it is up; it lives here.
+  CLicenseAgreementDialog dialog(this, false);
+  CGenericDialog* previous = GetMainWindow();
+  SetMainWindow(&dialog);
+  const bool accepted = dialog.DoModal(nullptr, TRANSLATOR::_LicenseAgreement, false);
+  SetMainWindow(previous);
+  return accepted ? LicenseAnswer::kAccepted : LicenseAnswer::kDeclined;
+#endif
+}
 
 // The workbench's About dialog plugs in here.
 bool CApplication::RunAboutDialog() { return false; }

@@ -277,6 +277,9 @@ class CTempBundle {
 // The window as GTK draws it, rendered into an image (other windows on the
 // same display cannot cover it).
 inline cairo_surface_t* Screenshot(GtkWidget* window) {
+  // Any size allocation still pending is done first.
+  Flush();
+  if (GTK_IS_CONTAINER(window)) gtk_container_check_resize(GTK_CONTAINER(window));
   int w = gtk_widget_get_allocated_width(window), h = gtk_widget_get_allocated_height(window);
   if (w <= 1 || h <= 1) return nullptr;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
