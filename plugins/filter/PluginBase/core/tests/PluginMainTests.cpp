@@ -14,6 +14,7 @@
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "testproduct/TestAddProduct.h"
+#include "ui/GenericDialog.h"
 
 TARVELLO_USING_NS
 
@@ -149,7 +150,20 @@ TEST_F(PluginMainTest, AgreementNotYetAcceptedEndsASilentRunAsCancelledAndWrites
   Fill(host, 20, 20, 3, 255);
   const uint16_t sample = host.Sample(0, 5, 5);
   Silent(host);
+  // With a display the agreement dialog comes up: the user declines it.
+  bool shown = false;
+  const guint decline = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        CGenericDialog* top = CGenericDialog::GetTopModalDialog();
+        if (!top) return G_SOURCE_CONTINUE;
+        *static_cast<bool*>(data) = true;
+        top->DoCancel();
+        return G_SOURCE_REMOVE;
+      },
+      &shown);
   EXPECT_EQ(Call(host, kFilterSelectorStart), kHostErrUserCancelled);
+  if (!shown) g_source_remove(decline);
   EXPECT_EQ(host.Sample(0, 5, 5), sample);
   EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
   EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
