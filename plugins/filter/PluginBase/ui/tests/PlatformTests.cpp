@@ -222,6 +222,67 @@ TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
       gtk_window_get_size(GTK_WINDOW(dialog.GetWindowHandle()), &w, &h);
       return std::to_string(w) + "x" + std::to_string(h) + " realigns " + std::to_string(realigns);
     }();
+    // Centred in the work area, top-down.
+    CDRect frame;
+    dialog.GetBoundsRect(&frame);
+    EXPECT_EQ(frame.left, area.left + (RectWidth(area) - 400) / 2);
+    EXPECT_EQ(frame.top, area.top + (RectHeight(area) - 300 - dialog.GetTitleBarHeight()) / 2);
+    // Move places the frame's top-left corner; SetRect the content.
+    dialog.Move(120, 80);
+    EXPECT_TRUE(RunUntil([&] {
+      dialog.GetBoundsRect(&frame);
+      return frame.left == 120 && frame.top == 80;
+    }));
+    CDRect content = MakeCDRect(200, 300, 450, 650);
+    dialog.SetRect(&content);
+    EXPECT_TRUE(RunUntil([&] {
+      dialog.GetBoundsRect(&frame);
+      return frame.left == 300 && frame.top == 200 - dialog.GetTitleBarHeight() && RectWidth(frame) == 350;
+    }));
+    dialog.GetLocalRect(&local);
+    EXPECT_EQ(local, MakeCDRect(0, 0, 250, 350));
+    dialog.CloseDialog(1);
+  });
+}
+
+// A pop-up list window attached to a dialog: deactivated when the dialog's
+// window changes activation, and gone from the dialog's list when deleted.
+TEST(Modeless, PopUpsAreDeactivatedWithTheirDialogAndForgottenWhenDeleted) {
+  RequireDisplay();
+  CTestDialog dialog;
+  std::vector<bool> popupActivations;
+  RunModal(&dialog, [&] {
+    auto* popup = new CTestDialog();
+    popup->onActivate = [&](bool active) { popupActivations.push_back(active); };
+    ASSERT_TRUE(popup->DoModeless(&dialog, nullptr, false, false));
+    EXPECT_TRUE(popup->IsModeless());
+    ASSERT_NE(popup->GetWindowHandle(), nullptr);
+    GObject* container = nullptr;
+    g_object_get(popup->GetWindowHandle(), "container", &container, nullptr);
+    EXPECT_EQ(container, G_OBJECT(dialog.GetWindowHandle()));
+    if (container) g_object_unref(container);
+    // The pop-up is placed and shown by its owner.
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(popup->GetWindowHandle())));
+    CDRect r = MakeCDRect(100, 100, 300, 250);
+    popup->SetRect(&r);
+    popup->ShowControl(true);
+    // Escape and Return do not close a pop-up.
+    CUIPoint m = At(0, 0);
+    CCocoaUI::proxy->Dialog_DoKeyDown(popup, &m, KEY_ESCAPE);
+    EXPECT_EQ(popup->GetDialogResult(), 0);
+    auto focus = [&](bool in) {
+      GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
+      e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(dialog.GetWindowHandle()))));
+      e->focus_change.in = in;
+      gtk_main_do_event(e);
+      gdk_event_free(e);
+    };
+    focus(false);
+    EXPECT_EQ(popupActivations, (std::vector<bool>{false}));
+    delete popup;
+    // The dialog's window no longer knows the pop-up.
+    focus(true);
+    EXPECT_EQ(popupActivations, (std::vector<bool>{false}));
     dialog.CloseDialog(1);
   });
 }
