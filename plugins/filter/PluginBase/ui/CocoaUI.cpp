@@ -57,6 +57,16 @@ void GiveFocusBack(CGenericControl* control) {
   if (CGenericDialog* dialog = control->GetDialog()) dialog->SetFocus();
 }
 
+// A mouse event on a control's view: the control becomes its dialog's hot
+// control (no enter or leave on this road).
+CGenericControl* PressedControl(void* control, const CUIPoint* point, CDPoint& local) {
+  if (!control) return nullptr;
+  CGenericControl* c = AsControl(control);
+  local = CMacImplCommonUIProxy::GetCDPoint(point);
+  MakeHot(c);
+  return c;
+}
+
 void SetCursorFor(CGenericControl* control, CDPoint* point) {
   if (!CGenericControl::IsAlive(control)) return;
   if (control->OnSetCursor(point)) return;
@@ -243,10 +253,9 @@ void CMacImplCommonUIProxy::Control_DoDraw(void* control) {
 }
 
 void CMacImplCommonUIProxy::Control_DoMouseDown(void* control, const CUIPoint* point, int clicks) {
-  if (!control) return;
-  CGenericControl* c = AsControl(control);
-  CDPoint p = GetCDPoint(point);
-  MakeHot(c);
+  CDPoint p;
+  CGenericControl* c = PressedControl(control, point, p);
+  if (!c) return;
   c->SetFocus();
   if (!CGenericControl::IsAlive(c)) return;
   if (clicks == 2) {
@@ -261,29 +270,26 @@ void CMacImplCommonUIProxy::Control_DoMouseDown(void* control, const CUIPoint* p
 }
 
 void CMacImplCommonUIProxy::Control_DoMouseUp(void* control, const CUIPoint* point) {
-  if (!control) return;
-  CGenericControl* c = AsControl(control);
-  CDPoint p = GetCDPoint(point);
-  MakeHot(c);
+  CDPoint p;
+  CGenericControl* c = PressedControl(control, point, p);
+  if (!c) return;
   c->StopTracking();
   c->OnMouseUp(&p);
   GiveFocusBack(c);
 }
 
 void CMacImplCommonUIProxy::Control_DoMouseTrack(void* control, const CUIPoint* point) {
-  if (!control) return;
-  CGenericControl* c = AsControl(control);
-  CDPoint p = GetCDPoint(point);
-  MakeHot(c);
+  CDPoint p;
+  CGenericControl* c = PressedControl(control, point, p);
+  if (!c) return;
   c->StartTracking();
   c->OnMouseTrack(&p);
 }
 
 void CMacImplCommonUIProxy::Control_DoRMouseDown(void* control, const CUIPoint* point) {
-  if (!control) return;
-  CGenericControl* c = AsControl(control);
-  CDPoint p = GetCDPoint(point);
-  MakeHot(c);
+  CDPoint p;
+  CGenericControl* c = PressedControl(control, point, p);
+  if (!c) return;
   c->SetFocus();
   if (!CGenericControl::IsAlive(c)) return;
   c->OnRMouseDown(&p);

@@ -391,6 +391,32 @@ int CountClick(GtkWidget* widget, GdkEventButton* event) {
   return gClicks.count;
 }
 
+// The "control" property of the control view and the text field.
+template <class View>
+void SetControlProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+  if (id == PROP_CONTROL)
+    reinterpret_cast<View*>(object)->control = g_value_get_pointer(value);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+template <class View>
+void GetControlProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+  if (id == PROP_CONTROL)
+    g_value_set_pointer(value, reinterpret_cast<View*>(object)->control);
+  else
+    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+// The control a view stands for and the toolkit window it is in, when both
+// are there and the window has a proxy.
+template <class View>
+bool EventTarget(GtkWidget* widget, View*& self, CocoaWindow*& window) {
+  self = reinterpret_cast<View*>(widget);
+  window = WindowOf(widget);
+  return self->control && window && window->proxy;
+}
+
 void ControlInit(GTypeInstance* instance, gpointer) {
   CocoaControl* self = AsControl(instance);
   self->control = nullptr;
@@ -405,24 +431,10 @@ void ControlDispose(GObject* object) {
   G_OBJECT_CLASS(gControlParent)->dispose(object);
 }
 
-void ControlSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
-  if (id == PROP_CONTROL)
-    AsControl(object)->control = g_value_get_pointer(value);
-  else
-    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-void ControlGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-  if (id == PROP_CONTROL)
-    g_value_set_pointer(value, AsControl(object)->control);
-  else
-    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
 gboolean ControlDraw(GtkWidget* widget, cairo_t* cr) {
-  CocoaControl* self = AsControl(widget);
-  CocoaWindow* window = WindowOf(widget);
-  if (!self->control || !window || !window->proxy) return TRUE;
+  CocoaControl* self;
+  CocoaWindow* window;
+  if (!EventTarget(widget, self, window)) return TRUE;
   g_object_set_data(G_OBJECT(widget), TARVELLO_VIEW_CAIRO_KEY, cr);
   window->proxy->Control_DoDraw(self->control);
   g_object_set_data(G_OBJECT(widget), TARVELLO_VIEW_CAIRO_KEY, nullptr);
@@ -430,10 +442,10 @@ gboolean ControlDraw(GtkWidget* widget, cairo_t* cr) {
 }
 
 gboolean ControlButtonPress(GtkWidget* widget, GdkEventButton* event) {
-  CocoaControl* self = AsControl(widget);
   if (event->type != GDK_BUTTON_PRESS) return TRUE;  // GDK's own double and triple clicks
-  CocoaWindow* window = WindowOf(widget);
-  if (!self->control || !window || !window->proxy) return TRUE;
+  CocoaControl* self;
+  CocoaWindow* window;
+  if (!EventTarget(widget, self, window)) return TRUE;
   CUIPoint p{event->x, event->y};
   if (event->button == 1) {
     int clicks = CountClick(widget, event);
@@ -446,9 +458,9 @@ gboolean ControlButtonPress(GtkWidget* widget, GdkEventButton* event) {
 }
 
 gboolean ControlButtonRelease(GtkWidget* widget, GdkEventButton* event) {
-  CocoaControl* self = AsControl(widget);
-  CocoaWindow* window = WindowOf(widget);
-  if (event->button == 1 && self->control && window && window->proxy) {
+  CocoaControl* self;
+  CocoaWindow* window;
+  if (event->button == 1 && EventTarget(widget, self, window)) {
     CUIPoint p{event->x, event->y};
     window->proxy->Control_DoMouseUp(self->control, &p);
   }
@@ -456,9 +468,9 @@ gboolean ControlButtonRelease(GtkWidget* widget, GdkEventButton* event) {
 }
 
 gboolean ControlMotion(GtkWidget* widget, GdkEventMotion* event) {
-  CocoaControl* self = AsControl(widget);
-  CocoaWindow* window = WindowOf(widget);
-  if (!self->control || !window || !window->proxy) return TRUE;
+  CocoaControl* self;
+  CocoaWindow* window;
+  if (!EventTarget(widget, self, window)) return TRUE;
   if (event->state & GDK_BUTTON1_MASK) {
     CUIPoint p{event->x, event->y};
     window->proxy->Control_DoMouseTrack(self->control, &p);
@@ -476,9 +488,9 @@ gboolean ControlMotion(GtkWidget* widget, GdkEventMotion* event) {
 gboolean ControlEnter(GtkWidget* widget, GdkEventCrossing* event) {
   if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
   if (event->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) return FALSE;
-  CocoaControl* self = AsControl(widget);
-  CocoaWindow* window = WindowOf(widget);
-  if (!self->control || !window || !window->proxy) return FALSE;
+  CocoaControl* self;
+  CocoaWindow* window;
+  if (!EventTarget(widget, self, window)) return FALSE;
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
   CUIPoint p{event->x + a.x, event->y + a.y};
@@ -487,9 +499,9 @@ gboolean ControlEnter(GtkWidget* widget, GdkEventCrossing* event) {
 }
 
 gboolean ControlScroll(GtkWidget* widget, GdkEventScroll* event) {
-  CocoaControl* self = AsControl(widget);
-  CocoaWindow* window = WindowOf(widget);
-  if (!self->control || !window || !window->proxy) return TRUE;
+  CocoaControl* self;
+  CocoaWindow* window;
+  if (!EventTarget(widget, self, window)) return TRUE;
   int dx = 0, dy = 0;
   switch (event->direction) {
     case GDK_SCROLL_UP: dy = 1; break;
@@ -512,8 +524,8 @@ gboolean ControlScroll(GtkWidget* widget, GdkEventScroll* event) {
 void ControlClassInit(gpointer klass, gpointer) {
   gControlParent = GTK_DRAWING_AREA_CLASS(g_type_class_peek_parent(klass));
   GObjectClass* object = G_OBJECT_CLASS(klass);
-  object->set_property = ControlSetProperty;
-  object->get_property = ControlGetProperty;
+  object->set_property = SetControlProperty<CocoaControl>;
+  object->get_property = GetControlProperty<CocoaControl>;
   object->dispose = ControlDispose;
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->draw = ControlDraw;
@@ -533,20 +545,6 @@ CocoaTextField* AsTextField(gpointer p) { return reinterpret_cast<CocoaTextField
 
 void TextFieldInit(GTypeInstance* instance, gpointer) { AsTextField(instance)->control = nullptr; }
 
-void TextFieldSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
-  if (id == PROP_CONTROL)
-    AsTextField(object)->control = g_value_get_pointer(value);
-  else
-    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-void TextFieldGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-  if (id == PROP_CONTROL)
-    g_value_set_pointer(value, AsTextField(object)->control);
-  else
-    G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
 gboolean TextFieldKeyPress(GtkWidget* widget, GdkEventKey* event) {
   // Tab acts on its release (the next text field takes the focus).
   if (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab)
@@ -556,10 +554,10 @@ gboolean TextFieldKeyPress(GtkWidget* widget, GdkEventKey* event) {
 
 gboolean TextFieldKeyRelease(GtkWidget* widget, GdkEventKey* event) {
   GTK_WIDGET_CLASS(gTextFieldParent)->key_release_event(widget, event);
-  CocoaTextField* self = AsTextField(widget);
-  CocoaWindow* window = WindowOf(widget);
+  CocoaTextField* self;
+  CocoaWindow* window;
   int code = MacKeyCodeFromEvent(event);
-  if (!self->control || !window || !window->proxy || code < 0) return TRUE;
+  if (!EventTarget(widget, self, window) || code < 0) return TRUE;
   if (!window->proxy->Control_DoTextKeyUp(self->control, code) && window->proxy) {
     // Keys the field does not act on still reach the focus control's key-up.
     CUIPoint mouse = CocoaWindowMousePoint(GTK_WIDGET(window));
@@ -571,8 +569,8 @@ gboolean TextFieldKeyRelease(GtkWidget* widget, GdkEventKey* event) {
 void TextFieldClassInit(gpointer klass, gpointer) {
   gTextFieldParent = GTK_ENTRY_CLASS(g_type_class_peek_parent(klass));
   GObjectClass* object = G_OBJECT_CLASS(klass);
-  object->set_property = TextFieldSetProperty;
-  object->get_property = TextFieldGetProperty;
+  object->set_property = SetControlProperty<CocoaTextField>;
+  object->get_property = GetControlProperty<CocoaTextField>;
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->key_press_event = TextFieldKeyPress;
   widget->key_release_event = TextFieldKeyRelease;

@@ -12,11 +12,6 @@ using namespace uitest;
 
 namespace {
 
-class ActionDialog : public CTestDialog {
- public:
-  std::vector<int> actions;
-  void OnAction(CGenericControl*, CDPoint*, int actionId) override { actions.push_back(actionId); }
-};
 
 // Counts its redraw requests and its presses (with the time of each).
 class CountingButton : public CGenericButton {
@@ -39,7 +34,7 @@ class CountingButton : public CGenericButton {
 };
 
 TEST(Buttons, ClickSendsTheActionOnlyWhenReleasedInside) {
-  ActionDialog dialog;
+  CTestDialog dialog;
   auto* button = static_cast<CountingButton*>(dialog.AddElementSafe(new CountingButton(&dialog, UI_TEXT("Go"))));
   CDRect r = MakeCDRect(0, 0, 23, 90);
   button->SetRect(&r);
@@ -57,7 +52,7 @@ TEST(Buttons, ClickSendsTheActionOnlyWhenReleasedInside) {
 }
 
 TEST(Buttons, RedrawsWhenItsLookChangesOnly) {
-  ActionDialog dialog;
+  CTestDialog dialog;
   auto* button = static_cast<CountingButton*>(dialog.AddElementSafe(new CountingButton(&dialog, UI_TEXT("Go"))));
   CDPoint p = MakeCDPoint(3, 3);
   button->OnMouseEnter();
@@ -79,7 +74,7 @@ TEST(Buttons, RedrawsWhenItsLookChangesOnly) {
 
 TEST(Buttons, ARepeatingButtonPressesAgainAfter500MsThenEvery100Ms) {
   RequireDisplay();
-  ActionDialog dialog;
+  CTestDialog dialog;
   CountingButton* button = nullptr;
   dialog.declare = [&](CTestDialog* d) {
     button = static_cast<CountingButton*>(d->AddElementSafe(new CountingButton(d, UI_TEXT("+"))));

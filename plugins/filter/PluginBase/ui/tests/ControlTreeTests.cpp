@@ -123,29 +123,17 @@ TEST(State, TextToolTipAndWidth) {
 }
 
 // Actions travel up the parent chain to the dialog.
-class ActionDialog : public CTestDialog {
- public:
-  int lastAction = -1;
-  CGenericControl* lastSource = nullptr;
-  void OnAction(CGenericControl* source, CDPoint*, int actionId) override {
-    lastAction = actionId;
-    lastSource = source;
-  }
-};
-
 TEST(Actions, ReachTheDialogThroughTheParents) {
-  ActionDialog dialog;
+  CTestDialog dialog;
   auto* group = static_cast<CGenericContainer*>(dialog.AddElementSafe(new CGenericContainer(&dialog, nullptr)));
   auto* button = static_cast<CGenericButton*>(group->AddElementSafe(new CGenericButton(group, UI_TEXT("Go"))));
   button->SetActionID(4711);
   CDPoint p = MakeCDPoint(1, 1);
   button->OnClicked(&p);
-  EXPECT_EQ(dialog.lastAction, 4711);
-  EXPECT_EQ(dialog.lastSource, button);
-  dialog.lastAction = -1;
   button->SetActionID(0);
   button->OnClicked(&p);
-  EXPECT_EQ(dialog.lastAction, -1);
+  EXPECT_EQ(dialog.actions, (std::vector<int>{4711}));
+  EXPECT_EQ(dialog.actionSources, (std::vector<CGenericControl*>{button}));
 }
 
 // ---------------------------------------------------------------------------

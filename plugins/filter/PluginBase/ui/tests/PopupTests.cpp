@@ -71,11 +71,6 @@ class MenuProvider : public CContextMenuProvider {
   }
 };
 
-class MenuDialog : public CTestDialog {
- public:
-  std::vector<int> actions;
-  void OnAction(CGenericControl*, CDPoint*, int actionId) override { actions.push_back(actionId); }
-};
 
 class MenuControl : public CRecordingControl {
  public:
@@ -85,7 +80,7 @@ class MenuControl : public CRecordingControl {
 };
 
 TEST_F(Popup, AContextMenuRunsNestedAndReturnsTheChosenItem) {
-  MenuDialog d;
+  CTestDialog d;
   MenuControl* control = nullptr;
   d.declare = [&](CTestDialog* dd) {
     control = static_cast<MenuControl*>(dd->AddElementSafe(new MenuControl(dd, "M", nullptr)));

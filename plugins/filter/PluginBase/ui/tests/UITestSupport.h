@@ -33,6 +33,9 @@ class CTestDialog : public CGenericDialog {
   std::function<void(bool)> onActivate;
   std::vector<std::string>* log = nullptr;
   int resetMode = 0;
+  // Every action that reached the dialog, with its source.
+  std::vector<int> actions;
+  std::vector<CGenericControl*> actionSources;
 
   CTestDialog() : CGenericDialog(nullptr) {}
   void DeclareDialog() override {
@@ -69,6 +72,10 @@ class CTestDialog : public CGenericDialog {
   bool OnKeyDown(int key) override {
     if (log) log->push_back("dialog.keyDown(" + std::to_string(key) + ")");
     return false;
+  }
+  void OnAction(CGenericControl* source, CDPoint*, int actionId) override {
+    actions.push_back(actionId);
+    actionSources.push_back(source);
   }
 };
 
