@@ -3,12 +3,12 @@
 // menu. The view operations are in GenericControlPlatform.cpp.
 #include "ui/GenericControl.h"
 
+#include <unordered_set>
+
 #include "ui/ContextMenu.h"
 #include "ui/GenericDialog.h"
-#include "ui/MacControlDC.h"
 #include "ui/Keys.h"
-
-#include <unordered_set>
+#include "ui/MacControlDC.h"
 
 TARVELLO_NS_BEGIN
 

@@ -2,10 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 TARVELLO_NS_BEGIN
 

@@ -493,6 +493,24 @@ TEST(ContextMenuProviders, SharedByNameBuiltOnceReleasedByTheLastControl) {
   EXPECT_EQ(CContextMenuProvider::providers.count(UI_TEXT("Q")), 0u);
 }
 
+// The provider deletes itself through its base: the derived part goes too.
+class OwningProvider : public CContextMenuProvider {
+ public:
+  static bool* destroyed;
+  ~OwningProvider() override { *destroyed = true; }
+  void ConstructMenu() override {}
+};
+bool* OwningProvider::destroyed = nullptr;
+
+TEST(ContextMenuProviders, TheLastReleaseDestroysTheWholeProvider) {
+  bool destroyed = false;
+  OwningProvider::destroyed = &destroyed;
+  auto* p = static_cast<CContextMenuProvider*>(CContextMenuProvider::Get<OwningProvider>(UI_TEXT("Owning")));
+  p->GetMenu();
+  p->Release();
+  EXPECT_TRUE(destroyed);
+}
+
 TEST(ContextMenus, ItemsChecksAndTopLevelOnlyChanges) {
   CContextMenu sub;
   sub.AddItem(UI_TEXT("Inner"), 7);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "UITestSupport.h"
+#include "ui/FilterParamGroup.h"
 #include "ui/MacControlDC.h"
 
 using namespace uitest;
@@ -410,6 +413,72 @@ TEST(ButtonFaces, FocusFrameAndFlatFace) {
   EXPECT_EQ(canvas.Pixel(25, 30), dc.Lighten3DColor(dc.Lighten3DColor(base)));
   EXPECT_EQ(canvas.Pixel(25, 31), dc.Lighten3DColor(base));
   EXPECT_EQ(canvas.Pixel(25, 51), base);
+}
+
+// Parameter groups: frame, title bar and body by border style.
+struct GroupFrameCase {
+  const char* name;
+  int style;
+  const UIChar* title;
+  // Points and the colour each must have, as functions of the context.
+  std::vector<std::tuple<int, int, CDColor (*)(MacControlDC&)>> expect;
+};
+
+CDColor TitleBar(MacControlDC& dc) { return dc.Get3DDarkColor(); }
+CDColor TitleFrame(MacControlDC& dc) { return dc.Darken3DColor(dc.Get3DDarkColor()); }
+CDColor TitleTopRow(MacControlDC& dc) {
+  return dc.Combine3DColors(dc.Get3DDarkColor(), dc.Lighten3DColor(dc.Get3DDarkColor()), 0.5f);
+}
+CDColor BlackOf(MacControlDC&) { return 0; }
+CDColor Lit(MacControlDC& dc) { return dc.Lighten3DColor(dc.Get3DFaceColor()); }
+CDColor DarkRing(MacControlDC& dc) { return dc.Darken3DColor(dc.Darken3DColor(dc.Get3DFaceColor())); }
+CDColor EngravedBorder(MacControlDC& dc) { return dc.Darken3DColor(dc.Darken3DColor(dc.Get3DLightColor())); }
+CDColor DialogColour(MacControlDC& dc) { return dc.GetDialogColor(); }
+
+class GroupFrames : public ::testing::TestWithParam<GroupFrameCase> {};
+
+TEST_P(GroupFrames, FrameTitleBarAndBody) {
+  const GroupFrameCase& c = GetParam();
+  uitest::CTestDialog dialog;
+  CFilterParamGroup* main = dialog.AddMainGroup();
+  CFilterParamGroup* group = main->AddGroup(c.title);
+  group->SetBorderStyle(c.style);
+  CDRect r = MakeCDRect(0, 0, 60, 100);
+  group->SetRect(&r);
+  CCanvas canvas(100, 60, 0x00FF00FF);
+  MacControlDC dc(group);
+  group->OnDraw(&dc);
+  for (auto& [x, y, colour] : c.expect) EXPECT_EQ(canvas.Pixel(x, y), colour(dc)) << c.name << " at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, GroupFrames,
+    ::testing::Values(
+        // A title bar: the frame shows on the right and bottom, the top row is
+        // a mix of the bar colour and its lighter shade, the body is the face.
+        GroupFrameCase{"titleBar", 0, UI_TEXT("T"),
+                       {{99, 30, TitleFrame}, {50, 59, TitleFrame}, {50, 0, TitleTopRow}, {80, 5, TitleBar},
+                        {80, 25, TitleBar}, {50, 40, Face}, {0, 40, Face}}},
+        GroupFrameCase{"untitledBlackFrame", 3, UI_TEXT(""), {{0, 0, BlackOf}, {99, 59, BlackOf}, {50, 30, Face}}},
+        // A light panel: the title bar in the parent's background, a raised
+        // frame below it.
+        GroupFrameCase{"lightPanel", 1, UI_TEXT("T"),
+                       {{80, 5, DialogColour}, {50, 59, Lit}, {99, 40, Lit}, {50, 22, DarkRing}, {50, 40, LightFace}}},
+        GroupFrameCase{"engraved", 2, UI_TEXT("T"), {{0, 40, EngravedBorder}, {99, 40, EngravedBorder},
+                                                      {50, 45, DarkFace}}}),
+    [](const ::testing::TestParamInfo<GroupFrameCase>& info) { return std::string(info.param.name); });
+
+TEST(GroupFrames, TheMainGroupOfAFixedDialogIsFramed) {
+  uitest::CTestDialog dialog;
+  CFilterParamGroup* main = dialog.AddMainGroup();
+  CDRect r = MakeCDRect(0, 0, 50, 80);
+  main->SetRect(&r);
+  CCanvas canvas(80, 50, 0x00FF00FF);
+  MacControlDC dc(main);
+  main->OnDraw(&dc);
+  EXPECT_EQ(canvas.Pixel(79, 20), dc.Get3DDarkColor());
+  EXPECT_EQ(canvas.Pixel(40, 49), dc.Get3DDarkColor());
+  EXPECT_EQ(canvas.Pixel(40, 20), dc.GetDialogColor());
 }
 
 }  // namespace
