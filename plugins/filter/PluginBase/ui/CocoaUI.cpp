@@ -73,6 +73,19 @@ void SetCursorFor(CGenericControl* control, CDPoint* point) {
   if (CGenericDialog* dialog = control->GetDialog()) dialog->OnSetCursor(point);
 }
 
+// A key event on a dialog: the cursor is brought up to date with the mouse
+// position, and a fresh press or release of the key starts clean. Null when
+// the dialog went away meanwhile.
+CGenericDialog* KeyDialog(void* dialog, const CUIPoint* mouse, int key) {
+  if (!dialog) return nullptr;
+  CGenericDialog* d = AsDialog(dialog);
+  CDPoint p = CMacImplCommonUIProxy::GetCDPoint(mouse);
+  d->OnSetCursor(&p);
+  if (!CGenericDialog::IsValidDialog(d)) return nullptr;
+  d->ClearConsumedKeyDown(key);
+  return d;
+}
+
 }  // namespace
 
 bool CCocoaUI::IsDisplayAvailable() {
@@ -181,12 +194,8 @@ void CMacImplCommonUIProxy::Dialog_DoMouseMove(void* dialog, const CUIPoint* poi
 }
 
 void CMacImplCommonUIProxy::Dialog_DoKeyDown(void* dialog, const CUIPoint* mouse, int key) {
-  if (!dialog) return;
-  CGenericDialog* d = AsDialog(dialog);
-  CDPoint p = GetCDPoint(mouse);
-  d->OnSetCursor(&p);
-  if (!CGenericDialog::IsValidDialog(d)) return;
-  d->ClearConsumedKeyDown(key);
+  CGenericDialog* d = KeyDialog(dialog, mouse, key);
+  if (!d) return;
   // Only a visible, enabled focus control takes keys.
   bool handled = false;
   if (CGenericControl* focus = d->GetFocusControl(); focus && focus != d) handled = focus->OnKeyDown(key);
@@ -208,12 +217,8 @@ void CMacImplCommonUIProxy::Dialog_DoKeyDown(void* dialog, const CUIPoint* mouse
 }
 
 void CMacImplCommonUIProxy::Dialog_DoKeyUp(void* dialog, const CUIPoint* mouse, int key) {
-  if (!dialog) return;
-  CGenericDialog* d = AsDialog(dialog);
-  CDPoint p = GetCDPoint(mouse);
-  d->OnSetCursor(&p);
-  if (!CGenericDialog::IsValidDialog(d)) return;
-  d->ClearConsumedKeyDown(key);
+  CGenericDialog* d = KeyDialog(dialog, mouse, key);
+  if (!d) return;
   bool handled = false;
   if (CGenericControl* focus = d->GetFocusControl(); focus && focus != d) handled = focus->OnKeyUp(key);
   if (!handled && CGenericDialog::IsValidDialog(d)) d->OnKeyUp(key);
