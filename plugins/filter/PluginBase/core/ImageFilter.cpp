@@ -271,7 +271,9 @@ bool CImageFilter::CheckForFilteredTiles(bool waitAll, CImage* image) {
       if (saved) {
         DropProcessing(found);
       } else {
-        FailProcessing(found, code);
+        // A tile that was not written back fails the run, also when the
+        // provider gave no reason.
+        FailProcessing(found, code != 0 ? code : kParamErr);
         if (!waitAll) return moved;
       }
     }
@@ -302,7 +304,10 @@ bool CImageFilter::FilterNextTile(CImage* image) {
   }
   if (!loaded) {
     m_Processing.remove(entry);
-    SetError(code);
+    // A load that fails without an exception could not get its buffers (a
+    // refusal by the host has already reached the host's result): the run
+    // must not end as a success with tiles left unfiltered.
+    SetError(code != 0 ? code : kMemFullErr);
     StopFilter();
     delete entry;
     return false;

@@ -149,8 +149,9 @@ class CImageFilter : public CTimer {
   CValueDataList* GetFilterParam() { return &m_FilterParams; }
 
   // The first error that stopped the scheduler since the last ClearError:
-  // a host code from a failed load or save, or the code of an exception in a
-  // worker task or a host call. 0 when none.
+  // the code of an exception in a load, a save, a worker task or a host
+  // call; kMemFullErr for a load and kParamErr for a save that failed
+  // without one. 0 when none.
   int16_t GetError() const { return m_Error; }
   void ClearError() { m_Error = 0; }
   void SetError(int16_t code);

@@ -61,8 +61,10 @@ class ScriptedApplication : public FakeApplication {
     ++dialogShown;
     return dialogResult;
   }
+  void ReportError(int16_t code) override { reported.push_back(code); }
   bool acceptAgreement = true;
   bool dialogResult = true;
+  std::vector<int16_t> reported;
   int agreementShown = 0;
   int dialogShown = 0;
 };
@@ -171,6 +173,30 @@ TEST_F(ApplicationTest, SilentRunShowsNoDialogAndStillAppliesAndSaves) {
   EXPECT_TRUE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
   EXPECT_EQ(app.GetMainWindow(), nullptr);
   EXPECT_EQ(app.GetUpdater(), nullptr);
+}
+
+// A tile that cannot be read (no memory for its buffers) or written back
+// ends the run with an error: the host must not take a partly filtered
+// image for the result.
+TEST_F(ApplicationTest, ATileThatIsNotFilteredFailsTheRun) {
+  struct Case {
+    const char* name;
+    bool failLoad;
+    int16_t reported;
+  };
+  for (const Case& c : {Case{"load", true, -108}, Case{"save", false, -50}}) {
+    ScriptedApplication app;
+    Build(app, 1, 1);
+    auto* provider = static_cast<FakeImageProvider*>(app.GetImageDataProvider());
+    if (c.failLoad)
+      provider->failLoadAt.insert(2);
+    else
+      provider->failSaveAt = 1;
+    app.SetSilentMode(true);
+    app.Run();
+    EXPECT_EQ(app.reported, (std::vector<int16_t>{c.reported})) << c.name;
+    EXPECT_LT(provider->savedTiles.size(), 4u) << c.name;
+  }
 }
 
 TEST_F(ApplicationTest, CancelledDuringFilteringSavesNothing) {

@@ -308,8 +308,8 @@ TEST_P(SchedulerFailure, StopsTheRunAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SchedulerFailure,
-                         ::testing::Values(FailureCase{"LoadFails", 4, -1, false, 0},
-                                           FailureCase{"SaveFails", -1, 2, false, 0},
+                         ::testing::Values(FailureCase{"LoadFails", 4, -1, false, -108},
+                                           FailureCase{"SaveFails", -1, 2, false, -50},
                                            FailureCase{"TaskThrows", -1, -1, true, -108}),
                          [](const auto& info) { return std::string(info.param.name); });
 
