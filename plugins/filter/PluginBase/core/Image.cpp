@@ -203,6 +203,9 @@ bool CImage::ScaleFrom(CImage* source) {
   if (!source || source->GetTileCount() == 0 || m_TileCount == 0) return false;
   CImageTile* first = source->GetTile(0);
   const int bpp = first->GetBpp();
+  // Decimation keeps the samples' colour space: a tile of Lab samples must
+  // be filtered as Lab at every scale.
+  const bool lab = first->IsLABMode();
   const int bytesPerPixel = IsWide(bpp) ? 6 : 3;
   bool hasPlane[4] = {true, false, false, false};
   for (int plane = 1; plane <= 3; ++plane) hasPlane[plane] = PlaneBuffer(first, plane) != nullptr;
@@ -212,6 +215,7 @@ bool CImage::ScaleFrom(CImage* source) {
     auto* data = dynamic_cast<CImagePSTileData*>(tile->GetData());
     if (!data) return false;
     tile->SetBpp(bpp);
+    tile->SetLABMode(lab);
     const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
     if (!data->GetSourceData() && !data->AllocatePlane(CImagePSTileData::kSource, pixels * bytesPerPixel))
       return false;

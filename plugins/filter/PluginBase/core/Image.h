@@ -68,7 +68,8 @@ class CImage {
   // Copies the geometry: size, tile size, padding, scale, forced 8-bit flag.
   virtual void CopyFrom(CImage* image);
   // Fills this image's tiles by nearest-sample decimation of a larger image
-  // whose tile buffers are loaded. False when a buffer cannot be allocated.
+  // whose tile buffers are loaded; the tiles take the source's depth and Lab
+  // flag. False when a buffer cannot be allocated.
   virtual bool ScaleFrom(CImage* source);
   virtual void ScaleTileFrom(CImageTile* tile, CImage* source, int plane);
   virtual int GetMaxTileWidth();

@@ -363,6 +363,34 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
   EXPECT_GT(host.inRequests.size(), before);
 }
 
+// A preview tile decimated from the full-size copy holds the same kind of
+// samples as that copy, so the engine filters Lab samples as Lab at every
+// preview scale.
+TEST(ImagePSDataProvider, DecimatedCopiesKeepTheLabFlagOfTheirSource) {
+  struct Case {
+    int16_t mode;
+    int preference;
+    bool labFlag;
+  };
+  for (const Case& c : {Case{kHostModeLab, 0, true}, Case{kHostModeRGB, 2, true}, Case{kHostModeLab, 1, false},
+                        Case{kHostModeRGB, 0, false}}) {
+    Doc doc = MakeDoc(64, 32);
+    doc.imageMode = c.mode;
+    FakeFilterHost host(doc);
+    Call call(host);
+    FakeApplication application;
+    application.DeclarePreference('prLb', c.preference);
+    CImagePSDataProvider provider(&application);
+    const size_t requestsAfterInit = host.inRequests.size();
+    CImage half;
+    Configure(half, &provider, 64, 32, 300, 46, 0.5f, true);
+    ASSERT_TRUE(provider.CacheImage(&half, false));
+    EXPECT_EQ(host.inRequests.size(), requestsAfterInit);  // decimated, not read
+    ASSERT_TRUE(provider.LoadTile(half.GetTile(0)));
+    EXPECT_EQ(half.GetTile(0)->IsLABMode(), c.labFlag) << c.mode << " " << c.preference;
+  }
+}
+
 TEST(ImagePSDataProvider, PixelQueriesGiveEightBitColours) {
   for (int depth : {8, 16}) {
     Doc doc = MakeDoc(20, 10, depth);
