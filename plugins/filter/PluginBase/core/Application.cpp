@@ -146,7 +146,14 @@ bool CApplication::Run() {
 
   if (m_Function) m_Function->OnLoadApplication();
 
-  if (!m_SilentMode && !m_UserCancelled && !DoUI()) return false;
+  if (!m_SilentMode && !m_UserCancelled) {
+    const bool confirmed = DoUI();
+    // Preview tiles of the dialog may still be filtering; their tasks read
+    // the colour tables that the entry point frees once the run returns,
+    // also when nothing is applied.
+    if (m_ImageFilter) m_ImageFilter->StopFilter();
+    if (!confirmed) return false;
+  }
   Apply();
   if (m_UserCancelled) return false;
   SavePreferences();

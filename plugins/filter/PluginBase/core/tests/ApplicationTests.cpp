@@ -9,6 +9,7 @@
 #include "FakeImageProvider.h"
 #include "SettingsTestSupport.h"
 #include "core/ApplicationFunction.h"
+#include "core/Image.h"
 #include "core/ImageFilter.h"
 #include "core/MPServices.h"
 
@@ -196,6 +197,43 @@ TEST_F(ApplicationTest, ATileThatIsNotFilteredFailsTheRun) {
     app.Run();
     EXPECT_EQ(app.reported, (std::vector<int16_t>{c.reported})) << c.name;
     EXPECT_LT(provider->savedTiles.size(), 4u) << c.name;
+  }
+}
+
+// A run ends with no preview task still running, whatever the dialog did:
+// the entry point frees the colour tables those tasks read as soon as the
+// run returns.
+TEST_F(ApplicationTest, NoPreviewTaskOutlivesTheRun) {
+  class PreviewingApplication : public ScriptedApplication {
+   public:
+    ~PreviewingApplication() override { GetImageFilter()->StopFilter(); }
+    // The dialog leaves one preview tile filtering when it closes.
+    bool DoUI() override {
+      preview.SetSize(1300, 1300);
+      preview.SetTileSize(600, 92);
+      preview.SetDataProvider(GetImageDataProvider());
+      preview.CreateTiles();
+      GetImageFilter()->AddTile(preview.GetTile(0), false, nullptr);
+      EXPECT_TRUE(GetImageFilter()->FilterNextTile(nullptr));
+      return ScriptedApplication::DoUI();
+    }
+    bool OnBeforeApply() override { return applies; }
+    bool applies = true;
+    CImage preview;
+  };
+  struct Case {
+    const char* name;
+    bool confirmed;
+    bool applies;
+  };
+  for (const Case& c : {Case{"cancelled", false, true}, Case{"sent to a new layer", true, false}}) {
+    PreviewingApplication app;
+    Build(app, 1, 1);
+    app.dialogResult = c.confirmed;
+    app.applies = c.applies;
+    app.Run();
+    EXPECT_EQ(app.dialogShown, 1) << c.name;
+    EXPECT_FALSE(app.GetImageFilter()->IsProcessingTiles(nullptr)) << c.name;
   }
 }
 
