@@ -6,6 +6,8 @@
 // then the entries of older recordings, one per parameter, through the host's
 // read procedures. The automation console reads and replays the same keys.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,15 @@ int16_t CPSPluginApplication::ReadLegacyParameters() {
         HostTypeID unit = 0;
         double number = 0;
         error = procs->getUnitFloatProc(reader, &unit, &number);
-        if (error == 0) value->SetInt(static_cast<int>(number / step));
+        if (error == 0) {
+          // A recorded number beyond every integer takes the nearest one
+          // (the range clamp below then applies); no number leaves the
+          // default.
+          const double scaled = number / step;
+          if (!std::isnan(scaled))
+            value->SetInt(static_cast<int>(std::clamp(scaled, static_cast<double>(INT_MIN),
+                                                      static_cast<double>(INT_MAX))));
+        }
       } else if (value->GetMinValue() == 0 && value->GetMaxValue() == 1) {
         HostBool flag = 0;
         error = procs->getBooleanProc(reader, &flag);

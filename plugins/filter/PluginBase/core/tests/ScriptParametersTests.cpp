@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,25 @@ TEST_F(ScriptParametersTest, EnumeratedEntriesBelowTheFirstCodeAndUnknownTypes) 
     bool showDialog = true;
     app.ReadScriptParameters(&showDialog);
     EXPECT_EQ(Value(app, 'tsFc'), c.expected) << c.type << " " << c.value;
+  }
+}
+
+// A recorded number far outside any integer, or no number at all, is read
+// as the nearest end of the value's range, or leaves the default.
+TEST_F(ScriptParametersTest, OlderUnitFloatsOutsideEveryIntegerAreClamped) {
+  struct Case {
+    double recorded;
+    int expected;  // 'tsPc': 0..100, step 2, default 10
+  };
+  for (const Case& c : {Case{1e300, 100}, Case{-1e300, 0}, Case{std::numeric_limits<double>::infinity(), 100},
+                        Case{std::numeric_limits<double>::quiet_NaN(), 10}}) {
+    CPSPluginApplication app;
+    Declare(app, false);
+    Set(app, 'tsPc', 33);
+    host.SetIncomingDescriptor({UnitFloat('tsPc', c.recorded)}, kHostPlaySilent);
+    bool showDialog = true;
+    app.ReadScriptParameters(&showDialog);
+    EXPECT_EQ(Value(app, 'tsPc'), c.expected) << c.recorded;
   }
 }
 
