@@ -20,12 +20,15 @@ namespace {
 constexpr bool kColorTablesWithBuffers = TARVELLO_PRODUCT == TARVELLO_PRODUCT_GRAIN;
 
 void ReadHostProperties() {
+  // Set on every call: a host that does not answer (or refuses the suite)
+  // draws at one pixel per point, whatever an earlier call was told.
+  gHDPIAware = false;
   const HostPropertySuite* property = sPSProperty.Get();
   intptr_t hdpi = 0;
   HostHandle complex = nullptr;
-  if (property->getPropertyProc &&
-      property->getPropertyProc(kHostPropertySignature, kHostPropertyHighResolution, 0, &hdpi, &complex) == 0)
-    gHDPIAware = hdpi != 0;
+  gHDPIAware = property->getPropertyProc &&
+               property->getPropertyProc(kHostPropertySignature, kHostPropertyHighResolution, 0, &hdpi, &complex) == 0 &&
+               hdpi != 0;
   gUseCarbon = false;
 
   const HostPluginsSuite* plugins = sSPPlugins.Get();

@@ -132,6 +132,7 @@ class FakeFilterHost {
   std::map<std::string, int> held;      // suite name -> acquisitions not yet released
   int acquisitions = 0;
   intptr_t hdpi = 0;
+  bool answerHdpi = true;  // false: the host does not know the 'HDPI' property
   intptr_t watch = -1;
   std::string pluginPath = "/tmp/Test.plugin";
   bool refuseColorSuite = false;
@@ -303,7 +304,7 @@ class FakeFilterHost {
   }
   static int16_t GetProperty(uint32_t, uint32_t key, int32_t, intptr_t* value, HostHandle* complex) {
     if (complex) *complex = nullptr;
-    if (key != kHostPropertyHighResolution) return kHostErrUnknownProperty;
+    if (key != kHostPropertyHighResolution || !s_Host->answerHdpi) return kHostErrUnknownProperty;
     *value = s_Host->hdpi;
     return 0;
   }

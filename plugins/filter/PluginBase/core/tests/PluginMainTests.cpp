@@ -95,6 +95,14 @@ TEST_F(PluginMainTest, HighResolutionFlagIsReadOnEveryCall) {
   host.hdpi = 0;
   Call(host, kFilterSelectorFinish);
   EXPECT_FALSE(gHDPIAware);
+  // A host that does not answer is no high-resolution host: the flag of an
+  // earlier call does not stay.
+  host.hdpi = 1;
+  Call(host, kFilterSelectorParameters);
+  ASSERT_TRUE(gHDPIAware);
+  host.answerHdpi = false;
+  Call(host, kFilterSelectorFinish);
+  EXPECT_FALSE(gHDPIAware);
 }
 
 // A holder that cannot acquire its suite raises a code; the entry point
