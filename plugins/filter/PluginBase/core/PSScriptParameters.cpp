@@ -61,6 +61,15 @@ CValue* CurrentValue(CApplication* application, long key) {
   return application->GetSession()->GetCurrent()->GetByKey(key);
 }
 
+// Gives the host's descriptor handle back through the filter record's handle
+// procedures and clears it.
+void DisposeDescriptorHandle(HostDescriptorParameters* params) {
+  if (!params->descriptor) return;
+  if (gFilterRecord->handleProcs && gFilterRecord->handleProcs->disposeProc)
+    gFilterRecord->handleProcs->disposeProc(params->descriptor);
+  params->descriptor = nullptr;
+}
+
 void Clamp(CValue* value) {
   int v = value->GetInt();
   v = std::min(v, value->GetMaxValue());
@@ -178,9 +187,7 @@ int16_t CPSPluginApplication::ReadLegacyParameters() {
     if (error == 0) error = closed;
   }
   if (descriptor) suite->Free(descriptor);
-  if (gFilterRecord->handleProcs && gFilterRecord->handleProcs->disposeProc)
-    gFilterRecord->handleProcs->disposeProc(params->descriptor);
-  params->descriptor = nullptr;
+  DisposeDescriptorHandle(params);
   return error;
 }
 
@@ -218,7 +225,12 @@ int16_t CPSPluginApplication::WriteScriptParameters() {
   HostHandle handle = nullptr;
   const HostStatus converted = suite->AsHandle(descriptor, &handle);
   keep(converted);
-  if (converted == 0) params->descriptor = handle;
+  if (converted == 0) {
+    // The handle handed in is still ours when no per-value read disposed of
+    // it (no read procedures): it goes before the new one replaces it.
+    DisposeDescriptorHandle(params);
+    params->descriptor = handle;
+  }
   params->recordInfo = 0;
   suite->Free(descriptor);
   return HostResultFromCode(first);

@@ -124,6 +124,8 @@ class FakeFilterHost {
     auto it = m_HandleStore.find(descriptorParameters.descriptor);
     return it == m_HandleStore.end() ? nullptr : &it->second;
   }
+  // Whether a handle the host made is still there (not disposed of).
+  bool HoldsHandle(HostHandle h) const { return m_HandleStore.count(h) != 0; }
 
   HostFilterRecord record;
   HostDescriptorParameters descriptorParameters;

@@ -131,6 +131,25 @@ TEST_F(ScriptParametersTest, ADialogRunRecordsOutputSettingsAndOpacityInThatOrde
   for (long key : {'pdOu', 'pdNo', 'tsAd', 'stvS', 'tsPc', 'tsBo'}) EXPECT_EQ(Value(replay, key), Value(app, key));
 }
 
+// The descriptor handed in is disposed of once, whether the older per-value
+// read disposed of it or the new recording replaces it.
+TEST_F(ScriptParametersTest, TheIncomingDescriptorIsDisposedOfOnce) {
+  for (bool withReadProcs : {false, true}) {
+    CPSPluginApplication app;
+    Declare(app);
+    const int disposedBefore = host.disposedHandles;
+    host.SetIncomingDescriptor({Integer('tsAd', 42)}, kHostPlayShowDialog, withReadProcs);
+    const HostHandle incoming = host.descriptorParameters.descriptor;
+    bool showDialog = false;
+    EXPECT_EQ(app.ReadScriptParameters(&showDialog), 0) << withReadProcs;
+    EXPECT_EQ(app.WriteScriptParameters(), 0) << withReadProcs;
+    EXPECT_FALSE(host.HoldsHandle(incoming)) << withReadProcs;
+    EXPECT_EQ(host.disposedHandles - disposedBefore, 1) << withReadProcs;
+    EXPECT_NE(host.descriptorParameters.descriptor, incoming) << withReadProcs;
+    EXPECT_NE(host.OutgoingDescriptor(), nullptr) << withReadProcs;
+  }
+}
+
 TEST_F(ScriptParametersTest, UndeclaredOutputAndOpacityAreRecordedAsZeroAndHundred) {
   CPSPluginApplication app;
   Declare(app, false);
