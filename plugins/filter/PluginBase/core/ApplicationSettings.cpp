@@ -58,16 +58,23 @@ void CApplicationSettings::LoadPresets(bool withBuiltIn) {
 void CApplicationSettings::ImportPresets() {
   if (CValue* imported = m_Preferences.GetByKey(kPresetsImportedKey); imported && imported->GetInt() != 0) return;
   const std::wstring location = m_Preferences.GetPresetsLocation();
+  bool complete = true;
   CGenericFile previous;
   if (previous.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, GetPreviousProductName(),
                                      GetPreviousProductVersion())) {
     m_Preferences.SetPresetsLocation(previous.GetPath());
     LoadPresets(false);
     m_Preferences.SetPresetsLocation(location);
-    for (CPreset& preset : m_Presets) CPresetFile().NewPresetFile(&preset, false, false);
+    for (CPreset& preset : m_Presets) {
+      CPresetFile file;
+      // Not written and not there: this preset is still to be imported.
+      if (!file.NewPresetFile(&preset, false, false) && !file.Exists()) complete = false;
+    }
   }
   m_Presets.clear();
-  m_Preferences.SetPrefParam(kPresetsImportedKey, 1);
+  // Marked done only when every preset was written or was already here, so
+  // that one that could not be stored is tried again at the next start.
+  if (complete) m_Preferences.SetPrefParam(kPresetsImportedKey, 1);
   SavePreferences();
 }
 

@@ -40,8 +40,9 @@ class CApplicationSettings {
   // the preset location.
   virtual void LoadPresets(bool withBuiltIn);
   // Once (until 'prIm' is set): copies the previous product version's preset
-  // files into the preset location without overwriting any, then sets
-  // 'prIm' and saves the preferences.
+  // files into the preset location without overwriting any, then saves the
+  // preferences, with 'prIm' set when every preset was copied or was already
+  // there (one that could not be written is tried again at the next start).
   virtual void ImportPresets();
   // Stores a user preset: one of the same name (letter case ignored) that is
   // not built in takes the new texts and values, else a new one is

@@ -155,6 +155,48 @@ TEST_F(PresetManagementTest, ImportRunsOnceAndNeverOverwrites) {
   EXPECT_TRUE(m_App.GetPresets()->empty());
 }
 
+// A preset of the previous version that cannot be stored here keeps the
+// import open: the next start tries again, and only an import in which every
+// preset was stored or was already here is marked done.
+TEST_F(PresetManagementTest, ImportIsMarkedDoneOnlyWhenEveryPresetWasStored) {
+  CPresetFile previousFolder;
+  ASSERT_TRUE(previousFolder.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, L"Zephyra", L"4.0"));
+  TestApplication old;
+  old.AddParam('str1', 2, 0);
+  old.GetPreferences()->SetPresetsLocation(previousFolder.GetPath());
+  CValueDataList v4 = Values(4);
+  ASSERT_NE(old.AddPreset(L"Old One", L"Custom", L"", &v4), nullptr);
+  // A name too long for a file name here (its old file had a short one).
+  CPreset tooLong(&old, std::wstring(300, L'n').c_str(), L"Custom", L"", &v4);
+  std::wstring document;
+  tooLong.ToXML(document, old.GetSession()->GetCurrent(), 1);
+  const std::wstring tooLongFile = std::wstring(previousFolder.GetPath()) + L"/long.xml";
+  ASSERT_TRUE(WriteToFile(tooLongFile, document));
+
+  m_App.ImportPresets();
+  EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 0);
+  m_App.LoadPresets(false);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Old One"}));
+  {
+    TestApplication reloaded;
+    reloaded.AddPref('prIm', 0, 0, 1);
+    reloaded.LoadPreferences();
+    EXPECT_EQ(reloaded.GetPreferences()->GetPresetsImported(), 0);
+  }
+
+  m_App.ImportPresets();  // the next start
+  EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 0);
+  ASSERT_TRUE(DeleteFile(tooLongFile));
+  m_App.ImportPresets();  // "Old One" is already here: skipped, and the import is done
+  EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 1);
+  m_App.LoadPresets(false);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Old One"}));
+  TestApplication reloaded;
+  reloaded.AddPref('prIm', 0, 0, 1);
+  ASSERT_TRUE(reloaded.LoadPreferences());
+  EXPECT_EQ(reloaded.GetPreferences()->GetPresetsImported(), 1);
+}
+
 TEST_F(PresetManagementTest, LegacyPresetFilesAreLoadedToo) {
   // An older preset file: ".zps", no identifier, values in the per-value form.
   const std::string legacy =
