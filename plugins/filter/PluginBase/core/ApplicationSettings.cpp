@@ -100,7 +100,8 @@ CPreset* CApplicationSettings::AddPreset(const wchar_t* name, const wchar_t* gro
   }
   CPreset& preset = m_Presets[index];
   preset.SetId(CValueDataList::GenerateUniqueId());
-  if (!CPresetFile().NewPresetFile(&preset, false, true)) {
+  CPresetFile file;
+  if (!file.NewPresetFile(&preset, false, true)) {
     // Nothing was stored: the list shows what is on disk.
     if (replacing)
       preset = previous;
@@ -108,6 +109,13 @@ CPreset* CApplicationSettings::AddPreset(const wchar_t* name, const wchar_t* gro
       m_Presets.pop_back();
     return nullptr;
   }
+  // A preset replaced under its name or group in other letters is stored
+  // under the new letters: its old file, which differs only in them (or in
+  // its number), would bring the old version back. The file of a preset
+  // that moved to another group stays.
+  const std::wstring oldFile = previous.GetFileName();
+  if (replacing && !oldFile.empty() && oldFile != preset.GetFileName() && file.IsPresetFileName(&preset, oldFile, true))
+    DeleteFile(oldFile);
   return &preset;
 }
 

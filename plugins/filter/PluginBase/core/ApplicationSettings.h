@@ -46,8 +46,11 @@ class CApplicationSettings {
   virtual void ImportPresets();
   // Stores a user preset: one of the same name (letter case ignored) that is
   // not built in takes the new texts and values, else a new one is
-  // appended; either way it gets a fresh identifier and its file is written.
-  // Null, with the list as it was, when the file cannot be written.
+  // appended; either way it gets a fresh identifier and its file is written
+  // (CPresetFile::PresetFilePath: never over another preset's file). A
+  // replaced preset whose file name changed only in letter case loses its
+  // old file; one that moved to another group keeps it. Null, with the list
+  // as it was, when the file cannot be written.
   virtual CPreset* AddPreset(const wchar_t* name, const wchar_t* group, const wchar_t* description,
                              CValueDataList* values);
   // The first preset with that identifier, or null.

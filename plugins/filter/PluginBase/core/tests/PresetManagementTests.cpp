@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "SettingsTestSupport.h"
 #include "core/PresetFile.h"
 
@@ -26,6 +28,20 @@ class PresetManagementTest : public SettingsTest {
     std::vector<std::wstring> names;
     for (CPreset& preset : *m_App.GetPresets()) names.push_back(preset.GetName());
     return names;
+  }
+  // The stored file of the preset with that identifier ("" when none).
+  std::string FileOf(long id) {
+    CPreset* preset = m_App.FindPreset(id);
+    return preset ? WideToUtf8(preset->GetFileName()) : std::string();
+  }
+  std::string InSettings(const std::string& file) { return SettingsFolder() + "/" + file; }
+  // The group, name and strength of every preset in the list, in order.
+  std::vector<std::wstring> Contents() {
+    std::vector<std::wstring> contents;
+    for (CPreset& preset : *m_App.GetPresets())
+      contents.push_back(std::wstring(preset.GetGroupName()) + L"|" + preset.GetName() + L"|" +
+                         std::to_wstring(preset.GetValues()[0].GetInt()));
+    return contents;
   }
   TestApplication m_App;
 };
@@ -68,6 +84,138 @@ TEST_F(PresetManagementTest, AddPresetReplacesASameNamedUserPresetOfAnyGroup) {
   EXPECT_FALSE(user->IsPredefined());
   EXPECT_EQ(m_App.GetPresets()->size(), 4u);
   EXPECT_TRUE((*m_App.GetPresets())[0].IsPredefined());
+}
+
+// Different presets whose group and name give the same file name ("/" and
+// ":" become "_", and "_" also joins group and name) each keep a file of
+// their own: the first the usual name, a later one the first free name with
+// a number before the extension. Rewrites and deletes go to a preset's own
+// file only.
+TEST_F(PresetManagementTest, PresetsWhoseFileNamesCollideKeepFilesOfTheirOwn) {
+  struct Case {
+    const wchar_t *group1, *name1, *group2, *name2;
+    const char* title;  // the file name both would get
+  };
+  const Case cases[] = {
+      {L"G", L"a/b", L"G", L"a_b", "G_a_b"},
+      {L"G", L"a_b", L"G", L"a:b", "G_a_b"},
+      {L"x_y", L"z", L"x", L"y_z", "x_y_z"},
+      {L"a/b", L"c:", L"a_b", L"c/", "a_b_c_"},
+  };
+  for (const Case& c : cases) {
+    const std::string plain = InSettings(std::string(c.title) + ".xml");
+    const std::string second = InSettings(std::string(c.title) + "_2.xml");
+    const std::wstring one = std::wstring(c.group1) + L"|" + c.name1, two = std::wstring(c.group2) + L"|" + c.name2;
+    CValueDataList v1 = Values(1), v2 = Values(2), v3 = Values(3);
+    CPreset* added = m_App.AddPreset(c.name1, c.group1, L"", &v1);
+    ASSERT_NE(added, nullptr) << c.title;
+    const long firstId = added->GetId();
+    added = m_App.AddPreset(c.name2, c.group2, L"", &v2);
+    ASSERT_NE(added, nullptr) << c.title;
+    long secondId = added->GetId();
+    EXPECT_EQ(FileOf(firstId), plain);
+    EXPECT_EQ(FileOf(secondId), second);
+    m_App.LoadPresets(false);
+    EXPECT_EQ(Contents(), (std::vector<std::wstring>{one + L"|1", two + L"|2"})) << c.title;
+
+    // Storing the second again rewrites its own file, not the first's.
+    m_App.LoadPresets(false);
+    const std::string firstBytes = FileBytes(plain);
+    added = m_App.AddPreset(c.name2, c.group2, L"", &v3);
+    ASSERT_NE(added, nullptr) << c.title;
+    secondId = added->GetId();
+    EXPECT_EQ(FileOf(secondId), second);
+    EXPECT_EQ(FileBytes(plain), firstBytes) << c.title;
+    m_App.LoadPresets(false);
+    EXPECT_EQ(Contents(), (std::vector<std::wstring>{one + L"|1", two + L"|3"})) << c.title;
+
+    // Deleting either one leaves the other's file.
+    secondId = m_App.GetPresets()->back().GetId();
+    ASSERT_TRUE(m_App.DeletePreset(secondId));
+    EXPECT_FALSE(PathExists(second)) << c.title;
+    m_App.LoadPresets(false);
+    EXPECT_EQ(Contents(), (std::vector<std::wstring>{one + L"|1"})) << c.title;
+    ASSERT_NE(m_App.AddPreset(c.name2, c.group2, L"", &v2), nullptr);
+    EXPECT_TRUE(PathExists(second)) << c.title;
+    ASSERT_TRUE(m_App.DeletePreset(m_App.GetPresets()->front().GetId()));
+    EXPECT_FALSE(PathExists(plain)) << c.title;
+    m_App.LoadPresets(false);
+    EXPECT_EQ(Contents(), (std::vector<std::wstring>{two + L"|2"})) << c.title;
+
+    // A name that is free again is taken by the next preset that needs it.
+    ASSERT_NE(m_App.AddPreset(c.name1, c.group1, L"", &v1), nullptr);
+    EXPECT_EQ(WideToUtf8(m_App.GetPresets()->back().GetFileName()), plain);
+    m_App.DeletePresets(c.group1);
+    m_App.DeletePresets(c.group2);
+    EXPECT_TRUE(m_App.GetPresets()->empty()) << c.title;
+  }
+}
+
+// The file of a preset that is not in the list (the list was not loaded)
+// counts too: a different preset's file is kept, the same preset's file is
+// replaced as before.
+TEST_F(PresetManagementTest, PresetFilesOutsideTheListAreNotOverwrittenByOtherPresets) {
+  TestApplication other;
+  other.AddParam('str1', 2, 0);
+  other.LoadPreferences();  // none stored yet: the default preset location
+  CValueDataList v1 = Values(1), v2 = Values(2), v3 = Values(3);
+  ASSERT_NE(other.AddPreset(L"a_b", L"G", L"", &v1), nullptr);
+
+  ASSERT_TRUE(m_App.GetPresets()->empty());
+  CPreset* added = m_App.AddPreset(L"a/b", L"G", L"", &v2);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(WideToUtf8(added->GetFileName()), InSettings("G_a_b_2.xml"));
+  added = m_App.AddPreset(L"a_b", L"G", L"", &v3);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(WideToUtf8(added->GetFileName()), InSettings("G_a_b.xml"));
+  m_App.LoadPresets(false);
+  EXPECT_EQ(Contents(), (std::vector<std::wstring>{L"G|a_b|3", L"G|a/b|2"}));
+}
+
+// A preset replaced under a name or group that differs only in letter case
+// is the same preset: its file takes the new name and the old file goes.
+TEST_F(PresetManagementTest, ReplacingAPresetByItsNameInOtherLettersMovesItsFile) {
+  struct Case {
+    const wchar_t *group1, *name1, *group2, *name2;
+    const char *oldFile, *newFile;
+  };
+  const Case cases[] = {
+      {L"G", L"evening", L"G", L"Evening", "G_evening.xml", "G_Evening.xml"},
+      {L"custom", L"Night", L"Custom", L"NIGHT", "custom_Night.xml", "Custom_NIGHT.xml"},
+      {L"G", L"Evening", L"G", L"Evening", "G_Evening.xml", "G_Evening.xml"},
+  };
+  for (const Case& c : cases) {
+    CValueDataList v1 = Values(1), v2 = Values(2);
+    ASSERT_NE(m_App.AddPreset(c.name1, c.group1, L"", &v1), nullptr);
+    EXPECT_TRUE(PathExists(InSettings(c.oldFile))) << c.oldFile;
+    CPreset* replaced = m_App.AddPreset(c.name2, c.group2, L"", &v2);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(m_App.GetPresets()->size(), 1u) << c.newFile;
+    EXPECT_STREQ(replaced->GetName(), c.name2);
+    EXPECT_EQ(WideToUtf8(replaced->GetFileName()), InSettings(c.newFile));
+    EXPECT_TRUE(PathExists(InSettings(c.newFile))) << c.newFile;
+    if (std::string(c.oldFile) != c.newFile) {
+      EXPECT_FALSE(PathExists(InSettings(c.oldFile))) << c.oldFile;
+    }
+    m_App.LoadPresets(false);
+    EXPECT_EQ(Contents(), (std::vector<std::wstring>{std::wstring(c.group2) + L"|" + c.name2 + L"|2"})) << c.newFile;
+    ASSERT_TRUE(m_App.DeletePresets(c.group2));
+  }
+
+  // The same for a preset whose file carries a number: the other preset
+  // that holds the plain name keeps its file.
+  CValueDataList v1 = Values(1), v2 = Values(2), v3 = Values(3);
+  ASSERT_NE(m_App.AddPreset(L"a_b", L"G", L"", &v1), nullptr);
+  ASSERT_NE(m_App.AddPreset(L"a/b", L"G", L"", &v2), nullptr);
+  ASSERT_TRUE(PathExists(InSettings("G_a_b_2.xml")));
+  CPreset* replaced = m_App.AddPreset(L"A/B", L"G", L"", &v3);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(WideToUtf8(replaced->GetFileName()), InSettings("G_A_B.xml"));
+  EXPECT_FALSE(PathExists(InSettings("G_a_b_2.xml")));
+  m_App.LoadPresets(false);
+  std::vector<std::wstring> contents = Contents();
+  std::sort(contents.begin(), contents.end());  // the two file names differ only in letter case
+  EXPECT_EQ(contents, (std::vector<std::wstring>{L"G|A/B|3", L"G|a_b|1"}));
 }
 
 TEST_F(PresetManagementTest, CaseFoldingTouchesOnlyAsciiLetters) {
@@ -195,6 +343,25 @@ TEST_F(PresetManagementTest, ImportIsMarkedDoneOnlyWhenEveryPresetWasStored) {
   reloaded.AddPref('prIm', 0, 0, 1);
   ASSERT_TRUE(reloaded.LoadPreferences());
   EXPECT_EQ(reloaded.GetPreferences()->GetPresetsImported(), 1);
+}
+
+// An imported preset whose file name is taken here by a different preset is
+// stored under a numbered name: neither is lost.
+TEST_F(PresetManagementTest, ImportKeepsPresetsWhoseFileNamesCollide) {
+  CPresetFile previousFolder;
+  ASSERT_TRUE(previousFolder.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, L"Zephyra", L"4.0"));
+  TestApplication old;
+  old.AddParam('str1', 2, 0);
+  old.GetPreferences()->SetPresetsLocation(previousFolder.GetPath());
+  CValueDataList v4 = Values(4), v5 = Values(5);
+  ASSERT_NE(old.AddPreset(L"a/b", L"G", L"", &v4), nullptr);
+  ASSERT_NE(m_App.AddPreset(L"a_b", L"G", L"", &v5), nullptr);
+
+  m_App.ImportPresets();
+  EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 1);
+  m_App.LoadPresets(false);
+  EXPECT_EQ(Contents(), (std::vector<std::wstring>{L"G|a_b|5", L"G|a/b|4"}));
+  EXPECT_TRUE(PathExists(InSettings("G_a_b_2.xml")));
 }
 
 TEST_F(PresetManagementTest, LegacyPresetFilesAreLoadedToo) {
