@@ -245,12 +245,17 @@ bool CImageZPProfiler::BuildProfile(CImage* image) {
   profile->count = kProfileLevels;
 
   StartFilter(true, nullptr);
-  FillProfile(profile, true, false, m_Sections.data(), static_cast<int>(m_Sections.size()));
-  SmoothenProfile(profile, true);
+  // A tile that could not be measured stopped the pass: the measurements
+  // cover part of the image only.
+  const bool measured = GetError() == 0;
+  if (measured) {
+    FillProfile(profile, true, false, m_Sections.data(), static_cast<int>(m_Sections.size()));
+    SmoothenProfile(profile, true);
+  }
 
   m_Sections.clear();
   m_Sections.shrink_to_fit();
-  return true;
+  return measured;
 }
 
 bool CImageZPProfiler::ProfileImage(CImageCacheableDataProvider* provider, int tasks) {

@@ -60,14 +60,16 @@ class CImageZPProfiler : public CImageZPBaseFilter {
   // Measures every queued tile and builds the profile given with
   // SetProfile. The owner has initialised the scheduler (Init) and queued
   // every tile of the image (AddTile(tile, false, nullptr)). False, and
-  // nothing touched, when no profile was given.
+  // nothing touched, when no profile was given; false too when a tile could
+  // not be measured (GetError tells why): the profile is then not filled.
   virtual bool BuildProfile(CImage* image);
 
   // The whole pass over the image a provider serves, in the tiling of the
   // final apply (600-pixel tiles, 92 pixels of padding): the tiles are made,
   // measured on at most `tasks` tasks into the profile given with
   // SetProfile, and deleted again. Without a provider (no image) no tile is
-  // measured. False when no profile was given.
+  // measured. False when no profile was given or a tile could not be
+  // measured (GetError).
   bool ProfileImage(CImageCacheableDataProvider* provider, int tasks);
 
   // Reduces the per-tile measurements of `tiles` tiles to the profile:

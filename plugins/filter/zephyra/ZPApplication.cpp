@@ -81,11 +81,11 @@ void CZPApplication::ShowHelp() {
   if (!opened) MessageBox(TRANSLATOR::_Unable_to_locate_help_file, false);
 }
 
-void CZPApplication::BuildProfile() {
+int16_t CZPApplication::BuildProfile() {
   CApplication* application = GetApplication();
-  if (!application) return;
+  if (!application) return 0;
   auto* filter = dynamic_cast<CImageZPBaseFilter*>(application->GetImageFilter());
-  if (!filter || !filter->GetProfile()) return;
+  if (!filter || !filter->GetProfile()) return 0;
 
   int threads = 0;
   for (CValue& preference : application->GetPreferences()->GetValues()) {
@@ -100,6 +100,7 @@ void CZPApplication::BuildProfile() {
   CImageZPProfiler profiler;
   profiler.SetProfile(filter->GetProfile());
   profiler.ProfileImage(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()), threads);
+  return profiler.GetError();
 }
 
 TARVELLO_NS_END

@@ -37,7 +37,8 @@ class CZPApplication : public CZPApplicationMeta {
   // profile, on as many tasks as the thread-count preference says (0: the
   // processor count, at most 8), in 600-pixel tiles with 92 pixels of
   // padding. Without an image (the About call) every profile value is 1.
-  void BuildProfile() override;
+  // The pass's error (a tile that could not be loaded), 0 when measured.
+  int16_t BuildProfile() override;
 };
 
 TARVELLO_NS_END

@@ -53,7 +53,7 @@ class CZPApplicationMeta : public CApplicationFunction {
   void ShowAbout() override {}
   void ShowHelp() override {}
   void ShowPreferences() override {}
-  void BuildProfile() override = 0;
+  int16_t BuildProfile() override = 0;
 };
 
 TARVELLO_NS_END

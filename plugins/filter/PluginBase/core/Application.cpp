@@ -83,10 +83,10 @@ bool CApplication::Init(CApplicationFunction* function) {
     m_Function->InitPrefParams();
     // No image (the About call), or the console's build: no profile.
 #ifndef TARVELLO_NARROW_TEXT
-    if (m_DataProvider) m_Function->BuildProfile();
+    if (m_DataProvider) m_InitError = m_Function->BuildProfile();
 #endif
   }
-  return true;
+  return m_InitError == 0;
 }
 
 bool CApplication::LoadLastParams() {
@@ -127,6 +127,12 @@ bool CApplication::Run() {
   return true;  // the console's own application runs it
 #else
   if (!CheckImage()) return true;  // refused and reported; nothing written
+  // The image could not be measured: the run fails with that error before
+  // anything is asked, filtered or stored.
+  if (m_InitError) {
+    ReportError(m_InitError);
+    return true;
+  }
 
   LoadPreferences();
   // The agreement comes before anything is written (the first start's

@@ -67,6 +67,9 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   virtual void PrepareForApply() {}
   // Filters the whole image; true unless the user cancelled.
   virtual bool Apply();
+  // Creates the allocator, data provider and image filter, declares the
+  // product's values and builds its profile; false when the profile could
+  // not be measured (Run then reports that error and does nothing else).
   virtual bool Init(CApplicationFunction* function);
   virtual bool LoadLastParams();
   virtual bool SaveLastParams();
@@ -119,6 +122,7 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   CApplicationFunction* m_Function = nullptr;
   bool m_UserCancelled = false;
   bool m_SilentMode = false;
+  int16_t m_InitError = 0;  // the error of the product's profile, 0 when measured
   CZephyraUpdate* m_Updater = nullptr;
 };
 

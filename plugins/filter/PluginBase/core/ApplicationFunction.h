@@ -4,6 +4,8 @@
 // its hooks at fixed points of a run.
 #pragma once
 
+#include <cstdint>
+
 #include "core/FrameworkNamespace.h"
 
 TARVELLO_NS_BEGIN
@@ -42,9 +44,10 @@ class CApplicationFunction {
   virtual void ShowHelp() = 0;
   virtual void ShowPreferences() = 0;
   // Builds the product's image profile; the last step of Init, skipped when
-  // the run has no image (the About call). Products without a profile (the
-  // portrait product) keep the empty default.
-  virtual void BuildProfile() {}
+  // the run has no image (the About call). 0, or the error of a profile that
+  // could not be measured: the run then ends with that error. Products
+  // without a profile (the portrait product) keep the empty default.
+  virtual int16_t BuildProfile() { return 0; }
 
  private:
   CApplication* m_Application;

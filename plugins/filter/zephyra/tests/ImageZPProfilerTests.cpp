@@ -230,6 +230,21 @@ TEST_F(NoiseProfilerPass, WithoutAProfileNothingIsDone) {
   EXPECT_EQ(provider.loads, 0);
 }
 
+// A pass in which a tile could not be loaded has measured only part of the
+// image: it reports failure, and the scheduler keeps the error.
+TEST_F(NoiseProfilerPass, APassWithATileThatFailedToLoadFails) {
+  for (int tasks : {1, 3}) {
+    FakeImageProvider provider(1300, 1300, false, [](int, int, int) { return 128; });
+    provider.failLoadAt.insert(2);
+    ZPNOISEPROFILE profile{};
+    CImageZPProfiler profiler;
+    profiler.SetProfile(&profile);
+    EXPECT_FALSE(profiler.ProfileImage(&provider, tasks)) << tasks;
+    EXPECT_EQ(profiler.GetError(), -108) << tasks;
+    EXPECT_EQ(profiler.GetPooledProfilerMemoryCount(), 0) << tasks;
+  }
+}
+
 TEST_F(NoiseProfilerPass, AFlatGreyImageHasTheMinimumNoiseEverywhere) {
   for (bool sixteenBit : {false, true}) {
     const ZPNOISEPROFILE p = Profile(700, 500, sixteenBit, [=](int, int, int) { return sixteenBit ? 128 * 257 : 128; });

@@ -69,7 +69,7 @@ TEST_F(ZephyraProduct, TheImageFilterIsTheNoiseFilterWithAnEmptyProfile) {
 
 TEST_F(ZephyraProduct, TheProfileOfAFlatGreyImageHoldsTheMinimumNoise) {
   m_Application.SetImageDataProvider(new FakeImageProvider(900, 700, false, [](int, int, int) { return 128; }));
-  m_Product->BuildProfile();
+  EXPECT_EQ(m_Product->BuildProfile(), 0);
   ZPNOISEPROFILE* p = Filter()->GetProfile();
   EXPECT_EQ(p->count, 6);
   EXPECT_EQ(p->luminanceOnly, 0);
@@ -87,8 +87,17 @@ TEST_F(ZephyraProduct, TheProfileOfAFlatGreyImageHoldsTheMinimumNoise) {
   EXPECT_FALSE(Filter()->IsProfiling());
 }
 
+// A tile that cannot be loaded leaves the profile unmeasured: the pass
+// answers with the scheduler's error, which the application's run ends with.
+TEST_F(ZephyraProduct, AProfilingPassWhoseTilesFailToLoadAnswersWithTheError) {
+  auto* provider = new FakeImageProvider(1300, 700, false, [](int, int, int) { return 128; });
+  provider->failLoadAt.insert(1);
+  m_Application.SetImageDataProvider(provider);
+  EXPECT_EQ(m_Product->BuildProfile(), -108);  // a load that failed without a host code
+}
+
 TEST_F(ZephyraProduct, WithoutAnImageEveryProfileValueIsOne) {
-  m_Product->BuildProfile();
+  EXPECT_EQ(m_Product->BuildProfile(), 0);
   ZPNOISEPROFILE* p = Filter()->GetProfile();
   EXPECT_EQ(p->count, 6);
   for (int k = 0; k < 6; ++k)

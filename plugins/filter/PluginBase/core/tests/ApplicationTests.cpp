@@ -48,7 +48,9 @@ class RecordingProduct : public CApplicationFunction {
   void ShowAbout() override {}
   void ShowHelp() override {}
   void ShowPreferences() override {}
+  int16_t BuildProfile() override { return profileError; }
   int loaded = 0;
+  int16_t profileError = 0;
 };
 
 // A run whose agreement answer and dialog result the test chooses.
@@ -74,9 +76,11 @@ class ApplicationTest : public core_test::SettingsTest {
  protected:
   // An application over a fake 1300 x 1300 image (2 x 2 tiles) with a
   // recording filter.
-  void Build(ScriptedApplication& app, int licenseAccepted, int threads) {
+  void Build(ScriptedApplication& app, int licenseAccepted, int threads, int16_t profileError = 0) {
     app.SetImageDataProvider(new FakeImageProvider(1300, 1300, false, [](int, int, int) { return 1; }));
-    app.Init(new RecordingProduct(&app));
+    auto* product = new RecordingProduct(&app);
+    product->profileError = profileError;
+    app.Init(product);
     app.DeclarePreference('prLa', licenseAccepted);
     app.DeclarePreference('prTc', threads);
     app.DeclareParameter(kAmount, 0, 100, 20);
@@ -235,6 +239,30 @@ TEST_F(ApplicationTest, NoPreviewTaskOutlivesTheRun) {
     EXPECT_EQ(app.dialogShown, 1) << c.name;
     EXPECT_FALSE(app.GetImageFilter()->IsProcessingTiles(nullptr)) << c.name;
   }
+}
+
+// The product's image profile could not be measured (a tile failed to
+// load): the run ends with that error before anything is shown, filtered or
+// stored, also when the agreement is still to be accepted.
+TEST_F(ApplicationTest, AProfileThatCouldNotBeMeasuredFailsTheRunAndWritesNothing) {
+  for (int licenseAccepted : {1, 0}) {
+    ScriptedApplication app;
+    Build(app, licenseAccepted, 1, -108);
+    EXPECT_TRUE(app.Run()) << licenseAccepted;  // not a cancel: the reported error is the result
+    EXPECT_EQ(app.reported, (std::vector<int16_t>{-108})) << licenseAccepted;
+    EXPECT_EQ(app.agreementShown, 0);
+    EXPECT_EQ(app.dialogShown, 0);
+    EXPECT_TRUE(Filter(app)->tiles.empty());
+    EXPECT_TRUE(static_cast<FakeImageProvider*>(app.GetImageDataProvider())->savedTiles.empty());
+    EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
+    EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
+  }
+  ScriptedApplication measured;
+  Build(measured, 1, 1, 0);
+  measured.SetSilentMode(true);
+  EXPECT_TRUE(measured.Run());
+  EXPECT_TRUE(measured.reported.empty());
+  EXPECT_EQ(Filter(measured)->tiles.size(), 4u);
 }
 
 TEST_F(ApplicationTest, CancelledDuringFilteringSavesNothing) {
