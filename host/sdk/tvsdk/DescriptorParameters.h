@@ -16,8 +16,9 @@
  * On return from Start:
  *   descriptor  the settings to record for this run (made with
  *               HostActionDescriptorSuite::AsHandle), or null for none. The
- *               host takes the handle over; a handle the plug-in replaces need
- *               not be disposed of.
+ *               host takes the handle over. A plug-in that replaces the handle
+ *               it was given disposes of the old one with the handle procs;
+ *               the host also reclaims any it left behind.
  *   recordInfo  how the recorded step wants to be replayed (kHostRecord...).
  *
  * The read and write procedures are the older, entry-by-entry form of the
