@@ -308,11 +308,12 @@ void CFilterParamGroup::OnDraw(MacControlDC* dc) {
   if (IsVisible()) OnEraseBackground(dc);
 }
 
-void CFilterParamGroup::DrawTitle(MacControlDC* dc, const CDRect& bar, int shift, bool shadow) {
+void CFilterParamGroup::DrawTitle(MacControlDC* dc, const CDRect& bar, int expanderShift, int shift, bool shadow) {
   CDColor textColor = IsEnabled() ? dc->GetTextColor() : dc->GetInactiveTextColor();
   CDRect text = bar;
   if (m_expandable) {
-    m_expanderRect = MakeCDRect(bar.top - shift, bar.left, bar.bottom - shift, bar.left + RectHeight(bar));
+    m_expanderRect =
+        MakeCDRect(bar.top - expanderShift, bar.left, bar.bottom - expanderShift, bar.left + RectHeight(bar));
     CDRect expander = m_expanderRect;
     dc->DrawExpander(&expander, m_expanded != (m_pendingTimer != nullptr), textColor);
     text.left = m_expanderRect.right;
@@ -348,7 +349,7 @@ void CFilterParamGroup::OnEraseBackground(MacControlDC* dc) {
       dc->FillRect(&topRow, dc->Combine3DColors(bar, dc->Lighten3DColor(bar), 0.5f));
       CDRect titleBar = MakeCDRect(inner.top + 1, inner.left, inner.top + caption - (m_expanded ? 0 : 1), inner.right);
       dc->FillRect(&titleBar, bar);
-      DrawTitle(dc, titleBar, 0, false);
+      DrawTitle(dc, titleBar, 0, 0, false);
     } else {
       dc->FillRect(&r, bg);
       if (m_borderStyle == 3) dc->DrawRect(&r, dc->GetBlackColor());
@@ -359,7 +360,7 @@ void CFilterParamGroup::OnEraseBackground(MacControlDC* dc) {
       CDRect titleBar = MakeCDRect(r.top, r.left, r.top + caption, r.right);
       CDColor parentBg = m_parent ? m_parent->GetBackgroundColor(dc) : GetBGColor(dc);
       dc->FillRect(&titleBar, parentBg);
-      DrawTitle(dc, titleBar, 1, true);
+      DrawTitle(dc, titleBar, 1, 1, true);
       if (m_expanded) {
         CDRect below = MakeCDRect(r.top + caption, r.left, r.bottom, r.right);
         CDColor face = GetBGColor(dc);
@@ -370,7 +371,8 @@ void CFilterParamGroup::OnEraseBackground(MacControlDC* dc) {
     dc->FillRect(&r, bg);
     if (titled) {
       CDRect titleBar = MakeCDRect(r.top + 1, r.left + 10, r.top + caption, r.right);
-      DrawTitle(dc, titleBar, 1, true);
+      // The expander stays in the title bar; only the text moves up and left.
+      DrawTitle(dc, titleBar, 0, 1, true);
       CDRect header = MakeCDRect(r.top, r.left, titleBar.bottom - 1, r.right);
       if (m_expanded) dc->DrawRect(&header, dc->Darken3DColor(bg));
       CDRect taller = header;

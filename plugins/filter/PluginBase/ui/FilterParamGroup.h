@@ -121,8 +121,9 @@ class CFilterParamGroup : public CGenericContainer {
 
  private:
   bool IsMainGroupOfDialog();
-  // The title bar: expander (when expandable) and title text.
-  void DrawTitle(MacControlDC* dc, const CDRect& bar, int shift, bool shadow);
+  // The title bar: expander (when expandable, moved up by expanderShift)
+  // and title text (its rectangle moved up and left by shift).
+  void DrawTitle(MacControlDC* dc, const CDRect& bar, int expanderShift, int shift, bool shadow);
 
   int m_borderStyle;
   int m_firstElementPos;

@@ -481,4 +481,27 @@ TEST(GroupFrames, TheMainGroupOfAFixedDialogIsFramed) {
   EXPECT_EQ(canvas.Pixel(40, 20), dc.GetDialogColor());
 }
 
+// The expander square at the left of the title bar, by border style: inside
+// the title bar below the top row (style 0), one pixel higher on the light
+// panel (style 1), after the left indent of the engraved header (style 2).
+TEST(GroupFrames, TheExpanderSitsAtTheLeftOfTheTitleBar) {
+  struct Case {
+    int style;
+    CDRect expander;
+  };
+  for (Case c : {Case{0, MakeCDRect(1, 0, 26, 25)}, Case{1, MakeCDRect(-1, 0, 21, 22)},
+                 Case{2, MakeCDRect(1, 10, 26, 35)}}) {
+    uitest::CTestDialog dialog;
+    CFilterParamGroup* group = dialog.AddMainGroup()->AddGroup(UI_TEXT("T"));
+    group->SetBorderStyle(c.style);
+    group->SetExpandable(true);
+    CDRect r = MakeCDRect(0, 0, 60, 100);
+    group->SetRect(&r);
+    CCanvas canvas(100, 60, 0x00FF00FF);
+    MacControlDC dc(group);
+    group->OnDraw(&dc);
+    EXPECT_EQ(group->GetExpanderRect(), c.expander) << "style " << c.style;
+  }
+}
+
 }  // namespace
