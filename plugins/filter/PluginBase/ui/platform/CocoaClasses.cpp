@@ -176,17 +176,22 @@ gboolean WindowDelete(GtkWidget* widget, GdkEventAny*) {
 }
 
 gboolean WindowConfigure(GtkWidget* widget, GdkEventConfigure* event) {
+  // The size the window was laid out for until now.
+  GtkAllocation laidOut;
+  gtk_widget_get_allocation(widget, &laidOut);
   gboolean result = GTK_WIDGET_CLASS(gWindowParent)->configure_event(widget, event);
   CocoaWindow* self = AsWindow(widget);
   int w = event->width, h = event->height;
   if (self->reportedWidth < 0) {
     // The first configuration after mapping is the size the window opened
-    // with, not a resize.
+    // with: a resize only when the window manager gave it another size than
+    // it asked for (a window opened zoomed, or fitted to the screen).
     self->reportedWidth = w;
     self->reportedHeight = h;
+    if (w == laidOut.width && h == laidOut.height) return result;
+  } else if (w == self->reportedWidth && h == self->reportedHeight) {
     return result;
   }
-  if (w == self->reportedWidth && h == self->reportedHeight) return result;
   self->reportedWidth = w;
   self->reportedHeight = h;
   if (self->proxy) {

@@ -245,6 +245,46 @@ TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
   });
 }
 
+// A window that the window manager gives another size than it asked for
+// (opened zoomed, or fitted to a smaller screen) reports that size with its
+// first configuration, and its dialog lays itself out for it; a window that
+// opens at the size it asked for is not laid out again.
+struct FirstConfiguration {
+  CTestDialog dialog;
+  bool otherSize = false;
+  int realigns = 0;
+  int realignsAfterIt = -1;
+};
+
+// Delivers the window's first configuration the moment it is mapped, before
+// anything else of the display is handled.
+void ConfigureWhenMapped(GtkWidget* window, gpointer data) {
+  auto* c = static_cast<FirstConfiguration*>(data);
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &w, &h);
+  GdkEvent* e = gdk_event_new(GDK_CONFIGURE);
+  e->configure.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  e->configure.width = c->otherSize ? w + 200 : w;
+  e->configure.height = c->otherSize ? h + 100 : h;
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+  c->realignsAfterIt = c->realigns;
+}
+
+TEST(Sizing, AWindowThatOpensAtAnotherSizeIsLaidOutForIt) {
+  RequireDisplay();
+  for (bool otherSize : {true, false}) {
+    FirstConfiguration c;
+    c.otherSize = otherSize;
+    c.dialog.reAlign = [&] { ++c.realigns; };
+    c.dialog.onShow = [&] {
+      g_signal_connect_after(c.dialog.GetWindowHandle(), "map", G_CALLBACK(ConfigureWhenMapped), &c);
+    };
+    RunModal(&c.dialog, [&] { c.dialog.CloseDialog(1); });
+    EXPECT_EQ(c.realignsAfterIt, otherSize ? 1 : 0) << (otherSize ? "another size" : "the size asked for");
+  }
+}
+
 // A pop-up list window attached to a dialog: deactivated when the dialog's
 // window changes activation, and gone from the dialog's list when deleted.
 TEST(Modeless, PopUpsAreDeactivatedWithTheirDialogAndForgottenWhenDeleted) {
