@@ -208,7 +208,11 @@ gboolean WindowConfigure(GtkWidget* widget, GdkEventConfigure* event) {
 }
 
 void WindowUnmap(GtkWidget* widget) {
-  AsWindow(widget)->reportedWidth = -1;
+  CocoaWindow* self = AsWindow(widget);
+  self->reportedWidth = -1;
+  // A window that goes away (its dialog closed) leaves no pop-up of its own
+  // open: they are told before the proxy is taken from the window.
+  if (!IsModelessWindow(self)) DeactivateSheets(self);
   GTK_WIDGET_CLASS(gWindowParent)->unmap(widget);
 }
 
@@ -550,6 +554,15 @@ CocoaTextField* AsTextField(gpointer p) { return reinterpret_cast<CocoaTextField
 
 void TextFieldInit(GTypeInstance* instance, gpointer) { AsTextField(instance)->control = nullptr; }
 
+// A left press in a text field, as anywhere in a dialog's window, first
+// deactivates the window's pop-ups.
+gboolean TextFieldButtonPress(GtkWidget* widget, GdkEventButton* event) {
+  CocoaWindow* window = WindowOf(widget);
+  if (window && event->button == 1 && event->type == GDK_BUTTON_PRESS && !IsModelessWindow(window))
+    DeactivateSheets(window);
+  return GTK_WIDGET_CLASS(gTextFieldParent)->button_press_event(widget, event);
+}
+
 gboolean TextFieldKeyPress(GtkWidget* widget, GdkEventKey* event) {
   // Tab acts on its release (the next text field takes the focus).
   if (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab)
@@ -577,6 +590,7 @@ void TextFieldClassInit(gpointer klass, gpointer) {
   object->set_property = SetControlProperty<CocoaTextField>;
   object->get_property = GetControlProperty<CocoaTextField>;
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->button_press_event = TextFieldButtonPress;
   widget->key_press_event = TextFieldKeyPress;
   widget->key_release_event = TextFieldKeyRelease;
   g_object_class_install_property(

@@ -327,6 +327,38 @@ TEST(Modeless, PopUpsAreDeactivatedWithTheirDialogAndForgottenWhenDeleted) {
   });
 }
 
+// Every left press in a dialog's window deactivates its pop-ups first, a
+// press in a text field included; so does the window going away when the
+// dialog closes (a list left open must not stay on the screen).
+TEST(Modeless, PressesInTextFieldsAndClosingTheDialogDeactivateThePopUps) {
+  RequireDisplay();
+  CTestDialog dialog;
+  CFieldControl* field = nullptr;
+  dialog.declare = [&](CTestDialog* d) {
+    field = static_cast<CFieldControl*>(d->AddElementSafe(new CFieldControl(d, UI_TEXT("name"))));
+    CDRect r = MakeCDRect(10, 10, 30, 110);
+    field->SetRect(&r);
+  };
+  std::vector<bool> popupActivations;
+  CTestDialog popup;
+  popup.onActivate = [&](bool active) { popupActivations.push_back(active); };
+  RunModal(&dialog, [&] {
+    ASSERT_TRUE(popup.DoModeless(&dialog, nullptr, false, false));
+    GtkWidget* entry = GTK_WIDGET(field->GetControlHandle());
+    GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+    press->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(entry)));
+    press->button.button = 1;
+    press->button.x = press->button.y = 5;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(entry, "button-press-event", press, &handled);
+    gdk_event_free(press);
+    EXPECT_EQ(popupActivations, (std::vector<bool>{false})) << "press in a text field";
+    popupActivations.clear();
+    dialog.CloseDialog(1);
+    EXPECT_EQ(popupActivations, (std::vector<bool>{false})) << "dialog closed";
+  });
+}
+
 TEST(Sizing, OpenFileOnlyOpensFilesBesideTheBundle) {
   CTempBundle bundle;
   static std::vector<std::string> opened;
