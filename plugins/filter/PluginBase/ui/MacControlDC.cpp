@@ -459,7 +459,11 @@ void MacControlDC::EndMemoryContext(CDRect* src, CDRect* dst) {
   if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
   double ox = src->left * dstW / srcW;
   double oy = src->top * dstH / srcH;
-  double layerW = cairo_image_surface_get_width(layer), layerH = cairo_image_surface_get_height(layer);
+  // The layer's size in pixels of the drawing: a layer made for a
+  // high-resolution target holds more device pixels than that.
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(layer, &scaleX, &scaleY);
+  double layerW = cairo_image_surface_get_width(layer) / scaleX, layerH = cairo_image_surface_get_height(layer) / scaleY;
   if (cairo_surface_get_type(layer) != CAIRO_SURFACE_TYPE_IMAGE) {
     double x1, y1, x2, y2;
     cairo_t* probe = cairo_create(layer);

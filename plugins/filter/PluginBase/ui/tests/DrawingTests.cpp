@@ -224,6 +224,33 @@ TEST_F(Pixels, ZeroSizedMemoryContextSourceDrawsNothing) {
   dc.DestroyMemoryContext(layer);
 }
 
+// On a high-resolution target (two device pixels per pixel) a layer has
+// twice the pixels of its rectangle; it still fills its whole destination.
+TEST(MemoryContexts, OnAHighResolutionTargetTheLayerFillsItsDestination) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+  cairo_surface_set_device_scale(surface, 2, 2);
+  cairo_t* cr = cairo_create(surface);
+  {
+    CDrawTarget target(cr);
+    MacControlDC dc(nullptr);
+    dc.BeginDraw();
+    CDRect rect = MakeCDRect(0, 0, 10, 10);
+    void* layer = dc.CreateMemoryContext(&rect);
+    ASSERT_NE(layer, nullptr);
+    dc.BeginMemoryContext(layer);
+    dc.FillRect(&rect, Grey(5));
+    CDRect dst = MakeCDRect(5, 5, 15, 15);
+    dc.EndMemoryContext(&rect, &dst);
+    dc.DestroyMemoryContext(layer);
+    dc.EndDraw();
+  }
+  cairo_destroy(cr);
+  // The destination is device pixels 10 to 29 on both axes.
+  EXPECT_EQ(CountDiffering(surface, 10, 10, 30, 30, Grey(5)), 0);
+  EXPECT_EQ(CountDiffering(surface, 30, 30, 40, 40, 0), 0);
+  cairo_surface_destroy(surface);
+}
+
 TEST(DrawingOutsideAPass, DoesNothing) {
   CCanvas canvas(10, 10, Grey(7));
   MacControlDC dc(nullptr);
