@@ -285,6 +285,8 @@ void CGenericControl::ShowPopupMenu(CDPoint* point) {
   }
   int chosen = menu->ShowMenu(this, point);
   OnAction(this, point, chosen);
+  // The command may have deleted this control (closed from its own menu).
+  if (!IsAlive(this)) return;
   RedrawControl(true, false);
   SetFocus();
 }

@@ -511,6 +511,38 @@ TEST(ContextMenuProviders, TheLastReleaseDestroysTheWholeProvider) {
   EXPECT_TRUE(destroyed);
 }
 
+// A menu command may delete the control whose menu it came from (a tab or an
+// entry closed from its own menu): nothing touches the control afterwards.
+class CDeletingDialog : public CTestDialog {
+ public:
+  void OnAction(CGenericControl* source, CDPoint* point, int actionId) override {
+    CTestDialog::OnAction(source, point, actionId);
+    for (int i = 0; i < GetElementsCount(); ++i)
+      if (GetElement(i) == source) DeleteElement(i);
+  }
+};
+
+class CloseProvider : public CContextMenuProvider {
+ public:
+  void ConstructMenu() override { m_menu->AddItem(UI_TEXT("Close"), 40090); }
+};
+
+TEST(ContextMenus, ACommandThatDeletesItsControlEndsThePopUp) {
+  CDeletingDialog dialog;
+  int deaths = 0;
+  CGenericControl* control = dialog.AddElementSafe(new CountedControl(&dialog, &deaths));
+  CGenericControl* other = dialog.AddElementSafe(new CGenericControl(&dialog, nullptr));
+  control->SetContextMenuProvider(
+      static_cast<CContextMenuProvider*>(CContextMenuProvider::Get<CloseProvider>(UI_TEXT("Close"))));
+  other->SetFocus();
+  CDPoint p = MakeCDPoint(1, 1);
+  control->OnRMouseDown(&p);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(dialog.actions, (std::vector<int>{0}));
+  EXPECT_EQ(dialog.GetStoredFocusControl(), other);
+  EXPECT_EQ(CContextMenuProvider::providers.count(UI_TEXT("Close")), 0u);
+}
+
 TEST(ContextMenus, ItemsChecksAndTopLevelOnlyChanges) {
   CContextMenu sub;
   sub.AddItem(UI_TEXT("Inner"), 7);
