@@ -439,8 +439,10 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       const int count = (r.right - x0 + step - 1) / step;
       const int padded = (count + 3) & ~3;
       // Rows whose neighbours all lie inside the level compare four samples
-      // at a time; the marks are then set in scan order as before.
-      if (scratch != nullptr && y >= 3 && y < h - 2 && 7 * padded <= scratchElements) {
+      // at a time; the marks are then set in scan order as before. The
+      // loads reach two samples left of a row's first one two rows up,
+      // which stays inside the plane only on levels a few samples wide.
+      if (scratch != nullptr && w >= 4 && y >= 3 && y < h - 2 && 7 * padded <= scratchElements) {
         markRow(y, x0, step, count, padded, firstNb, nbOffset, scratch);
         continue;
       }
@@ -799,6 +801,9 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   void growRing(uint8_t* map, uint8_t from, uint8_t to) {
     const int w = width;
     const int h = height;
+    // A level narrower than three samples has no interior column (the
+    // searches below would run past the row).
+    if (w < 3) return;
     for (int y = 1; y < h - 1; ++y) {
       uint8_t* row = map + y * w;
       // Samples made here are `to`, never `from`: searching on after each

@@ -376,6 +376,43 @@ TEST(FreqFilterFaults, LargeThresholdsDoNotOverflowTheSmoothingSums) {
   for (uint8_t v : img.px) ASSERT_EQ(v, 255);
 }
 
+// A pyramid level one sample wide (deep levels of narrow tiles) has no
+// interior column for the edge rings; growing them used to search on past
+// the level's rows and write rings around bytes of other memory.
+TEST(FreqFilterFaults, RingsOfALevelOneSampleWideStayInsideIt) {
+  std::vector<uint8_t> px(1 * 8 * 3, 0);
+  Level0<CFreqFilter> l0(px.data(), 1, 8, 24, kColorSequenceInterleaved);
+  uint8_t* map = l0.planes().edgeY;
+  std::memset(map, 1, 8);  // a column of confirmed edges
+  const uint8_t past[3] = {0, 1, 0};
+  std::memcpy(map + 8, past, sizeof(past));  // bytes after the level
+  l0.filter.growRing(map, 1, 2);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(map[i], 1) << i;
+  EXPECT_EQ(std::memcmp(map + 8, past, sizeof(past)), 0);
+}
+
+// Narrow tiles (images only a few pixels wide or high) run through every
+// level; a flat one comes back unchanged, 8 and 16 bits.
+TEST(FreqFilterFaults, NarrowTilesAreFilteredInPlace) {
+  for (const auto& [w, h] : {std::pair{1, 1}, {1, 4}, {1, 70}, {2, 70}, {13, 77}, {15, 69}, {70, 1}, {70, 2}}) {
+    for (const int bits : {24, 48}) {
+      const size_t n = static_cast<size_t>(w) * h * 3;
+      std::vector<uint8_t> px8(n, 120);
+      std::vector<uint16_t> px16(n, 120 * 257);
+      Memory mem(w, h, false);
+      void* data = bits == 24 ? static_cast<void*>(px8.data()) : static_cast<void*>(px16.data());
+      ZPIMAGETILE tile = Tile(data, w, h, 0, kColorSequenceInterleaved);
+      RunProcessor(tile, bits, FlatProfile(6, 120, 100), {FullReduction()}, &mem.record);
+      if (bits == 24) {
+        EXPECT_EQ(px8, std::vector<uint8_t>(n, 120)) << w << "x" << h;
+      } else {
+        // Grey comes back within the 16-bit conversion's error.
+        for (uint16_t v : px16) ASSERT_NEAR(v, 120 * 257, 64) << w << "x" << h;
+      }
+    }
+  }
+}
+
 // Filtered chroma beyond the forward tables' range used to index before the
 // Lab tables.
 TEST(FreqFilterFaults, LabWriteBackClampsChromaIntoTheTables) {
