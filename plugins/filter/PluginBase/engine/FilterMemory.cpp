@@ -1,5 +1,6 @@
 #include "engine/FilterMemory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -45,9 +46,16 @@ size_t ZPFilterLevelElements(int width, int height, int index) {
   return w * h;
 }
 
+size_t ZPMapBitsWords(int width, int height) {
+  const size_t words = (static_cast<size_t>(std::max(width, 0)) + 63) / 64;
+  const size_t rows = static_cast<size_t>(std::max(height, 0)) + 2 * kMapBitsMargin;
+  return (rows * kMapBitsPlanes + kMapBitsRows) * words;
+}
+
 void ZPInitFilterMemory(ZPFILTERMEMORY* memory) {
   for (ZPFILTERLEVEL& level : memory->level) level = ZPFILTERLEVEL{};
   memory->rowScratch = nullptr;
+  memory->mapBits = nullptr;
   memory->toneTablesValid = false;
 }
 
@@ -76,11 +84,13 @@ void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int /*unused*/, int width, i
     if (withOpacity) Allocate(level.opacity, n);
   }
   Allocate(memory->rowScratch, static_cast<size_t>(kRowScratchRows) * (width + kRowScratchPad));
+  Allocate(memory->mapBits, ZPMapBitsWords(width, height));
 }
 
 void ZPFreeFilterMemory(ZPFILTERMEMORY* memory) {
   if (memory == nullptr) return;
   Release(memory->rowScratch);
+  Release(memory->mapBits);
   memory->toneTablesValid = false;
   for (ZPFILTERLEVEL& level : memory->level) {
     Release(level.srcY);

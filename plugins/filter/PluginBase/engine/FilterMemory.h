@@ -51,6 +51,10 @@ struct ZPFILTERMEMORY {
   // kRowScratchRows x (allocWidth + kRowScratchPad) elements; may be null
   // (the steps then run sample by sample).
   int32_t* rowScratch;
+  // Bit rows of the edge maps for the frequency filter's cluster removal:
+  // ZPMapBitsWords(allocWidth, allocHeight) words; may be null (the removal
+  // then tests every marked sample on its own).
+  uint64_t* mapBits;
   // The settings the tone tables of level 0 were last built from; a tile
   // with the same settings reuses them. Whoever writes the tables by other
   // means clears toneTablesValid.
@@ -65,6 +69,14 @@ struct ZPFILTERMEMORY {
 // Size of ZPFILTERMEMORY::rowScratch.
 constexpr int kRowScratchRows = 8;
 constexpr int kRowScratchPad = 32;
+
+// Size of ZPFILTERMEMORY::mapBits for a record of width x height: for every
+// row (and kMapBitsMargin empty rows above and below) one bit per sample in
+// kMapBitsPlanes planes, and kMapBitsRows spare rows.
+constexpr int kMapBitsPlanes = 8;
+constexpr int kMapBitsMargin = 7;
+constexpr int kMapBitsRows = 2;
+size_t ZPMapBitsWords(int width, int height);
 
 // Elements per plane of level `index` for a record of width x height.
 size_t ZPFilterLevelElements(int width, int height, int index);

@@ -296,6 +296,34 @@ TEST(FreqFilterSteps, LoneChromaClusterIsErasedAndALineStays) {
   for (int x = 0; x < 32; ++x) EXPECT_EQ(map[25 * 32 + x], 2) << x;
 }
 
+// The row-at-a-time removal on bit rows clears exactly what testing every
+// marked sample in scan order clears (the work memory without bit rows),
+// for sparse and dense maps, every ring count and sizes around a word.
+TEST(FreqFilterSteps, ClusterRemovalOnBitRowsMatchesTheSampleScan) {
+  for (const auto& [w, h] : {std::pair{70, 50}, {64, 9}, {129, 33}, {5, 40}}) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3, 0);
+    Level0<CFreqFilter> l0(px.data(), w, h, 24, kColorSequenceInterleaved);
+    uint8_t* map = l0.planes().edgeCr;
+    Lcg rng(static_cast<uint32_t>(w * h));
+    for (const int density : {3, 12, 40, 75}) {
+      for (int R = 3; R <= 8; ++R) {
+        std::vector<uint8_t> start(static_cast<size_t>(w) * h);
+        for (uint8_t& v : start) v = (rng.Next() % 100) < static_cast<uint32_t>(density) ? 1 + rng.Next() % 4 : 0;
+        std::memcpy(map, start.data(), start.size());
+        l0.filter.removeClusters(map, R);
+        const std::vector<uint8_t> byRows(map, map + start.size());
+        std::memcpy(map, start.data(), start.size());
+        uint64_t* bits = l0.memory.record.mapBits;
+        l0.memory.record.mapBits = nullptr;
+        l0.filter.removeClusters(map, R);
+        l0.memory.record.mapBits = bits;
+        EXPECT_EQ(byRows, std::vector<uint8_t>(map, map + start.size()))
+            << w << "x" << h << " density " << density << " R " << R;
+      }
+    }
+  }
+}
+
 TEST(FreqFilterSteps, ReducedEdgeModeOnLevelZeroGrowsOnlyTheFirstRing) {
   std::vector<uint8_t> px(16 * 16 * 3, 0);
   for (const auto& [level, mode, rings] : {std::tuple{0, 2, 1}, {0, 0, 3}, {1, 2, 3}}) {
