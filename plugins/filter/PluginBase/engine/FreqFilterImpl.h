@@ -962,27 +962,90 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
   }
 
+  // Every `from` sample of rows 1..h-2 and columns 1..w-2 turns its 0
+  // neighbours into `to`. The samples made are `to`, never `from` or 0, so
+  // which samples are centres never changes during the pass and the scan
+  // order does not matter: a sample becomes `to` when it is 0 and one of
+  // its 3 x 3 neighbourhood is an interior `from` sample. Rows are done
+  // sixteen samples at a time from three rolling rows that mark, for each
+  // column, a centre in it or beside it.
   void growRing(uint8_t* map, uint8_t from, uint8_t to) {
     const int w = width;
     const int h = height;
-    // A level narrower than three samples has no interior column (the
-    // searches below would run past the row).
-    if (w < 3) return;
-    for (int y = 1; y < h - 1; ++y) {
+    if (w < 3 || h < 3) return;  // no interior sample
+    auto* scratch = reinterpret_cast<uint8_t*>(settings->filterMemory->rowScratch);
+    const int chunks = (w + 15) / 16;
+    const int stride = 16 * chunks + 32;
+    if (scratch == nullptr ||
+        4 * stride > (settings->filterMemory->allocWidth + kRowScratchPad) * kRowScratchRows * 4) {
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) growSample(map, x, y, from, to);
+      }
+      return;
+    }
+    const __m128i centre = _mm_set1_epi8(static_cast<char>(from));
+    const __m128i made = _mm_set1_epi8(static_cast<char>(to));
+    const __m128i zero = _mm_setzero_si128();
+    uint8_t* flags = scratch + 16;  // centres of one row, 0 past both ends
+    uint8_t* near[3] = {scratch + stride, scratch + 2 * stride, scratch + 3 * stride};
+    // near[x] of row r: a centre at (x - 1, r), (x, r) or (x + 1, r).
+    auto nearRow = [&](int r, uint8_t* out) {
+      if (r < 1 || r > h - 2) {
+        std::memset(out, 0, 16 * chunks);
+        return;
+      }
+      // Whole chunks read past the row into the next one (still inside the
+      // plane); those flags are cleared again below.
+      const uint8_t* m = map + r * w;
+      for (int c = 0; c < chunks; ++c) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 16 * c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + 16 * c), _mm_cmpeq_epi8(v, centre));
+      }
+      flags[-1] = 0;
+      flags[0] = 0;
+      std::memset(flags + w - 1, 0, 16 * chunks + 16 - (w - 1));
+      for (int c = 0; c < chunks; ++c) {
+        const uint8_t* f = flags + 16 * c;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f - 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * c), _mm_or_si128(a, _mm_or_si128(b, d)));
+      }
+    };
+    nearRow(-1, near[0]);
+    nearRow(0, near[1]);
+    for (int y = 0; y < h; ++y) {
+      nearRow(y + 1, near[2]);
       uint8_t* row = map + y * w;
-      // Samples made here are `to`, never `from`: searching on after each
-      // hit finds exactly the samples a plain scan would.
-      const uint8_t* end = row + w - 1;
-      for (auto* hit = static_cast<uint8_t*>(std::memchr(row + 1, from, end - (row + 1)));
-           hit != nullptr;
-           hit = static_cast<uint8_t*>(std::memchr(hit + 1, from, end - (hit + 1)))) {
-        for (int dy = -1; dy <= 1; ++dy) {
-          uint8_t* r = hit + dy * w;
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (r[dx] == 0) r[dx] = to;
-          }
+      int x = 0;
+      for (; x + 16 <= w; x += 16) {
+        const __m128i any = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(near[0] + x)),
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near[1] + x)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(near[2] + x))));
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        const __m128i cur = _mm_loadu_si128(at);
+        const __m128i grow = _mm_and_si128(any, _mm_cmpeq_epi8(cur, zero));
+        _mm_storeu_si128(at, _mm_or_si128(cur, _mm_and_si128(grow, made)));
+      }
+      for (; x < w; ++x) {
+        if (row[x] == 0 && (near[0][x] | near[1][x] | near[2][x]) != 0) row[x] = to;
+      }
+      std::swap(near[0], near[1]);
+      std::swap(near[1], near[2]);
+    }
+  }
+
+  // growRing for one sample.
+  void growSample(uint8_t* map, int x, int y, uint8_t from, uint8_t to) const {
+    const int w = width;
+    if (map[y * w + x] != 0) return;
+    for (int cy = std::max(y - 1, 1); cy <= std::min(y + 1, height - 2); ++cy) {
+      for (int cx = std::max(x - 1, 1); cx <= std::min(x + 1, w - 2); ++cx) {
+        if (map[cy * w + cx] == from) {
+          map[y * w + x] = to;
+          return;
         }
-        if (hit + 1 >= end) break;
       }
     }
   }

@@ -324,6 +324,32 @@ TEST(FreqFilterSteps, ClusterRemovalOnBitRowsMatchesTheSampleScan) {
   }
 }
 
+// Rings grown sixteen samples at a time are those of the scan that tests
+// every sample (the work memory without row buffers).
+TEST(FreqFilterSteps, RingsGrownByRowsMatchTheSampleScan) {
+  for (const auto& [w, h] : {std::pair{70, 50}, {16, 9}, {33, 3}, {3, 17}, {47, 31}}) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3, 0);
+    Level0<CFreqFilter> l0(px.data(), w, h, 24, kColorSequenceInterleaved);
+    uint8_t* map = l0.planes().edgeY;
+    Lcg rng(static_cast<uint32_t>(w + 7 * h));
+    for (const int density : {2, 10, 30, 60}) {
+      std::vector<uint8_t> start(static_cast<size_t>(w) * h);
+      for (uint8_t& v : start) v = (rng.Next() % 100) < static_cast<uint32_t>(density) ? 1 + rng.Next() % 3 : 0;
+      std::memcpy(map, start.data(), start.size());
+      l0.filter.growRing(map, 1, 2);
+      l0.filter.growRing(map, 2, 3);
+      const std::vector<uint8_t> byRows(map, map + start.size());
+      std::memcpy(map, start.data(), start.size());
+      int32_t* rows = l0.memory.record.rowScratch;
+      l0.memory.record.rowScratch = nullptr;
+      l0.filter.growRing(map, 1, 2);
+      l0.filter.growRing(map, 2, 3);
+      l0.memory.record.rowScratch = rows;
+      EXPECT_EQ(byRows, std::vector<uint8_t>(map, map + start.size())) << w << "x" << h << " density " << density;
+    }
+  }
+}
+
 TEST(FreqFilterSteps, ReducedEdgeModeOnLevelZeroGrowsOnlyTheFirstRing) {
   std::vector<uint8_t> px(16 * 16 * 3, 0);
   for (const auto& [level, mode, rings] : {std::tuple{0, 2, 1}, {0, 0, 3}, {1, 2, 3}}) {
