@@ -22,6 +22,19 @@ function(tarvello_framework_sources)
   endforeach()
 endfunction()
 
+# tarvello_framework_hot_sources(file...): framework sources holding the
+# engine's vectorised loops; optimised builds compile them at -O3, which
+# lets the compiler vectorise loops whose length it does not know.
+define_property(GLOBAL PROPERTY TARVELLO_FRAMEWORK_HOT_SOURCES
+  BRIEF_DOCS "Framework sources compiled at -O3"
+  FULL_DOCS "Absolute paths of the framework sources with the engine's vectorised loops.")
+function(tarvello_framework_hot_sources)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs ${f} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY TARVELLO_FRAMEWORK_HOT_SOURCES ${abs})
+  endforeach()
+endfunction()
+
 # Libraries every framework variant and its users link against.
 function(_tarvello_framework_deps target scope)
   target_link_libraries(${target} ${scope}
@@ -40,6 +53,11 @@ function(tarvello_framework target)
     set(srcs ${TARVELLO_FRAMEWORK_ROOT}/core/FrameworkNamespace.cpp)
   endif()
   add_library(${target} STATIC ${srcs})
+  get_property(hot GLOBAL PROPERTY TARVELLO_FRAMEWORK_HOT_SOURCES)
+  if(hot)
+    set_source_files_properties(${hot} TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")
+  endif()
   set_target_properties(${target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden

@@ -121,6 +121,7 @@ void ZPFreeFilterMemory(ZPFILTERMEMORY* memory) {
 
 bool ZPFilterMemoryFits(const ZPFILTERMEMORY* memory, int width, int height, bool needOpacity) {
   if (memory == nullptr || memory->level[0].srcY == nullptr) return false;
+  if (memory->rowScratch == nullptr || memory->mapBits == nullptr) return false;
   if (width > memory->allocWidth || height > memory->allocHeight) return false;
   return !needOpacity || memory->level[0].opacity != nullptr;
 }

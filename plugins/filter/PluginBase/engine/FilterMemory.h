@@ -48,12 +48,12 @@ struct ZPFILTERMEMORY {
   int32_t allocHeight;  // can tell whether a tile fits
   ZPFILTERLEVEL level[kEngineLevels];
   // Row buffers of the frequency filter's vectorised steps:
-  // kRowScratchRows x (allocWidth + kRowScratchPad) elements; may be null
-  // (the steps then run sample by sample).
+  // kRowScratchRows x (allocWidth + kRowScratchPad) elements.
   int32_t* rowScratch;
   // Bit rows of the edge maps for the frequency filter's cluster removal:
-  // ZPMapBitsWords(allocWidth, allocHeight) words; may be null (the removal
-  // then tests every marked sample on its own).
+  // ZPMapBitsWords(allocWidth, allocHeight) words.
+  // The processor filters only in records that have both; steps driven on
+  // their own without them (tests) run sample by sample where they can.
   uint64_t* mapBits;
   // The settings the tone tables of level 0 were last built from; a tile
   // with the same settings reuses them. Whoever writes the tables by other
@@ -90,7 +90,8 @@ void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int unused, int width, int h
 void ZPFreeFilterMemory(ZPFILTERMEMORY* memory);
 
 // True when a tile of width x height (and, when needOpacity, with a
-// transparency plane) can be filtered in this record.
+// transparency plane) can be filtered in this record: the record was
+// allocated at least that large, with its row buffers.
 bool ZPFilterMemoryFits(const ZPFILTERMEMORY* memory, int width, int height, bool needOpacity);
 
 // Allocation used for every slot of the work records: count elements of

@@ -27,6 +27,7 @@
 #include "core/FrameworkNamespace.h"
 #include "engine/ColorTables.h"
 #include "engine/EngineRecords.h"
+#include "engine/EngineSimd.h"
 #include "engine/FilterMemory.h"
 #include "engine/GaussianBlur.h"
 #include "engine/MathEx.h"
@@ -2169,62 +2170,84 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // is d), so it is applied to every sample without a test.
   void updateMasterOpaque(const WriteView& v, Sample* __restrict out, int r, int g, int b,
                           int advance) {
+    const bool child = v.cwy != nullptr;
     if (v.single) {
-      if (v.cwy != nullptr) {
-        updateMasterOpaqueRows<true, true>(v, out, r, g, b, advance);
-      } else {
-        updateMasterOpaqueRows<true, false>(v, out, r, g, b, advance);
-      }
-    } else if (v.cwy != nullptr) {
-      updateMasterOpaqueRows<false, true>(v, out, r, g, b, advance);
+      child ? updateMasterOpaqueRows<true, true, 1>(v, out, r, g, b)
+            : updateMasterOpaqueRows<true, false, 1>(v, out, r, g, b);
+    } else if (advance == 1) {
+      child ? updateMasterOpaqueRows<false, true, 1>(v, out, r, g, b)
+            : updateMasterOpaqueRows<false, false, 1>(v, out, r, g, b);
     } else {
-      updateMasterOpaqueRows<false, false>(v, out, r, g, b, advance);
+      child ? updateMasterOpaqueRows<false, true, 3>(v, out, r, g, b)
+            : updateMasterOpaqueRows<false, false, 3>(v, out, r, g, b);
     }
   }
 
-  template <bool kSingle, bool kChild>
-  void updateMasterOpaqueRows(const WriteView& v, Sample* __restrict out, int r, int g, int b,
-                              int advance) {
+  // One row at a time: the band reductions into a row buffer, then the
+  // conversion of the row as one vectorised loop.
+  template <bool kSingle, bool kChild, int kStep>
+  void updateMasterOpaqueRows(const WriteView& v, Sample* __restrict out, int r, int g, int b) {
     const int w = width;
     const int h = height;
-    const int32_t* __restrict sy = v.sy;
-    const int32_t* __restrict scr = v.scr;
-    const int32_t* __restrict scb = v.scb;
-    const int32_t* __restrict wy = v.wy;
-    const int32_t* __restrict wcr = v.wcr;
-    const int32_t* __restrict wcb = v.wcb;
     const uint8_t* __restrict reduction = v.reduction;
+    int32_t* __restrict red = settings->filterMemory->rowScratch;
     for (int y = 0; y < h; ++y) {
-      const int32_t* crow = kChild ? v.cwy + (y >> 1) * v.cw : nullptr;
       const int base = y * w;
-      for (int x = 0; x < w; ++x) {
-        const int p = base + x;
-        const int ys = sy[p];
-        const int rY = kChild ? crow[x >> 1] : wy[p];
-        // (d x red x 128) >> 14 is exactly (d x red) >> 7.
-        const int red = reduction[EngineBand(rY, kBandShift)];
-        const int fy = ys + (((wy[p] - ys) * red) >> 7);
-        int fcr = scr[p];
-        int fcb = scb[p];
-        if (!kSingle) {
-          fcr += ((wcr[p] - fcr) * red) >> 7;
-          fcb += ((wcb[p] - fcb) * red) >> 7;
+      if (kChild) {
+        // Both rows over one coarser row share its reductions.
+        if ((y & 1) == 0) {
+          const int32_t* crow = v.cwy + (y >> 1) * v.cw;
+          for (int x = 0; x + 1 < w; x += 2) {
+            red[x] = red[x + 1] = reduction[EngineBand(crow[x >> 1], kBandShift)];
+          }
+          if ((w & 1) != 0) red[w - 1] = reduction[EngineBand(crow[(w - 1) >> 1], kBandShift)];
         }
-        int R;
-        int G;
-        int B;
-        ToRgb(fy, fcr, fcb, R, G, B);
-        R = Depth::Store(R);
-        G = Depth::Store(G);
-        B = Depth::Store(B);
-        const int pos = p * advance;
-        if (kSingle) {
-          out[pos] = static_cast<Sample>((R + G + B) / 3);
-        } else {
-          out[pos + r] = static_cast<Sample>(R);
-          out[pos + g] = static_cast<Sample>(G);
-          out[pos + b] = static_cast<Sample>(B);
-        }
+      } else {
+        for (int x = 0; x < w; ++x) red[x] = reduction[EngineBand(v.wy[base + x], kBandShift)];
+      }
+      Sample* o = out + base * kStep;
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        WriteOpaqueRow<kSingle, kStep>(v.sy + base, v.scr + base, v.scb + base, v.wy + base,
+                                       v.wcr + base, v.wcb + base, red, o, w, r, g, b);
+      });
+    }
+  }
+
+  // n pixels of one row: source and working planes, each sample's band
+  // reduction, and the output samples (kStep 1: planar or grey, 3:
+  // interleaved; r, g, b the channel offsets).
+  template <bool kSingle, int kStep>
+  ENGINE_ROW_LOOP static void WriteOpaqueRow(const int32_t* __restrict sy,
+                                             const int32_t* __restrict scr,
+                                             const int32_t* __restrict scb,
+                                             const int32_t* __restrict wy,
+                                             const int32_t* __restrict wcr,
+                                             const int32_t* __restrict wcb,
+                                             const int32_t* __restrict red, Sample* __restrict o,
+                                             int n, int r, int g, int b) {
+    for (int x = 0; x < n; ++x) {
+      const int ys = sy[x];
+      // (d x red x 128) >> 14 is exactly (d x red) >> 7.
+      const int fy = ys + (((wy[x] - ys) * red[x]) >> 7);
+      int fcr = scr[x];
+      int fcb = scb[x];
+      if (!kSingle) {
+        fcr += ((wcr[x] - fcr) * red[x]) >> 7;
+        fcb += ((wcb[x] - fcb) * red[x]) >> 7;
+      }
+      int R;
+      int G;
+      int B;
+      ToRgb(fy, fcr, fcb, R, G, B);
+      R = Depth::Store(R);
+      G = Depth::Store(G);
+      B = Depth::Store(B);
+      if (kSingle) {
+        o[x] = static_cast<Sample>((R + G + B) / 3);
+      } else {
+        o[kStep * x + r] = static_cast<Sample>(R);
+        o[kStep * x + g] = static_cast<Sample>(G);
+        o[kStep * x + b] = static_cast<Sample>(B);
       }
     }
   }

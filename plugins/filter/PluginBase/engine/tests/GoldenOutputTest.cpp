@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "engine/EngineSimd.h"
 
 using namespace enginetest;
 
@@ -52,8 +53,8 @@ struct GoldenCase {
 
 class GoldenOutputTest : public ::testing::TestWithParam<GoldenCase> {};
 
-TEST_P(GoldenOutputTest, OutputIsUnchanged) {
-  const GoldenCase c = GetParam();
+// The hash of the filtered tile of one case.
+uint64_t FilteredHash(const GoldenCase& c) {
   constexpr int kW = 173;
   constexpr int kH = 131;
   const int channels = (c.bitsPerPixel == 8 || c.bitsPerPixel == 16) ? 1 : 3;
@@ -84,8 +85,19 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
   if (c.transparency) tile.transData = trans.data();
   RunProcessor(tile, c.bitsPerPixel, FlatProfile(c.count, c.profileY, c.profileC),
                {DetailedRecord(c.edgeSmoothing)}, &mem.record);
-  const uint64_t h = sixteen ? Fnv(px16.data(), px16.size() * 2) : Fnv(px8.data(), px8.size());
-  EXPECT_EQ(h, c.expected) << c.name << " got 0x" << std::hex << h;
+  return sixteen ? Fnv(px16.data(), px16.size() * 2) : Fnv(px8.data(), px8.size());
+}
+
+// The vectorised steps run in the processor's widest copy and, pinned, in
+// the x86-64 baseline copy: both give the pinned output.
+TEST_P(GoldenOutputTest, OutputIsUnchanged) {
+  const GoldenCase c = GetParam();
+  for (const bool baseline : {false, true}) {
+    EngineSimd::PinBaseline(baseline);
+    const uint64_t h = FilteredHash(c);
+    EngineSimd::PinBaseline(false);
+    EXPECT_EQ(h, c.expected) << c.name << (baseline ? " (baseline)" : "") << " got 0x" << std::hex << h;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
