@@ -6,6 +6,7 @@
 
 #include "engine/ColorTables.h"
 #include "engine/ColorToneFilter.h"
+#include "engine/EngineSimd.h"
 #include "engine/FreqFilter.h"
 #include "engine/GaussianBlur.h"
 #include "engine/MathEx.h"
@@ -255,82 +256,116 @@ void CGenericFilterProcessor::OnAfterProcessTile(FILTERSETTINGS*, ZPIMAGETILE*) 
 void CGenericFilterProcessor::CreateColorRangeMask(FILTERSETTINGS*, FILTERSETTINGS*,
                                                    ZPIMAGETILE*, int, int) {}
 
+namespace {
+
+// Sums of three rows, column by column.
+ENGINE_ROW_LOOP inline void SumRows(const int32_t* __restrict a, const int32_t* __restrict b,
+                             const int32_t* __restrict c, int32_t* __restrict out, int n) {
+  for (int x = 0; x < n; ++x) out[x] = a[x] + b[x] + c[x];
+}
+
+// Means of full 3 x 3 windows from column sums: output samples from..to-1
+// take columns 2x-1..2x+1; q = 4 sum / 9, rounded up only at three
+// quarters. The source and working planes both receive the mean.
+ENGINE_ROW_LOOP inline void Mean9Row(const int32_t* __restrict sums, int32_t* __restrict src,
+                              int32_t* __restrict work, int from, int to) {
+  for (int x = from; x < to; ++x) {
+    const int t = (4 * (sums[2 * x - 1] + sums[2 * x] + sums[2 * x + 1])) / 9;
+    const int v = (t & 3) == 3 ? (t >> 2) + 1 : (t >> 2);
+    src[x] = v;
+    work[x] = v;
+  }
+}
+
+}  // namespace
+
 void CGenericFilterProcessor::CreateTilePyramid(ZPIMAGETILE* tile) {
   CreatePyramidFirstLevel(tile);
   const int count = ProfileLevelCount();
   int pw = OuterWidth(tile);
   int ph = OuterHeight(tile);
   const uint8_t* prevOpacity = tile->transData;
+  int32_t* sums = filterMemory->rowScratch;
   for (int i = 1; i < count; ++i) {
     const ZPFILTERLEVEL& prev = filterMemory->level[i - 1];
     ZPFILTERLEVEL& cur = filterMemory->level[i];
     const int w = MathEx::Ceil(pw * 0.5);
     const int h = MathEx::Ceil(ph * 0.5);
     uint8_t* curOpacity = prevOpacity != nullptr ? cur.opacity : nullptr;
+    // Columns 1..full-1 have the whole window 2x-1..2x+1 inside the row.
+    const int full = pw / 2;
     for (int y = 0; y < h; ++y) {
       const int y0 = std::max(2 * y - 1, 0);
       const int y1 = std::min(2 * y + 1, ph - 1);
       const bool innerRow = prevOpacity == nullptr && y0 == 2 * y - 1 && y1 == 2 * y + 1;
-      for (int x = 0; x < w; ++x) {
-        const int x0 = std::max(2 * x - 1, 0);
-        const int x1 = std::min(2 * x + 1, pw - 1);
-        const int o = y * w + x;
-        if (innerRow && x0 == 2 * x - 1 && x1 == 2 * x + 1) {
-          // Full 3 x 3 window without opacity: nine equal weights.
-          const int q = (2 * y) * pw + 2 * x;
-          auto mean9 = [q, pw](const int32_t* plane) {
-            const int32_t* a = plane + q - pw;
-            const int32_t* b = plane + q;
-            const int32_t* c = plane + q + pw;
-            const int sum = a[-1] + a[0] + a[1] + b[-1] + b[0] + b[1] + c[-1] + c[0] + c[1];
-            const int t = (4 * sum) / 9;
-            return (t & 3) == 3 ? (t >> 2) + 1 : (t >> 2);
-          };
-          cur.srcY[o] = cur.workY[o] = mean9(prev.srcY);
-          cur.srcCr[o] = cur.workCr[o] = mean9(prev.srcCr);
-          cur.srcCb[o] = cur.workCb[o] = mean9(prev.srcCb);
-          continue;
+      int x = 0;
+      if (innerRow && full > 1) {
+        // Full 3 x 3 windows without opacity: nine equal weights, from the
+        // column sums of the three rows.
+        const int o = y * w;
+        const int32_t* const planes[3] = {prev.srcY, prev.srcCr, prev.srcCb};
+        int32_t* const src[3] = {cur.srcY + o, cur.srcCr + o, cur.srcCb + o};
+        int32_t* const work[3] = {cur.workY + o, cur.workCr + o, cur.workCb + o};
+        for (int c = 0; c < 3; ++c) {
+          const int32_t* top = planes[c] + (2 * y - 1) * pw;
+          EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+            SumRows(top, top + pw, top + 2 * pw, sums, pw);
+            Mean9Row(sums, src[c], work[c], 1, full);
+          });
         }
-        int64_t sy = 0;
-        int64_t scr = 0;
-        int64_t scb = 0;
-        int64_t total = 0;
-        int minOpacity = 255;
-        for (int yy = y0; yy <= y1; ++yy) {
-          const int row = yy * pw;
-          for (int xx = x0; xx <= x1; ++xx) {
-            const int q = row + xx;
-            int weight = 1;  // without opacity every weight is 255; the
-            if (prevOpacity != nullptr) {  // common factor cancels exactly
-              weight = prevOpacity[q];
-              minOpacity = std::min(minOpacity, weight);
-            }
-            sy += static_cast<int64_t>(weight) * prev.srcY[q];
-            scr += static_cast<int64_t>(weight) * prev.srcCr[q];
-            scb += static_cast<int64_t>(weight) * prev.srcCb[q];
-            total += weight;
-          }
-        }
-        if (total == 0) {
-          cur.srcY[o] = cur.srcCr[o] = cur.srcCb[o] = 0;
-          cur.workY[o] = cur.workCr[o] = cur.workCb[o] = 0;
-          if (curOpacity != nullptr) curOpacity[o] = 0;
-          continue;
-        }
-        auto mean = [total](int64_t sum) {
-          const int64_t q = (4 * sum) / total;
-          return static_cast<int32_t>((q & 3) == 3 ? (q >> 2) + 1 : (q >> 2));
-        };
-        cur.srcY[o] = cur.workY[o] = mean(sy);
-        cur.srcCr[o] = cur.workCr[o] = mean(scr);
-        cur.srcCb[o] = cur.workCb[o] = mean(scb);
-        if (curOpacity != nullptr) curOpacity[o] = static_cast<uint8_t>(minOpacity);
+        pyramidSample(prev, cur, prevOpacity, curOpacity, pw, ph, w, 0, y);
+        x = full;
       }
+      for (; x < w; ++x) pyramidSample(prev, cur, prevOpacity, curOpacity, pw, ph, w, x, y);
     }
     prevOpacity = curOpacity;
     pw = w;
     ph = h;
   }
+}
+
+void CGenericFilterProcessor::pyramidSample(const ZPFILTERLEVEL& prev, ZPFILTERLEVEL& cur,
+                                            const uint8_t* prevOpacity, uint8_t* curOpacity,
+                                            int pw, int ph, int w, int x, int y) {
+  const int x0 = std::max(2 * x - 1, 0);
+  const int x1 = std::min(2 * x + 1, pw - 1);
+  const int y0 = std::max(2 * y - 1, 0);
+  const int y1 = std::min(2 * y + 1, ph - 1);
+  const int o = y * w + x;
+  int64_t sy = 0;
+  int64_t scr = 0;
+  int64_t scb = 0;
+  int64_t total = 0;
+  int minOpacity = 255;
+  for (int yy = y0; yy <= y1; ++yy) {
+    const int row = yy * pw;
+    for (int xx = x0; xx <= x1; ++xx) {
+      const int q = row + xx;
+      int weight = 1;  // without opacity every weight is 255; the
+      if (prevOpacity != nullptr) {  // common factor cancels exactly
+        weight = prevOpacity[q];
+        minOpacity = std::min(minOpacity, weight);
+      }
+      sy += static_cast<int64_t>(weight) * prev.srcY[q];
+      scr += static_cast<int64_t>(weight) * prev.srcCr[q];
+      scb += static_cast<int64_t>(weight) * prev.srcCb[q];
+      total += weight;
+    }
+  }
+  if (total == 0) {
+    cur.srcY[o] = cur.srcCr[o] = cur.srcCb[o] = 0;
+    cur.workY[o] = cur.workCr[o] = cur.workCb[o] = 0;
+    if (curOpacity != nullptr) curOpacity[o] = 0;
+    return;
+  }
+  auto mean = [total](int64_t sum) {
+    const int64_t q = (4 * sum) / total;
+    return static_cast<int32_t>((q & 3) == 3 ? (q >> 2) + 1 : (q >> 2));
+  };
+  cur.srcY[o] = cur.workY[o] = mean(sy);
+  cur.srcCr[o] = cur.workCr[o] = mean(scr);
+  cur.srcCb[o] = cur.workCb[o] = mean(scb);
+  if (curOpacity != nullptr) curOpacity[o] = static_cast<uint8_t>(minOpacity);
 }
 
 namespace {
@@ -351,40 +386,42 @@ struct RgbToEngine16 {
   }
 };
 
-// Converts n pixels, reading channel c at in[p * step + offset[c]] after
-// shifting right by `shift`.
+// n pixels whose channels are r[kStep p], g[kStep p] and b[kStep p], each
+// shifted right by `shift`, into the source and the working planes.
+template <int kStep, typename Sample, class Convert>
+ENGINE_ROW_LOOP inline void ConvertRgbRun(const Sample* __restrict r, const Sample* __restrict g,
+                                          const Sample* __restrict b, int shift, int n,
+                                          int32_t* __restrict y, int32_t* __restrict cr,
+                                          int32_t* __restrict cb, int32_t* __restrict wy,
+                                          int32_t* __restrict wcr, int32_t* __restrict wcb) {
+  for (int p = 0; p < n; ++p) {
+    int32_t vy;
+    int32_t vcr;
+    int32_t vcb;
+    Convert::Convert(r[kStep * p] >> shift, g[kStep * p] >> shift, b[kStep * p] >> shift, vy, vcr,
+                     vcb);
+    y[p] = wy[p] = vy;
+    cr[p] = wcr[p] = vcr;
+    cb[p] = wcb[p] = vcb;
+  }
+}
+
+// Converts n pixels, reading channel c at in[p * step + offset[c]] (step 1
+// or 3) after shifting right by `shift`; fills the working planes too.
 template <typename Sample, class Convert>
 void ConvertRgb(const Sample* in, const int offset[3], int step, int shift, int n,
                 ZPFILTERLEVEL& out) {
-  if (step == 3 && offset[0] == 0 && offset[1] == 1 && offset[2] == 2) {
-    // Interleaved R, G, B: constant offsets let the loop run tight.
-    int32_t* __restrict y = out.srcY;
-    int32_t* __restrict cr = out.srcCr;
-    int32_t* __restrict cb = out.srcCb;
-    for (int p = 0; p < n; ++p) {
-      const Sample* px = in + static_cast<size_t>(p) * 3;
-      Convert::Convert(px[0] >> shift, px[1] >> shift, px[2] >> shift, y[p], cr[p], cb[p]);
+  EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+    if (step == 3) {
+      ConvertRgbRun<3, Sample, Convert>(in + offset[0], in + offset[1], in + offset[2], shift, n,
+                                        out.srcY, out.srcCr, out.srcCb, out.workY, out.workCr,
+                                        out.workCb);
+    } else {
+      ConvertRgbRun<1, Sample, Convert>(in + offset[0], in + offset[1], in + offset[2], shift, n,
+                                        out.srcY, out.srcCr, out.srcCb, out.workY, out.workCr,
+                                        out.workCb);
     }
-    return;
-  }
-  if (step == 1) {
-    // Planar samples: three contiguous runs.
-    const Sample* __restrict r = in + offset[0];
-    const Sample* __restrict g = in + offset[1];
-    const Sample* __restrict b = in + offset[2];
-    int32_t* __restrict y = out.srcY;
-    int32_t* __restrict cr = out.srcCr;
-    int32_t* __restrict cb = out.srcCb;
-    for (int p = 0; p < n; ++p) {
-      Convert::Convert(r[p] >> shift, g[p] >> shift, b[p] >> shift, y[p], cr[p], cb[p]);
-    }
-    return;
-  }
-  for (int p = 0; p < n; ++p) {
-    const Sample* px = in + static_cast<size_t>(p) * step;
-    Convert::Convert(px[offset[0]] >> shift, px[offset[1]] >> shift, px[offset[2]] >> shift,
-                     out.srcY[p], out.srcCr[p], out.srcCb[p]);
-  }
+  });
 }
 
 template <typename Sample>
@@ -441,6 +478,7 @@ void CGenericFilterProcessor::CreatePyramidFirstLevel(ZPIMAGETILE* tile) {
         break;
     }
   }
+  bool rgb = false;  // the conversion filled the working planes itself
   if (!convert) {
     // Nothing to convert (an unknown layout): the tile is not filtered, but
     // the planes still get defined contents.
@@ -454,6 +492,7 @@ void CGenericFilterProcessor::CreatePyramidFirstLevel(ZPIMAGETILE* tile) {
         ConvertLab8(in, offset, step, 0, n, level0);
       } else {
         ConvertRgb<uint8_t, RgbToEngine8>(in, offset, step, 0, n, level0);
+        rgb = true;
       }
     } else {
       const uint16_t* in = static_cast<const uint16_t*>(tile->data);
@@ -463,14 +502,17 @@ void CGenericFilterProcessor::CreatePyramidFirstLevel(ZPIMAGETILE* tile) {
           ConvertLab8(in, offset, step, 8, n, level0);
         } else {
           ConvertRgb<uint16_t, RgbToEngine8>(in, offset, step, 8, n, level0);
+          rgb = true;
         }
       } else if (tile->labMode) {
         ConvertLab16(in, offset, step, n, level0);
       } else {
         ConvertRgb<uint16_t, RgbToEngine16>(in, offset, step, 1, n, level0);
+        rgb = true;
       }
     }
   }
+  if (rgb) return;
   std::memcpy(level0.workY, level0.srcY, static_cast<size_t>(n) * sizeof(int32_t));
   std::memcpy(level0.workCr, level0.srcCr, static_cast<size_t>(n) * sizeof(int32_t));
   std::memcpy(level0.workCb, level0.srcCb, static_cast<size_t>(n) * sizeof(int32_t));

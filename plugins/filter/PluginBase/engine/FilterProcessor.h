@@ -81,6 +81,13 @@ class CGenericFilterProcessor {
  protected:
   // The tile run's band table; lives as long as the processor.
   ZPTILETABLE m_tileTable{};
+
+ private:
+  // One sample of pyramid level `cur` (w wide) from the opacity-weighted
+  // 3 x 3 window of the finer level (pw x ph) around (2x, 2y).
+  static void pyramidSample(const ZPFILTERLEVEL& prev, ZPFILTERLEVEL& cur,
+                            const uint8_t* prevOpacity, uint8_t* curOpacity, int pw, int ph,
+                            int w, int x, int y);
 };
 
 // The 16-bit counterpart of the frequency-filter half of ProcessTile.
