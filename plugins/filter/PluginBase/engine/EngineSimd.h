@@ -41,6 +41,11 @@ inline void Run(const Loop& loop) {
   }
 }
 
+// a when c holds, else b, without a branch: per-sample choices written
+// this way let the compiler vectorise the loop around them (chains of
+// conditional expressions on one value are turned into branches).
+inline int Select(bool c, int a, int b) { return b ^ ((a ^ b) & -static_cast<int>(c)); }
+
 }  // namespace EngineSimd
 
 #define ENGINE_ROW_LOOP __attribute__((always_inline))

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -1638,112 +1639,198 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     for (; x < n; ++x) out[x] = (out[x] + spare[x]) >> 1;
   }
 
+  // The constants of one merge: the strengths of the parent's level and the
+  // child's band gains by band, the chroma limits by the parent's band, and
+  // the settings the corrections depend on.
+  struct MergeConstants {
+    int32_t sY[kEngineBands];
+    int32_t sCr[kEngineBands];
+    int32_t sCb[kEngineBands];
+    int32_t gain[kEngineBands];
+    int32_t limitCr[kEngineBands];
+    int32_t limitCb[kEngineBands];
+    int D;
+    bool childIsDeepest;
+    int V;
+    bool lumProt;
+  };
+
+  MergeConstants mergeConstants() const {
+    const ZPTILETABLE& tt = table();
+    MergeConstants k;
+    const int D = level;
+    for (int b = 0; b < kEngineBands; ++b) {
+      k.sY[b] = tt.strengthY[D - 1][b];
+      k.sCr[b] = tt.strengthCr[D - 1][b];
+      k.sCb[b] = tt.strengthCb[D - 1][b];
+      k.gain[b] = bandGain[b];
+      k.limitCr[b] = settings->bandThreshold[D][1][b];
+      k.limitCb[b] = settings->bandThreshold[D][2][b];
+    }
+    k.D = D;
+    k.childIsDeepest = D >= settings->levels;
+    k.V = colorProtection;
+    k.lumProt = lumProtection != 0;
+    return k;
+  }
+
+  // The merge of one fully opaque parent sample: the child's upsampled
+  // working and source values (cy, cys, ccr, ccrs, ccb, ccbs), the parent's
+  // working values (updated), its source values and its edge classes. The
+  // class-dependent corrections are written as selections, so that rows of
+  // samples vectorise; `deepest` (the child is the deepest level) and
+  // `clamp` (D >= 2) are constants there.
+  template <bool kChroma>
+  ENGINE_ROW_LOOP static void MergeSample(const MergeConstants& k, bool deepest, bool clamp,
+                                          int cy, int cys, int ccr, int ccrs, int ccb, int ccbs,
+                                          int& yw, int& crw, int& cbw, int ys, int crs, int cbs,
+                                          int cls, int eCr, int eCb) {
+    const int D = k.D;
+    const int band = EngineBand(cy, kBandShift);
+    int sY = k.sY[band];
+    int sCr = k.sCr[band];
+    int sCb = k.sCb[band];
+    const int py = yw;
+    int K = cy - py;
+    int Lc = kChroma ? ccr - crw : 0;
+    int J = kChroma ? ccb - cbw : 0;
+    const bool c1 = cls == 1;
+    const bool c2 = cls == 2;
+    const bool c3 = cls == 3;
+    if (!deepest) {
+      using EngineSimd::Select;
+      // Class 1 takes V / 128 off the chroma corrections (off half of them
+      // up to level 2) and keeps an eighth of the luma one; class 2 half of
+      // it, class 3 three quarters.
+      const int half = D > 2 ? 0 : 1;
+      Lc = Select(c1, Lc - ((k.V * (Lc >> half)) >> 7), Lc);
+      J = Select(c1, J - ((k.V * (J >> half)) >> 7), J);
+      K = Select(c1, K >> 3, Select(c2, K >> 1, Select(c3, K - (K >> 2), K)));
+      // With detail protection edges keep more of their own detail.
+      const int a = k.gain[band];
+      const bool reduce = k.lumProt & (c1 | c2 | c3);
+      sY = Select(reduce, Select(c1 | c2, sY - ((a * sY) >> (D + 7)), sY - ((a * sY) >> (D + 8))),
+                  sY);
+      sCr = Select(reduce, sCr - ((a * sCr) >> (D + 8)), sCr);
+      sCb = Select(reduce, sCb - ((a * sCb) >> (D + 8)), sCb);
+    } else if (cls != 0) {
+      eCr = std::min(eCr, cls);
+      eCb = std::min(eCb, cls);
+      K = c3 ? K >> 1 : (c2 ? K >> 2 : (c1 ? 0 : K));
+      if (D == 4) {
+        Lc = c2 ? Lc - (Lc >> 2) : (c1 ? Lc >> 1 : Lc);
+        J = c2 ? J - (J >> 2) : (c1 ? J >> 1 : J);
+      }
+    }
+    const int baseY = py + K;
+    yw = std::max(0, baseY + (((128 - sY) * (cy - cys + ys - baseY)) >> 7));
+    if (kChroma) {
+      Lc = ReduceByClass(Lc, eCr);
+      J = ReduceByClass(J, eCb);
+      if (clamp) {
+        const int b2 = EngineBand(py, kBandShift);
+        Lc = ClampSymmetric(Lc, k.limitCr[b2]);
+        J = ClampSymmetric(J, k.limitCb[b2]);
+      }
+      const int baseCr = crw + Lc;
+      crw = baseCr + (((128 - sCr) * (ccr - ccrs + crs - baseCr)) >> 7);
+      const int baseCb = cbw + J;
+      cbw = baseCb + (((128 - sCb) * (ccb - ccbs + cbs - baseCb)) >> 7);
+    }
+  }
+
+  // MergeSample over parent samples from..to-1 of a fully opaque row whose
+  // child is not the deepest level: the upsampled child rows (u*) and the
+  // parent's row planes (p*), all indexed by column.
+  template <bool kChroma, bool kClamp>
+  ENGINE_ROW_LOOP static void MergeRow(
+      const MergeConstants& k, const int32_t* __restrict uYw, const int32_t* __restrict uYs,
+      const int32_t* __restrict uCrw, const int32_t* __restrict uCrs,
+      const int32_t* __restrict uCbw, const int32_t* __restrict uCbs, int32_t* __restrict pYw,
+      int32_t* __restrict pCrw, int32_t* __restrict pCbw, const int32_t* __restrict pYs,
+      const int32_t* __restrict pCrs, const int32_t* __restrict pCbs,
+      const uint8_t* __restrict pEY, const uint8_t* __restrict pECr,
+      const uint8_t* __restrict pECb, int from, int to) {
+    for (int x = from; x < to; ++x) {
+      int yw = pYw[x];
+      int crw = kChroma ? pCrw[x] : 0;
+      int cbw = kChroma ? pCbw[x] : 0;
+      MergeSample<kChroma>(k, false, kClamp, uYw[x], uYs[x], kChroma ? uCrw[x] : 0,
+                           kChroma ? uCrs[x] : 0, kChroma ? uCbw[x] : 0, kChroma ? uCbs[x] : 0, yw,
+                           crw, cbw, pYs[x], kChroma ? pCrs[x] : 0, kChroma ? pCbs[x] : 0,
+                           pEY[x] & 7, kChroma ? pECr[x] : 0, kChroma ? pECb[x] : 0);
+      pYw[x] = yw;
+      if (kChroma) {
+        pCrw[x] = crw;
+        pCbw[x] = cbw;
+      }
+    }
+  }
+
   // Called on the coarser object: merges its filtered result into its
   // parent, keeping the parent's own detail where it has edges. Every
   // sample reads the coarser planes and writes only its own parent sample.
   void supersample() {
     Derived& pp = *parent;
-    const ZPTILETABLE& tt = table();
-    const int D = level;
-    const bool childIsDeepest = D >= settings->levels;
     const bool chroma = !singleChannel;
     const int cw = width;
     const int ch = height;
     const int pw = pp.width;
-    const _RECT r = D == 1 ? pp.processRect : _RECT{0, 0, pp.width, pp.height};
-    const int32_t* __restrict cYw = workY;
-    const int32_t* __restrict cYs = srcY;
-    const int32_t* __restrict cCrw = workCr;
-    const int32_t* __restrict cCrs = srcCr;
-    const int32_t* __restrict cCbw = workCb;
-    const int32_t* __restrict cCbs = srcCb;
-    const uint8_t* __restrict cOpacity = opacity;
-    int32_t* __restrict pYw = pp.workY;
-    int32_t* __restrict pCrw = pp.workCr;
-    int32_t* __restrict pCbw = pp.workCb;
-    const int32_t* __restrict pYs = pp.srcY;
-    const int32_t* __restrict pCrs = pp.srcCr;
-    const int32_t* __restrict pCbs = pp.srcCb;
-    const uint8_t* __restrict pEY = pp.edgeY;
-    const uint8_t* __restrict pECr = pp.edgeCr;
-    const uint8_t* __restrict pECb = pp.edgeCb;
-    const uint8_t* __restrict pOpacity = pp.opacity;
-    const uint8_t* sYs = tt.strengthY[D - 1];
-    const uint8_t* sCrs = tt.strengthCr[D - 1];
-    const uint8_t* sCbs = tt.strengthCb[D - 1];
-    const int32_t* limitCr = settings->bandThreshold[D][1];
-    const int32_t* limitCb = settings->bandThreshold[D][2];
-    int gain[kEngineBands];
-    for (int b = 0; b < kEngineBands; ++b) gain[b] = bandGain[b];
-    const int V = colorProtection;
-    const bool lumProt = lumProtection != 0;
+    const _RECT r = level == 1 ? pp.processRect : _RECT{0, 0, pp.width, pp.height};
+    const MergeConstants k = mergeConstants();
+    const bool clamp = level >= 2;
     // Rows of upsampled coarser values (work Y, source Y, work Cr, source
     // Cr, work Cb, source Cb) and a spare row; parent columns 0..2cw-1
     // cover the parent's width.
     int32_t* rows = settings->filterMemory->rowScratch;
     const int rowStride = settings->filterMemory->allocWidth + kRowScratchPad;
     const bool byRows = rows != nullptr && 2 * cw + 8 <= rowStride;
+    const bool vectorRows = pp.opacity == nullptr && opacity == nullptr && !k.childIsDeepest;
     for (int y = r.top; y < r.bottom; ++y) {
-      const int gy = std::min(y >> 1, ch - 1);
-      const int rowStep = ((y & 1) != 0 && gy + 1 < ch) ? cw : 0;
-      const int crow = gy * cw;
       if (byRows) {
         int32_t* spare = rows + 6 * rowStride;
-        UpsampleParentRow(cYw, cw, ch, y, rows, spare);
-        UpsampleParentRow(cYs, cw, ch, y, rows + rowStride, spare);
+        UpsampleParentRow(workY, cw, ch, y, rows, spare);
+        UpsampleParentRow(srcY, cw, ch, y, rows + rowStride, spare);
         if (chroma) {
-          UpsampleParentRow(cCrw, cw, ch, y, rows + 2 * rowStride, spare);
-          UpsampleParentRow(cCrs, cw, ch, y, rows + 3 * rowStride, spare);
-          UpsampleParentRow(cCbw, cw, ch, y, rows + 4 * rowStride, spare);
-          UpsampleParentRow(cCbs, cw, ch, y, rows + 5 * rowStride, spare);
+          UpsampleParentRow(workCr, cw, ch, y, rows + 2 * rowStride, spare);
+          UpsampleParentRow(srcCr, cw, ch, y, rows + 3 * rowStride, spare);
+          UpsampleParentRow(workCb, cw, ch, y, rows + 4 * rowStride, spare);
+          UpsampleParentRow(srcCb, cw, ch, y, rows + 5 * rowStride, spare);
         }
       }
-      if (byRows && pOpacity == nullptr && cOpacity == nullptr) {
-        // The common case, read from the upsampled rows: fully opaque, and a
-        // sample without a luma edge (class 0) merges with its own detail
-        // scaled by (128 - strength) / 128.
-        const int32_t* uYw = rows;
-        const int32_t* uYs = rows + rowStride;
-        const int32_t* uCrw = rows + 2 * rowStride;
-        const int32_t* uCrs = rows + 3 * rowStride;
-        const int32_t* uCbw = rows + 4 * rowStride;
-        const int32_t* uCbs = rows + 5 * rowStride;
+      if (byRows && vectorRows) {
         const int base = y * pw;
-        for (int x = r.left; x < r.right; ++x) {
-          const int p = base + x;
-          if ((pEY[p] & 7) != 0) {
-            mergeEdgeSample(x, y, p, rows, rowStride, childIsDeepest, gain, V, lumProt);
-            continue;
-          }
-          const int cy = uYw[x];
-          const int band = EngineBand(cy, kBandShift);
-          const int py = pYw[p];
-          pYw[p] = std::max(0, cy + (((128 - sYs[band]) * (pYs[p] - uYs[x])) >> 7));
-          if (chroma) {
-            const int pcr = pCrw[p];
-            const int pcb = pCbw[p];
-            int Lc = ReduceByClass(uCrw[x] - pcr, pECr[p]);
-            int J = ReduceByClass(uCbw[x] - pcb, pECb[p]);
-            if (D >= 2) {
-              const int b2 = EngineBand(py, kBandShift);
-              Lc = ClampSymmetric(Lc, limitCr[b2]);
-              J = ClampSymmetric(J, limitCb[b2]);
-            }
-            const int baseCr = pcr + Lc;
-            pCrw[p] = baseCr + (((128 - sCrs[band]) * (uCrw[x] - uCrs[x] + pCrs[p] - baseCr)) >> 7);
-            const int baseCb = pcb + J;
-            pCbw[p] = baseCb + (((128 - sCbs[band]) * (uCbw[x] - uCbs[x] + pCbs[p] - baseCb)) >> 7);
-          }
+        const int32_t* u[6] = {rows, rows + rowStride, rows + 2 * rowStride,
+                               rows + 3 * rowStride, rows + 4 * rowStride, rows + 5 * rowStride};
+        auto merge = [&](auto chromaTag, auto clampTag) {
+          constexpr bool kC = decltype(chromaTag)::value;
+          constexpr bool kL = decltype(clampTag)::value;
+          EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+            MergeRow<kC, kL>(k, u[0], u[1], u[2], u[3], u[4], u[5], pp.workY + base,
+                             pp.workCr + base, pp.workCb + base, pp.srcY + base, pp.srcCr + base,
+                             pp.srcCb + base, pp.edgeY + base, pp.edgeCr + base, pp.edgeCb + base,
+                             r.left, r.right);
+          });
+        };
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if (chroma) {
+          clamp ? merge(Yes{}, Yes{}) : merge(Yes{}, No{});
+        } else {
+          clamp ? merge(No{}, Yes{}) : merge(No{}, No{});
         }
         continue;
       }
+      const int gy = std::min(y >> 1, ch - 1);
+      const int rowStep = ((y & 1) != 0 && gy + 1 < ch) ? cw : 0;
+      const int crow = gy * cw;
       for (int x = r.left; x < r.right; ++x) {
         const int gx = std::min(x >> 1, cw - 1);
         const int colStep = ((x & 1) != 0 && gx + 1 < cw) ? 1 : 0;
         const int p = y * pw + x;
         const int ci = crow + gx;
-        int H = pOpacity != nullptr ? pOpacity[p] : 255;
-        if (cOpacity != nullptr) H = std::min(H, static_cast<int>(cOpacity[ci]));
+        int H = pp.opacity != nullptr ? pp.opacity[p] : 255;
+        if (opacity != nullptr) H = std::min(H, static_cast<int>(opacity[ci]));
         if (H != 255) continue;
         // Upsampled coarser value: floor means across odd columns and rows.
         auto up = [byRows, rows, rowStride, x, ci, colStep, rowStep](const int32_t* plane,
@@ -1756,172 +1843,35 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
           if (colStep != 0) v1 = (v1 + plane[ci + rowStep + 1]) >> 1;
           return (v0 + v1) >> 1;
         };
-        const int cy = up(cYw, 0);
-        const int cys = up(cYs, 1);
-        const int band = EngineBand(cy, kBandShift);
-        int sY = sYs[band];
-        int sCr = sCrs[band];
-        int sCb = sCbs[band];
-        const int py = pYw[p];
-        int K = cy - py;
-        int Lc = 0;
-        int J = 0;
-        int ccr = 0;
-        int ccrs = 0;
-        int ccb = 0;
-        int ccbs = 0;
+        int yw = pp.workY[p];
         if (chroma) {
-          ccr = up(cCrw, 2);
-          ccrs = up(cCrs, 3);
-          ccb = up(cCbw, 4);
-          ccbs = up(cCbs, 5);
-          Lc = ccr - pCrw[p];
-          J = ccb - pCbw[p];
+          int crw = pp.workCr[p];
+          int cbw = pp.workCb[p];
+          MergeSample<true>(k, k.childIsDeepest, clamp, up(workY, 0), up(srcY, 1), up(workCr, 2),
+                            up(srcCr, 3), up(workCb, 4), up(srcCb, 5), yw, crw, cbw, pp.srcY[p],
+                            pp.srcCr[p], pp.srcCb[p], pp.edgeY[p] & 7, pp.edgeCr[p],
+                            pp.edgeCb[p]);
+          pp.workCr[p] = crw;
+          pp.workCb[p] = cbw;
+        } else {
+          int unused = 0;
+          MergeSample<false>(k, k.childIsDeepest, clamp, up(workY, 0), up(srcY, 1), 0, 0, 0, 0, yw,
+                             unused, unused, pp.srcY[p], 0, 0, pp.edgeY[p] & 7, 0, 0);
         }
-        const int cls = pEY[p] & 7;
-        int eCr = pECr[p];
-        int eCb = pECb[p];
-        mergeCorrections(D, cls, childIsDeepest, gain[band], V, lumProt, K, Lc, J, sY, sCr, sCb,
-                         eCr, eCb);
-        const int baseY = py + K;
-        pYw[p] = std::max(0, baseY + (((128 - sY) * (cy - cys + pYs[p] - baseY)) >> 7));
-        if (chroma) {
-          Lc = ReduceByClass(Lc, eCr);
-          J = ReduceByClass(J, eCb);
-          if (D >= 2) {
-            const int b2 = EngineBand(py, kBandShift);
-            Lc = ClampSymmetric(Lc, limitCr[b2]);
-            J = ClampSymmetric(J, limitCb[b2]);
-          }
-          const int baseCr = pCrw[p] + Lc;
-          pCrw[p] = baseCr + (((128 - sCr) * (ccr - ccrs + pCrs[p] - baseCr)) >> 7);
-          const int baseCb = pCbw[p] + J;
-          pCbw[p] = baseCb + (((128 - sCb) * (ccb - ccbs + pCbs[p] - baseCb)) >> 7);
-        }
+        pp.workY[p] = yw;
       }
     }
   }
 
-  // The merge of one opaque parent sample from the upsampled rows, for
-  // any edge class (the general form of supersample's inner loop).
-  void mergeEdgeSample(int x, int y, int p, const int32_t* rows, int rowStride,
-                       bool childIsDeepest, const int gain[kEngineBands], int V, bool lumProt) {
-    (void)y;
-    Derived& pp = *parent;
-    const ZPTILETABLE& tt = table();
-    const int D = level;
-    const bool chroma = !singleChannel;
-    const int cy = rows[x];
-    const int cys = rows[rowStride + x];
-    const int band = EngineBand(cy, kBandShift);
-    int sY = tt.strengthY[D - 1][band];
-    int sCr = tt.strengthCr[D - 1][band];
-    int sCb = tt.strengthCb[D - 1][band];
-    const int py = pp.workY[p];
-    int K = cy - py;
-    int Lc = 0;
-    int J = 0;
-    int ccr = 0;
-    int ccrs = 0;
-    int ccb = 0;
-    int ccbs = 0;
-    if (chroma) {
-      ccr = rows[2 * rowStride + x];
-      ccrs = rows[3 * rowStride + x];
-      ccb = rows[4 * rowStride + x];
-      ccbs = rows[5 * rowStride + x];
-      Lc = ccr - pp.workCr[p];
-      J = ccb - pp.workCb[p];
-    }
-    const int cls = pp.edgeY[p] & 7;
-    int eCr = pp.edgeCr[p];
-    int eCb = pp.edgeCb[p];
-    mergeCorrections(D, cls, childIsDeepest, gain[band], V, lumProt, K, Lc, J, sY, sCr, sCb, eCr,
-                     eCb);
-    const int baseY = py + K;
-    pp.workY[p] = std::max(0, baseY + (((128 - sY) * (cy - cys + pp.srcY[p] - baseY)) >> 7));
-    if (chroma) {
-      Lc = ReduceByClass(Lc, eCr);
-      J = ReduceByClass(J, eCb);
-      if (D >= 2) {
-        const int b2 = EngineBand(py, kBandShift);
-        Lc = ClampSymmetric(Lc, settings->bandThreshold[D][1][b2]);
-        J = ClampSymmetric(J, settings->bandThreshold[D][2][b2]);
-      }
-      const int baseCr = pp.workCr[p] + Lc;
-      pp.workCr[p] = baseCr + (((128 - sCr) * (ccr - ccrs + pp.srcCr[p] - baseCr)) >> 7);
-      const int baseCb = pp.workCb[p] + J;
-      pp.workCb[p] = baseCb + (((128 - sCb) * (ccb - ccbs + pp.srcCb[p] - baseCb)) >> 7);
-    }
-  }
-
-  // How a parent edge of class cls changes the corrections (K, Lc, J), the
-  // strengths and the chroma edge classes used by the merge.
-  static void mergeCorrections(int D, int cls, bool childIsDeepest, int a, int V, bool lumProt,
-                               int& K, int& Lc, int& J, int& sY, int& sCr, int& sCb, int& eCr,
-                               int& eCb) {
-    if (!childIsDeepest) {
-      if (cls == 1) {
-        if (V != 0) {
-          if (D > 2) {
-            Lc -= (V * Lc) >> 7;
-            J -= (V * J) >> 7;
-          } else {
-            Lc -= (V * (Lc >> 1)) >> 7;
-            J -= (V * (J >> 1)) >> 7;
-          }
-        }
-        K = K >> 3;
-      } else if (cls == 2) {
-        K = K >> 1;
-      } else if (cls == 3) {
-        K -= K >> 2;
-      }
-      if ((cls == 1 || cls == 2) && lumProt) {
-        sY -= (a * sY) >> (D + 7);
-        sCr -= (a * sCr) >> (D + 8);
-        sCb -= (a * sCb) >> (D + 8);
-      } else if (cls == 3 && lumProt) {
-        sY -= (a * sY) >> (D + 8);
-        sCr -= (a * sCr) >> (D + 8);
-        sCb -= (a * sCb) >> (D + 8);
-      }
-    } else if (cls != 0) {
-      eCr = std::min(eCr, cls);
-      eCb = std::min(eCb, cls);
-      if (cls == 3) {
-        K = K >> 1;
-      } else if (cls == 2) {
-        K = K >> 2;
-        if (D == 4) {
-          Lc -= Lc >> 2;
-          J -= J >> 2;
-        }
-      } else if (cls == 1) {
-        K = 0;
-        if (D == 4) {
-          Lc = Lc >> 1;
-          J = J >> 1;
-        }
-      }
-    }
-  }
-
+  // A chroma correction reduced by the sample's chroma edge class.
   static int ReduceByClass(int v, int cls) {
-    switch (cls) {
-      case 1: return 0;
-      case 2: return v >> 3;
-      case 3: return v >> 2;
-      case 4: return v >> 1;
-      default: return v;
-    }
+    using EngineSimd::Select;
+    return Select(cls == 1, 0,
+                  Select(cls == 2, v >> 3, Select(cls == 3, v >> 2, Select(cls == 4, v >> 1, v))));
   }
 
-  static int ClampSymmetric(int v, int limit) {
-    if (v > limit) v = limit;
-    if (v < -limit) v = -limit;
-    return v;
-  }
+  // v limited to -limit..limit (limit first from above, then from below).
+  static int ClampSymmetric(int v, int limit) { return std::max(std::min(v, limit), -limit); }
 
   // --- Level-0 steps -----------------------------------------------------
 
