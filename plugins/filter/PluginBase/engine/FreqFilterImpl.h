@@ -1485,62 +1485,188 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
 
   void smoothenColor(bool second) {
     if (singleChannel) return;
-    const ZPTILETABLE& tt = table();
     const int w = width;
     const int h = height;
     const ColorWalks walks = colorWalks();
     const bool useEdgeY = level != 0 && edgeMode == 0;
+    const int steps = level == 0 ? 2 : 1;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const int p = y * w + x;
-        // The second pass only visits marked samples: skip eight unmarked
-        // ones at a time.
-        if (second && x + 8 <= w) {
-          uint64_t marks = Load8(edgeCr + p) | Load8(edgeCb + p);
-          if (useEdgeY) marks |= Load8(edgeY + p);
-          if (marks == 0) {
-            x += 7;
-            continue;
+      // Rows away from the border of a level without opacity: runs of
+      // samples that walk the four main directions step together.
+      int x = 0;
+      if (opacity == nullptr && y >= 2 && y < h - 2) {
+        for (; x < std::min(2, w); ++x) smoothColorSample(walks, x, y, second, useEdgeY);
+        for (; x < w - 2; x += kColorLanes) {
+          const int n = std::min(kColorLanes, w - 2 - x);
+          const int p = y * w + x;
+          // The second pass visits only marked samples.
+          if (second && n == kColorLanes) {
+            uint64_t marks = 0;
+            for (int i = 0; i < kColorLanes; i += 8) {
+              marks |= Load8(edgeCr + p + i) | Load8(edgeCb + p + i);
+              if (useEdgeY) marks |= Load8(edgeY + p + i);
+            }
+            if (marks == 0) continue;
           }
+          smoothColorLanes(walks, x, y, n, steps, second, useEdgeY);
         }
-        if (opacity != nullptr && opacity[p] < 255) continue;
-        const int eCr = edgeCr[p];
-        const int eCb = edgeCb[p];
-        const int eY = useEdgeY ? edgeY[p] : 0;
-        if (second && eCr == 0 && eCb == 0 && eY == 0) continue;
-        const int cr0 = srcCr[p];
-        const int cb0 = srcCb[p];
-        const int refY = child != nullptr ? child->srcY[childIndex(x, y)] : workY[p];
-        const int band = EngineBand(refY, kBandShift);
-        const int TCr = tt.thresholdCr[level][band];
-        const int TCb = tt.thresholdCb[level][band];
-        int dirFirst = 0;
-        int dirLast = 3;
-        int steps = level == 0 ? 2 : 1;
-        int limCr = TCr >> 3;
-        int limCb = TCb >> 3;
-        if (second && eY != 0) {
-          const int vd = (votedDirection[p] & 15) - 1;
-          if (vd >= 0 && vd <= 7) {
-            dirFirst = dirLast = vd;
-            steps = 1;
-            limCr = TCr >> 1;
-            limCb = TCb >> 1;
-          }
+        x = std::max(std::min(2, w), w - 2);
+      }
+      for (; x < w; ++x) smoothColorSample(walks, x, y, second, useEdgeY);
+    }
+  }
+
+  // Lanes of the vectorised chroma walk.
+  static constexpr int kColorLanes = 32;
+
+  // The chroma smoothing of samples x0..x0+n-1 of row y (all at least two
+  // samples inside the level, no opacity). Those that walk the four main
+  // directions take their steps together, every channel of every lane with
+  // its own open state (a closed channel adds nothing more, so walking on
+  // past the point where the sample-by-sample walk stops changes nothing);
+  // the others are smoothed one by one.
+  void smoothColorLanes(const ColorWalks& walks, int x0, int y, int n, int steps, bool second,
+                        bool useEdgeY) {
+    const ZPTILETABLE& tt = table();
+    const int p0 = y * width + x0;
+    int32_t c0[2][kColorLanes];
+    int32_t t[2][kColorLanes];
+    int32_t limit[2][kColorLanes];
+    int32_t open[2][kColorLanes];
+    int32_t sum[2][kColorLanes];
+    int32_t count[2][kColorLanes];
+    int32_t band[kColorLanes];
+    bool lanes = false;
+    for (int j = 0; j < kColorLanes; ++j) {
+      open[0][j] = open[1][j] = 0;
+      c0[0][j] = c0[1][j] = t[0][j] = t[1][j] = limit[0][j] = limit[1][j] = 0;
+      sum[0][j] = sum[1][j] = 0;
+      count[0][j] = count[1][j] = 1;
+      band[j] = -1;  // not walked here
+      if (j >= n) continue;
+      const int x = x0 + j;
+      const int p = p0 + j;
+      const int eCr = edgeCr[p];
+      const int eCb = edgeCb[p];
+      const int eY = useEdgeY ? edgeY[p] : 0;
+      if (second && eCr == 0 && eCb == 0 && eY == 0) continue;
+      if (second && eY != 0 && (votedDirection[p] & 15) - 1 >= 0 && (votedDirection[p] & 15) - 1 <= 7) {
+        smoothColorSample(walks, x, y, second, useEdgeY);  // one voted direction
+        continue;
+      }
+      const int refY = child != nullptr ? child->srcY[childIndex(x, y)] : workY[p];
+      band[j] = EngineBand(refY, kBandShift);
+      c0[0][j] = sum[0][j] = srcCr[p];
+      c0[1][j] = sum[1][j] = srcCb[p];
+      t[0][j] = tt.thresholdCr[level][band[j]];
+      t[1][j] = tt.thresholdCb[level][band[j]];
+      limit[0][j] = t[0][j] >> 3;
+      limit[1][j] = t[1][j] >> 3;
+      open[0][j] = eCr != 0 || !second;
+      open[1][j] = eCb != 0 || !second;
+      lanes = true;
+    }
+    if (!lanes) return;
+    const int32_t* planes[2] = {srcCr + p0, srcCb + p0};
+    EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+      for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 8 * steps; ++i) {
+          ColorStepLanes(planes[c] + walks.main[i], c0[c], t[c], limit[c], open[c], sum[c],
+                         count[c]);
         }
-        int sumCr = cr0;
-        int countCr = 1;
-        bool openCr = eCr != 0 || !second;
-        int sumCb = cb0;
-        int countCb = 1;
-        bool openCb = eCb != 0 || !second;
-        bool blocked = false;
-        if (x >= 2 && x < w - 2 && y >= 2 && y < h - 2) {
-          // No step leaves the level: walk the precomputed offsets.
-          const int* walk = dirFirst == dirLast ? walks.single[dirFirst] : walks.main;
-          const int walkLength = dirFirst == dirLast ? 2 : 8 * steps;
-          for (int i = 0; i < walkLength && (openCr || openCb); ++i) {
-            const int q = p + walk[i];
+      }
+    });
+    int32_t* work[2] = {workCr + p0, workCb + p0};
+    const uint8_t* strength[2] = {tt.strengthCr[level], tt.strengthCb[level]};
+    for (int j = 0; j < n; ++j) {
+      if (band[j] < 0) continue;
+      for (int c = 0; c < 2; ++c) {
+        if (count[c][j] < 2) continue;
+        int res = RoundedMean(sum[c][j], count[c][j]);
+        if (isDeepest) res = c0[c][j] + (((res - c0[c][j]) * strength[c][band[j]]) >> 7);
+        work[c][j] = res;
+      }
+    }
+  }
+
+  // One walk step of every lane: neighbour values q[j], the lane's source
+  // value, threshold and limit (see gatherChroma).
+  ENGINE_ROW_LOOP static void ColorStepLanes(const int32_t* __restrict q,
+                                             const int32_t* __restrict c0,
+                                             const int32_t* __restrict t,
+                                             const int32_t* __restrict limit,
+                                             int32_t* __restrict open, int32_t* __restrict sum,
+                                             int32_t* __restrict count) {
+    for (int j = 0; j < kColorLanes; ++j) {
+      const int r = t[j] - (std::abs(q[j] - c0[j]) >> 6);
+      const int add = open[j] & static_cast<int>(r > 0);
+      sum[j] += EngineSimd::Select(add != 0, q[j], 0);
+      count[j] += add;
+      open[j] = add & static_cast<int>(r >= limit[j]);
+    }
+  }
+
+  // The chroma smoothing of one sample (see smoothenColor).
+  void smoothColorSample(const ColorWalks& walks, int x, int y, bool second, bool useEdgeY) {
+    const ZPTILETABLE& tt = table();
+    const int w = width;
+    const int h = height;
+    const int p = y * w + x;
+    if (opacity != nullptr && opacity[p] < 255) return;
+    const int eCr = edgeCr[p];
+    const int eCb = edgeCb[p];
+    const int eY = useEdgeY ? edgeY[p] : 0;
+    if (second && eCr == 0 && eCb == 0 && eY == 0) return;
+    const int cr0 = srcCr[p];
+    const int cb0 = srcCb[p];
+    const int refY = child != nullptr ? child->srcY[childIndex(x, y)] : workY[p];
+    const int band = EngineBand(refY, kBandShift);
+    const int TCr = tt.thresholdCr[level][band];
+    const int TCb = tt.thresholdCb[level][band];
+    int dirFirst = 0;
+    int dirLast = 3;
+    int steps = level == 0 ? 2 : 1;
+    int limCr = TCr >> 3;
+    int limCb = TCb >> 3;
+    if (second && eY != 0) {
+      const int vd = (votedDirection[p] & 15) - 1;
+      if (vd >= 0 && vd <= 7) {
+        dirFirst = dirLast = vd;
+        steps = 1;
+        limCr = TCr >> 1;
+        limCb = TCb >> 1;
+      }
+    }
+    int sumCr = cr0;
+    int countCr = 1;
+    bool openCr = eCr != 0 || !second;
+    int sumCb = cb0;
+    int countCb = 1;
+    bool openCb = eCb != 0 || !second;
+    bool blocked = false;
+    if (x >= 2 && x < w - 2 && y >= 2 && y < h - 2) {
+      // No step leaves the level: walk the precomputed offsets.
+      const int* walk = dirFirst == dirLast ? walks.single[dirFirst] : walks.main;
+      const int walkLength = dirFirst == dirLast ? 2 : 8 * steps;
+      for (int i = 0; i < walkLength && (openCr || openCb); ++i) {
+        const int q = p + walk[i];
+        if (opacity != nullptr && opacity[q] < 255) {
+          blocked = true;
+          break;
+        }
+        if (openCr) gatherChroma(srcCr[q], cr0, TCr, limCr, sumCr, countCr, openCr);
+        if (openCb) gatherChroma(srcCb[q], cb0, TCb, limCb, sumCb, countCb, openCb);
+      }
+    } else {
+      for (int k = 1; k <= steps && !blocked && (openCr || openCb); ++k) {
+        for (int sign = -1; sign <= 1 && !blocked && (openCr || openCb); sign += 2) {
+          for (int j = dirFirst; j <= dirLast && (openCr || openCb); ++j) {
+            int dx;
+            int dy;
+            ColorStep(j, sign * k, dx, dy);
+            const int nx = std::clamp(x + dx, 0, w - 1);
+            const int ny = std::clamp(y + dy, 0, h - 1);
+            const int q = ny * w + nx;
             if (opacity != nullptr && opacity[q] < 255) {
               blocked = true;
               break;
@@ -1548,38 +1674,19 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
             if (openCr) gatherChroma(srcCr[q], cr0, TCr, limCr, sumCr, countCr, openCr);
             if (openCb) gatherChroma(srcCb[q], cb0, TCb, limCb, sumCb, countCb, openCb);
           }
-        } else {
-          for (int k = 1; k <= steps && !blocked && (openCr || openCb); ++k) {
-            for (int sign = -1; sign <= 1 && !blocked && (openCr || openCb); sign += 2) {
-              for (int j = dirFirst; j <= dirLast && (openCr || openCb); ++j) {
-                int dx;
-                int dy;
-                ColorStep(j, sign * k, dx, dy);
-                const int nx = std::clamp(x + dx, 0, w - 1);
-                const int ny = std::clamp(y + dy, 0, h - 1);
-                const int q = ny * w + nx;
-                if (opacity != nullptr && opacity[q] < 255) {
-                  blocked = true;
-                  break;
-                }
-                if (openCr) gatherChroma(srcCr[q], cr0, TCr, limCr, sumCr, countCr, openCr);
-                if (openCb) gatherChroma(srcCb[q], cb0, TCb, limCb, sumCb, countCb, openCb);
-              }
-            }
-          }
-        }
-        if (blocked) continue;
-        if (countCr >= 2) {
-          int res = RoundedMean(sumCr, countCr);
-          if (isDeepest) res = cr0 + (((res - cr0) * tt.strengthCr[level][band]) >> 7);
-          workCr[p] = res;
-        }
-        if (countCb >= 2) {
-          int res = RoundedMean(sumCb, countCb);
-          if (isDeepest) res = cb0 + (((res - cb0) * tt.strengthCb[level][band]) >> 7);
-          workCb[p] = res;
         }
       }
+    }
+    if (blocked) return;
+    if (countCr >= 2) {
+      int res = RoundedMean(sumCr, countCr);
+      if (isDeepest) res = cr0 + (((res - cr0) * tt.strengthCr[level][band]) >> 7);
+      workCr[p] = res;
+    }
+    if (countCb >= 2) {
+      int res = RoundedMean(sumCb, countCb);
+      if (isDeepest) res = cb0 + (((res - cb0) * tt.strengthCb[level][band]) >> 7);
+      workCb[p] = res;
     }
   }
 
