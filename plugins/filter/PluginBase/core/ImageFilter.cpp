@@ -13,6 +13,7 @@ TARVELLO_NS_BEGIN
 namespace {
 constexpr int kTimerInterval = 10;  // ms between asynchronous scheduler checks
 constexpr int kPollWait = 10;       // µs per round of the polling loops
+constexpr int kTaskWait = 10000;    // µs the synchronous loop waits for a task at most
 constexpr int kHaltTicks = 5;
 }  // namespace
 
@@ -64,12 +65,16 @@ void CImageFilterEntry::StartTask() {
 }
 
 int ImageFilterThreadProc(CImageFilterEntry* entry) {
+  CImageFilter* filter = entry->GetFilter();
   try {
-    entry->GetFilter()->OnFilter(entry->GetTile(), entry->GetFilterParamValues(), entry->IsSave());
+    filter->OnFilter(entry->GetTile(), entry->GetFilterParamValues(), entry->IsSave());
   } catch (...) {
     entry->SetFailure(HostResultFromCurrentException());
   }
   if (entry->GetEvent()) MPSetEvent(entry->GetEvent(), 1);
+  // After the entry's own event, so that a check woken by this one sees the
+  // entry as filtered.
+  filter->SignalTaskEnded();
   return 0;
 }
 
@@ -77,6 +82,8 @@ int ImageFilterThreadProc(CImageFilterEntry* entry) {
 // CImageFilter
 
 CImageFilter::CImageFilter() { m_FilterParams.SetId(1); }
+
+void CImageFilter::SignalTaskEnded() { m_TaskEnded.Set(1); }
 
 CImageFilter::~CImageFilter() {
   StopTimer();
@@ -352,7 +359,13 @@ void CImageFilter::StartFilter(bool synchronous, CImage* image) {
   try {
     while (HasWaitingTiles(image) || IsProcessingTiles(image)) {
       CheckForNextTile(image);
-      MPWaitForSingleEvent(idle, kPollWait);
+      if (m_HaltCounter == 0 && !m_Processing.empty()) {
+        // Nothing can start or be collected before a running task ends:
+        // sleep until one does instead of polling every 10 microseconds.
+        m_TaskEnded.Wait(kTaskWait);
+      } else {
+        MPWaitForSingleEvent(idle, kPollWait);
+      }
     }
   } catch (...) {
     MPDeleteEvent(idle);

@@ -5,8 +5,9 @@
 // that runs the product's OnFilter on the tile's private buffers, keeps at
 // most the task limit of tasks running, collects finished tasks by polling
 // their events, writes saved tiles back and keeps preview tiles in the
-// filtered list. It runs synchronously (the final apply) or from a 10 ms
-// main-loop timer while a dialog is open. Only OnFilter runs on worker tasks;
+// filtered list. It runs synchronously (the final apply, sleeping between
+// checks until a running task ends) or from a 10 ms main-loop timer while a
+// dialog is open. Only OnFilter runs on worker tasks;
 // all lists are touched on the main thread alone, so none needs a lock.
 #pragma once
 
@@ -156,6 +157,10 @@ class CImageFilter : public CTimer {
   void ClearError() { m_Error = 0; }
   void SetError(int16_t code);
 
+  // Called by every worker task as its last action, after signalling its
+  // entry; wakes the synchronous loop waiting for a task to end.
+  void SignalTaskEnded();
+
  protected:
   // Whether a tile belongs to the image (any image when none is given).
   static bool TileOf(CImageTile* tile, CImage* image);
@@ -176,6 +181,7 @@ class CImageFilter : public CTimer {
   std::vector<CImage*> m_Images;
   CValueDataList m_FilterParams;
   int16_t m_Error = 0;
+  MPEvent m_TaskEnded;  // set by every task as it ends; outlives every task
 };
 
 // The worker task procedure: runs the entry's OnFilter and signals the

@@ -4,10 +4,12 @@
 #include <glib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "FakeImageProvider.h"
@@ -120,6 +122,35 @@ TEST(ImageFilter, TaskLimitIsRespectedAndTilesStartInQueueOrder) {
   EXPECT_EQ(f.provider.savedTiles.size(), 5u);
   EXPECT_FALSE(filter.HasWaitingTiles(nullptr));
   EXPECT_FALSE(filter.IsProcessingTiles(nullptr));
+}
+
+// While every started task runs, the synchronous loop sleeps until one of
+// them ends instead of checking every 10 microseconds; tiles still start in
+// queue order within the limit.
+TEST(ImageFilter, SynchronousRunSleepsWhileTasksRun) {
+  class CountingFilter : public AddFilter {
+   public:
+    void OnFilter(CImageTile* tile, CValueDataList* parameters, bool save) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      AddFilter::OnFilter(tile, parameters, save);
+    }
+    void CheckForNextTile(CImage* image) override {
+      ++checks;
+      AddFilter::CheckForNextTile(image);
+    }
+    int checks = 0;
+  };
+  Fixture f(300, 100, 100);  // three tiles
+  CountingFilter filter;
+  filter.Init(2);
+  for (int i = 0; i < 3; ++i) filter.AddTile(f.image.GetTile(i), true, nullptr);
+  filter.StartFilter(true, nullptr);
+  EXPECT_EQ(filter.started, (std::vector<int>{0, 1, 2}));
+  EXPECT_LE(filter.maxRunning.load(), 2);
+  EXPECT_EQ(f.provider.savedTiles.size(), 3u);
+  // About 120 ms of running tasks: a handful of checks (each sleep ends at a
+  // task's end or after 10 ms), where polling made thousands.
+  EXPECT_LT(filter.checks, 60);
 }
 
 TEST(ImageFilter, TaskLimitBelowOneCountsAsOne) {
