@@ -333,26 +333,26 @@ TEST_F(Proxy, NestedModalDialogsShareOneProxy) {
   EXPECT_EQ(CCocoaUI::proxy, nullptr);
 }
 
+// Closes its dialog on its fifth tick.
 class CountingTimer : public CTimer {
  public:
+  explicit CountingTimer(CGenericDialog* dialog) : m_dialog(dialog) {}
   int ticks = 0;
-  void OnTimer() override { ++ticks; }
+  void OnTimer() override {
+    if (++ticks == 5) m_dialog->CloseDialog(1);
+  }
+
+ private:
+  CGenericDialog* m_dialog;
 };
 
 TEST_F(Proxy, TimersFireInsideModalLoops) {
-  CountingTimer timer;
-  RunModal(&dialog, [&] {
-    timer.StartTimer(10);
-    g_timeout_add(
-        250,
-        [](gpointer d) -> gboolean {
-          static_cast<CGenericDialog*>(d)->CloseDialog(1);
-          return G_SOURCE_REMOVE;
-        },
-        &dialog);
-  });
+  CountingTimer timer(&dialog);
+  // Closed by the timer, not by the watchdog: five ticks came while the
+  // dialog's loop ran.
+  EXPECT_TRUE(RunModal(&dialog, [&] { timer.StartTimer(10); }));
   timer.StopTimer();
-  EXPECT_GE(timer.ticks, 5);
+  EXPECT_EQ(timer.ticks, 5);
 }
 
 // Answers the next message box with a response.
