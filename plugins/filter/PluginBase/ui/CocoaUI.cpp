@@ -59,9 +59,13 @@ void GiveFocusBack(CGenericControl* control) {
 
 // A mouse event on a control's view: the control becomes its dialog's hot
 // control (no enter or leave on this road).
+// The control a press, drag or right press on its view goes to. A disabled
+// control takes none: its view still receives the window's events, but a
+// greyed-out button must not act.
 CGenericControl* PressedControl(void* control, const CUIPoint* point, CDPoint& local) {
   if (!control) return nullptr;
   CGenericControl* c = AsControl(control);
+  if (!c->IsEnabled()) return nullptr;
   local = CMacImplCommonUIProxy::GetCDPoint(point);
   MakeHot(c);
   return c;
@@ -277,7 +281,15 @@ void CMacImplCommonUIProxy::Control_DoMouseDown(void* control, const CUIPoint* p
 void CMacImplCommonUIProxy::Control_DoMouseUp(void* control, const CUIPoint* point) {
   CDPoint p;
   CGenericControl* c = PressedControl(control, point, p);
-  if (!c) return;
+  if (!c) {
+    // A control disabled while it was held lets go of the mouse without
+    // acting on the release.
+    if (control && AsControl(control)->IsTracking()) {
+      AsControl(control)->StopTracking();
+      AsControl(control)->RedrawControl(true, false);
+    }
+    return;
+  }
   c->StopTracking();
   c->OnMouseUp(&p);
   GiveFocusBack(c);
@@ -311,6 +323,7 @@ void CMacImplCommonUIProxy::Control_DoMouseWheel(void* control, const CUIPoint* 
     CGenericControl* focus = dialog ? dialog->GetFocusControl() : nullptr;
     if (focus && focus->IsParamControl()) target = focus;
   }
+  if (!target->IsEnabled()) return;
   if (dx != 0) target->OnMouseHWheel(&p, dx);
   if (dy != 0 && CGenericControl::IsAlive(target)) target->OnMouseWheel(&p, dy);
 }

@@ -120,6 +120,49 @@ TEST_F(Proxy, DoubleClickDeliversOnlyTheDoubleClickAndATripleClickIsAPress) {
                       "A.track", "A.up"}));
 }
 
+TEST_F(Proxy, ADisabledControlTakesNoPressReleaseOrWheel) {
+  CRecordingControl* a = nullptr;
+  CGenericButton* button = nullptr;
+  dialog.declare = [&](CTestDialog* d) {
+    a = AddRecorder(d, "A", MakeCDRect(10, 10, 30, 60));
+    a->canHaveFocus = true;
+    button = static_cast<CGenericButton*>(d->AddElementSafe(new CPushButton(d, UI_TEXT("Add"))));
+    CDRect r = MakeCDRect(40, 10, 63, 100);
+    button->SetRect(&r);
+    button->SetActionID(140);
+  };
+  RunModal(&dialog, [&] {
+    CUIPoint p = At(3, 3);
+    a->EnableControl(false);
+    proxy()->Control_DoMouseDown(a, &p, 1);
+    proxy()->Control_DoMouseDown(a, &p, 2);
+    proxy()->Control_DoRMouseDown(a, &p);
+    proxy()->Control_DoMouseTrack(a, &p);
+    proxy()->Control_DoMouseUp(a, &p);
+    proxy()->Control_DoMouseWheel(a, &p, 0, 1);
+    EXPECT_FALSE(a->IsTracking());
+    // Disabled while held: the release only lets go of the mouse.
+    a->EnableControl(true);
+    proxy()->Control_DoMouseDown(a, &p, 1);
+    a->EnableControl(false);
+    proxy()->Control_DoMouseUp(a, &p);
+    EXPECT_FALSE(a->IsTracking());
+    // A greyed-out button sends no action; enabled again, it does.
+    button->EnableControl(false);
+    proxy()->Control_DoMouseDown(button, &p, 1);
+    proxy()->Control_DoMouseUp(button, &p);
+    EXPECT_TRUE(dialog.actions.empty());
+    button->EnableControl(true);
+    proxy()->Control_DoMouseDown(button, &p, 1);
+    proxy()->Control_DoMouseUp(button, &p);
+    EXPECT_EQ(dialog.actions, (std::vector<int>{140}));
+    dialog.CloseDialog(1);
+  });
+  // Only the press made while enabled reached A; the button's press took the
+  // focus from it.
+  EXPECT_EQ(log, (Log{"A.focus", "A.down", "A.track", "A.blur"}));
+}
+
 TEST_F(Proxy, TheWheelGoesToTheFocusedParameterControl) {
   CRecordingControl *param = nullptr, *other = nullptr, *button = nullptr;
   CGenericControl* noMouse = nullptr;
