@@ -24,6 +24,7 @@
 #include "core/PresetFile.h"
 #include "core/TextUtils.h"
 #include "core/tests/FakeFilterHost.h"
+#include "core/tests/FakeHostCall.h"
 #include "core/tests/SettingsTestSupport.h"
 #include "engine/ColorTables.h"
 #include "ui/Translator.h"
@@ -345,10 +346,7 @@ ph::Descriptor RecordedDialogRun() {
   FakeFilterHost::Document doc;
   doc.width = doc.height = 1;
   FakeFilterHost host(doc);
-  int16_t result = 0;
-  gFilterRecord = &host.record;
-  gResult = &result;
-  sSPBasic = host.record.basicSuite;
+  FakeHostCall call(host);
   ph::Descriptor recorded;
   // The application profiles the host's (one-pixel) image as it starts.
   CreateLAB2YCrCbCTables(false);
@@ -373,10 +371,6 @@ ph::Descriptor RecordedDialogRun() {
       }
     }
   }
-  ReleaseAllSuites();
-  gFilterRecord = nullptr;
-  gResult = nullptr;
-  sSPBasic = nullptr;
   return recorded;
 }
 

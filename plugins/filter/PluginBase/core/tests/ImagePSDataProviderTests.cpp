@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeFilterHost.h"
+#include "FakeHostCall.h"
 #include "FakeApplication.h"
 #include "core/HostResult.h"
 #include "core/HostSuites.h"
@@ -23,21 +24,7 @@ namespace {
 
 using Doc = FakeFilterHost::Document;
 
-// Points the framework's per-call globals at the fake host for one test.
-struct Call {
-  explicit Call(FakeFilterHost& host) {
-    gFilterRecord = &host.record;
-    gResult = &result;
-    sSPBasic = host.record.basicSuite;
-  }
-  ~Call() {
-    ReleaseAllSuites();
-    gFilterRecord = nullptr;
-    gResult = nullptr;
-    sSPBasic = nullptr;
-  }
-  int16_t result = 0;
-};
+using Call = FakeHostCall;
 
 // A document of the fake host: RGB (or greyscale with one plane), 8 or 16 bits.
 Doc MakeDoc(int width, int height, int depth = 8, int planes = 3) {

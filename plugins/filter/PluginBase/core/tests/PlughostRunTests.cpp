@@ -17,6 +17,7 @@
 #include "ActionFile.h"
 #include "Descriptor.h"
 #include "FakeFilterHost.h"
+#include "FakeHostCall.h"
 #include "ImageFile.h"
 #include "SettingsTestSupport.h"
 #include "TestAddExpectation.h"
@@ -75,10 +76,7 @@ class PlughostRun : public core_test::SettingsTest {
     FakeFilterHost::Document doc;
     doc.width = doc.height = 1;
     FakeFilterHost host(doc);
-    int16_t result = 0;
-    gFilterRecord = &host.record;
-    gResult = &result;
-    sSPBasic = host.record.basicSuite;
+    FakeHostCall call(host);
     std::vector<uint8_t> bytes;
     {
       CPSPluginApplication application;
@@ -89,10 +87,6 @@ class PlughostRun : public core_test::SettingsTest {
       const std::string& raw = (*host.OutgoingDescriptor())[1].data;
       bytes.assign(raw.begin(), raw.end());
     }
-    ReleaseAllSuites();
-    gFilterRecord = nullptr;
-    gResult = nullptr;
-    sSPBasic = nullptr;
     return bytes;
   }
 

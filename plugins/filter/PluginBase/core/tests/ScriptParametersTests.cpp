@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeFilterHost.h"
+#include "FakeHostCall.h"
 #include "core/HostSuites.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
@@ -52,17 +53,7 @@ Entry Enumerated(HostKeyID key, HostTypeID type, HostTypeID value) {
 // An application with a small parameter table on the fake host.
 class ScriptParametersTest : public testing::Test {
  protected:
-  ScriptParametersTest() : host(Document()) {
-    gFilterRecord = &host.record;
-    gResult = &result;
-    sSPBasic = host.record.basicSuite;
-  }
-  ~ScriptParametersTest() override {
-    ReleaseAllSuites();
-    gFilterRecord = nullptr;
-    gResult = nullptr;
-    sSPBasic = nullptr;
-  }
+  ScriptParametersTest() : host(Document()), call(host) {}
   static FakeFilterHost::Document Document() {
     FakeFilterHost::Document d;
     d.width = 8;
@@ -92,7 +83,7 @@ class ScriptParametersTest : public testing::Test {
   static void Set(CPSPluginApplication& app, long key, int v) { app.GetSession()->GetCurrent()->GetByKey(key)->SetInt(v); }
 
   FakeFilterHost host;
-  int16_t result = 0;
+  FakeHostCall call;
 };
 
 TEST_F(ScriptParametersTest, ADialogRunRecordsOutputSettingsAndOpacityInThatOrder) {
