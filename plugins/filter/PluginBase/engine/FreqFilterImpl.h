@@ -1119,13 +1119,22 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
           walkLumaChecked(steps, x, p, v, w0, limit, dirFirst, dirLast, length, sum, total);
         }
         if (total == 0) continue;
-        const int64_t t = (4 * sum) / total;
+        const int64_t t = Quotient(4 * sum, total);
         int res = static_cast<int>((t & 3) == 3 ? (t >> 2) + 1 : (t >> 2));
         if (isDeepest) res = v + (((res - v) * tt.strengthY[level][band]) >> 7);
         if (g < 255) res = (res * g + (255 - g) * v) / 255;
         workY[p] = res;
       }
     }
+  }
+
+  // a / b (b > 0), truncated; in 32 bits when both fit, which is most
+  // often and much quicker than the 64-bit division.
+  static int64_t Quotient(int64_t a, int64_t b) {
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) {
+      return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+    }
+    return a / b;
   }
 
   // Linear offsets of every smoothing step on this level: [direction]
