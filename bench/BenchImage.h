@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "core/Image.h"
-#include "core/ImageDataProvider.h"
-#include "core/ImagePSTile.h"
-#include "core/MemoryAllocator.h"
+#include "core/tests/InMemoryProvider.h"
 #include "engine/ImageZPFilter.h"
 
 namespace bench {
@@ -96,13 +94,10 @@ inline SourceImage MakeSourceImage(int width, int height, bool sixteen) {
 }
 
 // Serves tiles of a SourceImage and collects the filtered inner rectangles.
-class BenchProvider : public CImageCacheableDataProvider {
+class BenchProvider : public CInMemoryProvider {
  public:
-  explicit BenchProvider(const SourceImage& source) : m_source(source) {}
-  ~BenchProvider() override {
-    ClearCache();
-    m_Cache.clear();
-  }
+  explicit BenchProvider(const SourceImage& source)
+      : CInMemoryProvider(source.width, source.height, source.sixteen), m_source(source) {}
 
   void KeepOutput(bool keep) {
     if (!keep) {
@@ -117,18 +112,6 @@ class BenchProvider : public CImageCacheableDataProvider {
       m_out8.assign(n, 0);
     }
   }
-
-  CImageTile** CreateTiles(int count) override {
-    auto** tiles = new CImageTile*[count];
-    for (int i = 0; i < count; ++i) tiles[i] = new CImagePSTile(&m_allocator);
-    return tiles;
-  }
-  void DeleteTiles(CImageTile** tiles, int count) override {
-    for (int i = 0; i < count; ++i) delete tiles[i];
-    delete[] tiles;
-  }
-  bool InitCache() override { return true; }
-  bool LoadTile(CImageTile* tile) override { return LoadSourceTile(tile); }
 
   bool LoadSourceTile(CImageTile* tile) override {
     auto* data = static_cast<CImagePSTileData*>(tile->GetData());
@@ -166,20 +149,6 @@ class BenchProvider : public CImageCacheableDataProvider {
     tile->UnloadData();
     return true;
   }
-
-  // The benchmarks draw nothing.
-  void DisplayTile(MacControlDC*, CImageTile*, CDPointF*, double, bool, CDRect*) override {}
-  bool CanDisplayTile(CImageTile*) override { return false; }
-  void UndisplayTile(MacControlDC*, CImageTile*) override {}
-  uint32_t GetPixel(CImageTile*, CDPoint*) override { return 0; }
-  void GetImageCenter(CImage*, CDPoint*) override {}
-  int GetRColorOffset(CImageTile*) override { return 0; }
-  int GetGColorOffset(CImageTile* t) override { return t->GetWidth() * t->GetHeight(); }
-  int GetBColorOffset(CImageTile* t) override { return 2 * t->GetWidth() * t->GetHeight(); }
-  int GetImageWidth() override { return m_source.width; }
-  int GetImageHeight() override { return m_source.height; }
-  int GetImageBPP() override { return m_source.sixteen ? 48 : 24; }
-  bool IsTransparencyAvailable() override { return false; }
 
   const std::vector<uint8_t>& Output8() const { return m_out8; }
 
@@ -224,7 +193,6 @@ class BenchProvider : public CImageCacheableDataProvider {
 
  private:
   const SourceImage& m_source;
-  CGenericMemoryAllocator m_allocator;
   std::vector<uint8_t> m_out8;
   std::vector<uint16_t> m_out16;
 };

@@ -8,36 +8,18 @@
 #include <set>
 #include <vector>
 
-#include "core/ImageDataProvider.h"
-#include "core/ImagePSTile.h"
-#include "core/MemoryAllocator.h"
+#include "InMemoryProvider.h"
 
 TARVELLO_USING_NS
 
-class FakeImageProvider : public CImageCacheableDataProvider {
+class FakeImageProvider : public CInMemoryProvider {
  public:
   // Sample c (0..2) of pixel (x, y) of the source image.
   using SourceFn = std::function<int(int x, int y, int c)>;
 
   FakeImageProvider(int width, int height, bool sixteenBit, SourceFn source)
-      : m_Width(width), m_Height(height), m_SixteenBit(sixteenBit), m_Source(std::move(source)),
+      : CInMemoryProvider(width, height, sixteenBit), m_Source(std::move(source)),
         m_Output(static_cast<size_t>(width) * height * 3, -1) {}
-  ~FakeImageProvider() override {
-    ClearCache();
-    m_Cache.clear();
-  }
-
-  CImageTile** CreateTiles(int count) override {
-    auto** tiles = new CImageTile*[count];
-    for (int i = 0; i < count; ++i) tiles[i] = new CImagePSTile(&m_Allocator);
-    return tiles;
-  }
-  void DeleteTiles(CImageTile** tiles, int count) override {
-    for (int i = 0; i < count; ++i) delete tiles[i];
-    delete[] tiles;
-  }
-  bool InitCache() override { return true; }
-  bool LoadTile(CImageTile* tile) override { return LoadSourceTile(tile); }
 
   bool LoadSourceTile(CImageTile* tile) override {
     ++loads;
@@ -89,22 +71,8 @@ class FakeImageProvider : public CImageCacheableDataProvider {
     return true;
   }
 
-  void DisplayTile(MacControlDC*, CImageTile*, CDPointF*, double, bool, CDRect*) override {}
-  bool CanDisplayTile(CImageTile*) override { return false; }
-  void UndisplayTile(MacControlDC*, CImageTile*) override {}
-  uint32_t GetPixel(CImageTile*, CDPoint*) override { return 0; }
-  void GetImageCenter(CImage*, CDPoint*) override {}
-  int GetRColorOffset(CImageTile*) override { return 0; }
-  int GetGColorOffset(CImageTile* t) override { return t->GetWidth() * t->GetHeight(); }
-  int GetBColorOffset(CImageTile* t) override { return 2 * t->GetWidth() * t->GetHeight(); }
-  int GetImageWidth() override { return m_Width; }
-  int GetImageHeight() override { return m_Height; }
-  int GetImageBPP() override { return m_SixteenBit ? 48 : 24; }
-  bool IsTransparencyAvailable() override { return false; }
-
   int Output(int x, int y, int c) const { return m_Output[(static_cast<size_t>(y) * m_Width + x) * 3 + c]; }
   const std::vector<int>& OutputPixels() const { return m_Output; }
-  CGenericMemoryAllocator* Allocator() { return &m_Allocator; }
 
   std::set<int> failLoadAt;  // tile indices whose load fails
   int failSaveAt = -1;       // saves after this many succeed fail
@@ -114,9 +82,6 @@ class FakeImageProvider : public CImageCacheableDataProvider {
   std::vector<int> savedTiles;
 
  private:
-  int m_Width, m_Height;
-  bool m_SixteenBit;
   SourceFn m_Source;
   std::vector<int> m_Output;
-  CGenericMemoryAllocator m_Allocator;
 };
