@@ -1386,20 +1386,46 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // leader's, and counting stops once a direction reaches 13. That stop
   // never changes the outcome (13 is a majority of 25), so the counts are
   // taken whole, eight 8-bit lanes in one word, and the scan order is only
-  // replayed when two directions share the highest count.
+  // replayed when two directions share the highest count. The pass reads
+  // only `direction`, so the counts of each column's five rows roll down
+  // the level from row to row and a window adds five of them.
   void voteDirections() {
     const int w = width;
     const int h = height;
     uint64_t lane[256];
     for (int v = 0; v < 256; ++v) lane[v] = (v >= 1 && v <= 8) ? uint64_t{1} << (8 * (v - 1)) : 0;
+    uint64_t* columns = nullptr;  // counts of rows y - 2 .. y + 2, per column
+    const ZPFILTERMEMORY* fm = settings->filterMemory;
+    if (fm->rowScratch != nullptr && h >= 5 &&
+        2 * static_cast<size_t>(w) <= static_cast<size_t>(fm->allocWidth + kRowScratchPad) * kRowScratchRows) {
+      columns = reinterpret_cast<uint64_t*>(fm->rowScratch);
+      for (int x = 0; x < w; ++x) {
+        uint64_t c = 0;
+        for (int r = 0; r < 4; ++r) c += lane[direction[r * w + x]];
+        columns[x] = c;  // rows 0..3; row 4 is added for y = 2 below
+      }
+    }
     for (int y = 2; y < h - 2; ++y) {
       const uint8_t* row = edgeY + y * w;
+      if (columns != nullptr) {
+        const uint8_t* in = direction + (y + 2) * w;
+        if (y == 2) {
+          for (int x = 0; x < w; ++x) columns[x] += lane[in[x]];
+        } else {
+          const uint8_t* out = direction + (y - 3) * w;
+          for (int x = 0; x < w; ++x) columns[x] += lane[in[x]] - lane[out[x]];
+        }
+      }
       for (int x = NextMarked(row, 2, w - 2); x < w - 2; x = NextMarked(row, x + 1, w - 2)) {
         const int p = y * w + x;
         uint64_t packed = 0;
-        for (int wy = -2; wy <= 2; ++wy) {
-          const uint8_t* d = direction + p + wy * w;
-          packed += lane[d[-2]] + lane[d[-1]] + lane[d[0]] + lane[d[1]] + lane[d[2]];
+        if (columns != nullptr) {
+          packed = columns[x - 2] + columns[x - 1] + columns[x] + columns[x + 1] + columns[x + 2];
+        } else {
+          for (int wy = -2; wy <= 2; ++wy) {
+            const uint8_t* d = direction + p + wy * w;
+            packed += lane[d[-2]] + lane[d[-1]] + lane[d[0]] + lane[d[1]] + lane[d[2]];
+          }
         }
         int counts[8];
         int best = 0;
