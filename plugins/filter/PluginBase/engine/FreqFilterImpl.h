@@ -588,37 +588,56 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
   }
 
-  // Four samples `step` apart from base.
-  static __m128i Load4(const int32_t* base, int step) {
-    if (step == 1) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
-    const __m128i a = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base)),
-                                        _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128i b = _mm_shuffle_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4)), _MM_SHUFFLE(3, 1, 2, 0));
-    return _mm_unpacklo_epi64(a, b);
+  // The comparison codes of one channel for samples c[j * kStep] of a row
+  // and their neighbours q[j * kStep]: `strongBit` where T - |c - q| is
+  // below T >> strongShift, `weakBit` where below T >> weakShift (the
+  // marking tests the first before the second). Codes are or-ed into
+  // codes[j].
+  template <int kStep>
+  ENGINE_ROW_LOOP static void ChannelCodes(const int32_t* __restrict c, const int32_t* __restrict q,
+                                           const int32_t* __restrict t, int n, int strongShift,
+                                           int weakShift, int strongBit, int weakBit,
+                                           uint8_t* __restrict codes) {
+    for (int j = 0; j < n; ++j) {
+      const int d = t[j] - std::abs(c[j * kStep] - q[j * kStep]);
+      const int code = ((d < (t[j] >> strongShift)) ? strongBit : 0) | ((d < (t[j] >> weakShift)) ? weakBit : 0);
+      codes[j] = static_cast<uint8_t>(codes[j] | code);
+    }
   }
 
-  static __m128i Abs4(__m128i v) {
-    const __m128i s = _mm_srai_epi32(v, 31);
-    return _mm_sub_epi32(_mm_xor_si128(v, s), s);
+  // Or of the codes of every neighbour, per sample.
+  ENGINE_ROW_LOOP static void OrCodes(const uint8_t* __restrict codes, int n, uint8_t* __restrict fired) {
+    for (int j = 0; j < n; ++j) fired[j] = static_cast<uint8_t>(fired[j] | codes[j]);
   }
 
-  // Comparison codes of one channel: `strongBit` when T - |a - b| is below
-  // the strong limit, twice that when below the weak limit (the marking
-  // tests the first before the second).
-  static __m128i Code4(__m128i a, __m128i b, __m128i t, __m128i strongLimit, __m128i weakLimit,
-                       __m128i strongBit, __m128i weakBit) {
-    const __m128i d = _mm_sub_epi32(t, Abs4(_mm_sub_epi32(a, b)));
-    return _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(d, strongLimit), strongBit),
-                        _mm_and_si128(_mm_cmplt_epi32(d, weakLimit), weakBit));
+  template <int kStep>
+  void rowCodes(int p0, int padded, int firstNb, const int nbOffset[12], const int32_t* ty,
+                const int32_t* tcr, const int32_t* tcb, uint8_t* codes, uint8_t* fired) const {
+    const bool chroma = !singleChannel;
+    const int32_t* wy = workY + p0;
+    const int32_t* wcr = workCr + p0;
+    const int32_t* wcb = workCb + p0;
+    EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+      std::memset(fired, 0, padded);
+      for (int i = firstNb; i < 12; ++i) {
+        uint8_t* out = codes + i * padded;
+        std::memset(out, 0, padded);
+        const int o = nbOffset[i];
+        ChannelCodes<kStep>(wy, wy + o, ty, padded, 3, 2, 1, 2, out);
+        if (chroma) {
+          ChannelCodes<kStep>(wcr, wcr + o, tcr, padded, 10, 8, 4, 8, out);
+          ChannelCodes<kStep>(wcb, wcb + o, tcb, padded, 10, 8, 16, 32, out);
+        }
+        OrCodes(out, padded, fired);
+      }
+    });
   }
 
   // One scanned row: thresholds per sample, then the comparison codes of
-  // every neighbour for four samples at a time, then the marks in order.
+  // every neighbour for the whole row, then the marks in order.
   void markRow(int y, int x0, int step, int count, int padded, int firstNb,
                const int nbOffset[12], int32_t* scratch) {
     const int w = width;
-    const bool chroma = !singleChannel;
     int32_t* ty = scratch;
     int32_t* tcr = ty + padded;
     int32_t* tcb = tcr + padded;
@@ -628,49 +647,11 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       edgeThresholds(x0 + j * step, y, p0 + j * step, ty[j], tcr[j], tcb[j]);
     }
     for (int j = count; j < padded; ++j) ty[j] = tcr[j] = tcb[j] = 0;
-    const int32_t* wy = workY;
-    const int32_t* wcr = workCr;
-    const int32_t* wcb = workCb;
     uint8_t* fired = codes + 12 * padded;  // union of a sample's codes
-    const __m128i bit1 = _mm_set1_epi32(1);
-    const __m128i bit2 = _mm_set1_epi32(2);
-    const __m128i bit4 = _mm_set1_epi32(4);
-    const __m128i bit8 = _mm_set1_epi32(8);
-    const __m128i bit16 = _mm_set1_epi32(16);
-    const __m128i bit32 = _mm_set1_epi32(32);
-    for (int j = 0; j < padded; j += 4) {
-      const int p = p0 + j * step;
-      const __m128i tY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ty + j));
-      const __m128i tCr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tcr + j));
-      const __m128i tCb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tcb + j));
-      const __m128i tY3 = _mm_srai_epi32(tY, 3);
-      const __m128i tY2 = _mm_srai_epi32(tY, 2);
-      const __m128i tCr10 = _mm_srai_epi32(tCr, 10);
-      const __m128i tCr8 = _mm_srai_epi32(tCr, 8);
-      const __m128i tCb10 = _mm_srai_epi32(tCb, 10);
-      const __m128i tCb8 = _mm_srai_epi32(tCb, 8);
-      const __m128i yp = Load4(wy + p, step);
-      __m128i crp = _mm_setzero_si128();
-      __m128i cbp = _mm_setzero_si128();
-      if (chroma) {
-        crp = Load4(wcr + p, step);
-        cbp = Load4(wcb + p, step);
-      }
-      __m128i any = _mm_setzero_si128();
-      for (int i = firstNb; i < 12; ++i) {
-        const int q = p + nbOffset[i];
-        __m128i code = Code4(yp, Load4(wy + q, step), tY, tY3, tY2, bit1, bit2);
-        if (chroma) {
-          code = _mm_or_si128(code, Code4(crp, Load4(wcr + q, step), tCr, tCr10, tCr8, bit4, bit8));
-          code = _mm_or_si128(code, Code4(cbp, Load4(wcb + q, step), tCb, tCb10, tCb8, bit16, bit32));
-        }
-        any = _mm_or_si128(any, code);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(code, code), code);
-        const int32_t four = _mm_cvtsi128_si32(bytes);
-        std::memcpy(codes + i * padded + j, &four, sizeof(four));
-      }
-      const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(any, any), any));
-      std::memcpy(fired + j, &four, sizeof(four));
+    if (step == 1) {
+      rowCodes<1>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+    } else {
+      rowCodes<2>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
     }
     for (int j = 0; j < count; ++j) {
       const int x = x0 + j * step;
@@ -1427,27 +1408,19 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
             packed += lane[d[-2]] + lane[d[-1]] + lane[d[0]] + lane[d[1]] + lane[d[2]];
           }
         }
-        int counts[8];
-        int best = 0;
-        int atBest = 0;
-        for (int d = 0; d < 8; ++d) {
-          counts[d] = static_cast<int>((packed >> (8 * d)) & 255);
-          if (counts[d] > best) {
-            best = counts[d];
-            atBest = 1;
-          } else if (counts[d] == best) {
-            ++atBest;
-          }
-        }
+        // The highest count and the directions that have it, from the
+        // eight lanes at once.
+        const __m128i counts = _mm_cvtsi64_si128(static_cast<long long>(packed));
+        __m128i top = _mm_max_epu8(counts, _mm_srli_epi64(counts, 32));
+        top = _mm_max_epu8(top, _mm_srli_epi64(top, 16));
+        top = _mm_max_epu8(top, _mm_srli_epi64(top, 8));
+        const int best = _mm_cvtsi128_si32(top) & 255;
         const int own = direction[p] - 1;
-        const int ownCount = (own >= 0 && own <= 7) ? counts[own] : 0;
+        const int ownCount = (own >= 0 && own <= 7) ? static_cast<int>((packed >> (8 * own)) & 255) : 0;
         if (best == 0 || ownCount >= best) continue;
-        int lead = 0;
-        if (atBest == 1) {
-          while (counts[lead] != best) ++lead;
-        } else {
-          lead = leadingDirection(p);
-        }
+        const int leaders =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(counts, _mm_set1_epi8(static_cast<char>(best)))) & 255;
+        const int lead = (leaders & (leaders - 1)) == 0 ? __builtin_ctz(leaders) : leadingDirection(p);
         votedDirection[p] = static_cast<uint8_t>(lead + 1);
       }
     }
