@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "engine/EngineSimd.h"
 #include "engine/FreqFilter.h"
 
 using namespace enginetest;
@@ -279,6 +280,59 @@ TEST(FreqFilter, ResultsDoNotDependOnTheTaskCount) {
 }
 
 // --- Single steps ----------------------------------------------------------
+
+// Edge smoothing of samples with a voted direction, eight at a time in the
+// processor's widest copy, gives what the sample-by-sample baseline gives:
+// for mixed and shared directions, strong and weak marks, samples without a
+// voted direction among them, the deepest level's strengths, and source
+// values beyond the scale, where the lanes hand the row back.
+TEST(FreqFilterSteps, EdgeSmoothingInLanesMatchesTheBaseline) {
+  struct Case {
+    const char* name;
+    int low, high;     // source values low .. high
+    bool mixed;        // directions change from sample to sample
+    bool deepest;
+  };
+  const Case cases[] = {{"mixed", 0, 21906, true, false},
+                        {"shared", 0, 21906, false, false},
+                        {"smooth", 10000, 11500, true, false},
+                        {"deepest", 42000, 43982, true, true},
+                        {"beyond the scale", 59000, 60000, true, false}};
+  constexpr int w = 67;
+  constexpr int h = 29;
+  for (const Case& c : cases) {
+    std::vector<int32_t> results[2];
+    for (const bool baseline : {false, true}) {
+      std::vector<uint8_t> px(w * h * 3, 0);
+      Level0<CFreqFilter> l0(px.data(), w, h, 24, kColorSequenceInterleaved);
+      ZPFILTERLEVEL& planes = l0.planes();
+      Lcg rng(77);
+      for (int b = 0; b < kEngineBands; ++b) {
+        l0.table.thresholdY[0][b] = static_cast<uint16_t>(30000 + rng.Next() % 35536);
+        l0.table.strengthY[0][b] = static_cast<uint8_t>(rng.Next() % 129);
+      }
+      for (int i = 0; i < w * h; ++i) {
+        planes.srcY[i] = c.low + static_cast<int32_t>(rng.Next() % (c.high - c.low + 1));
+        planes.workY[i] = -1;
+        const uint32_t mark = rng.Next() % 6;
+        planes.edgeY[i] = static_cast<uint8_t>(mark <= 4 ? mark : 3);
+        const int d = c.mixed ? static_cast<int>(rng.Next() % 8) : (i / w) % 8;
+        planes.direction[i] = static_cast<uint8_t>(d + 1);
+        // Now and then no voted direction (0 or past 8): the four main ones.
+        const uint32_t odd = rng.Next() % 16;
+        planes.votedDirection[i] = static_cast<uint8_t>(odd == 0 ? 0 : (odd == 1 ? 9 + d : d + 1));
+      }
+      l0.filter.isDeepest = c.deepest;
+      EngineSimd::PinBaseline(baseline);
+      l0.filter.smoothen(true);
+      EngineSimd::PinBaseline(false);
+      results[baseline] = std::vector<int32_t>(planes.workY, planes.workY + w * h);
+    }
+    EXPECT_EQ(results[0], results[1]) << c.name;
+    EXPECT_NE(std::count(results[0].begin(), results[0].end(), -1), w * h) << c.name;
+  }
+}
+
 
 TEST(FreqFilterSteps, LoneChromaClusterIsErasedAndALineStays) {
   std::vector<uint8_t> px(32 * 32 * 3, 0);
