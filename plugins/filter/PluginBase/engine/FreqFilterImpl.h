@@ -1643,12 +1643,32 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     const ColorWalks walks = colorWalks();
     const bool useEdgeY = level != 0 && edgeMode == 0;
     const int steps = level == 0 ? 2 : 1;
+    const bool avx2 = EngineSimd::Avx2();
+    ColorLaneTables lanes;
+    if (avx2) {
+      const ZPTILETABLE& tt = table();
+      for (int b = 0; b < 16; ++b) {
+        const bool inside = b < kEngineBands;
+        lanes.threshold[0][b] = inside ? tt.thresholdCr[level][b] : 0;
+        lanes.threshold[1][b] = inside ? tt.thresholdCb[level][b] : 0;
+        lanes.strength[0][b] = inside ? tt.strengthCr[level][b] : 0;
+        lanes.strength[1][b] = inside ? tt.strengthCb[level][b] : 0;
+      }
+      for (int side = 0; side < 2; ++side) {
+        for (int j = 0; j < 8; ++j) lanes.single[side][j] = walks.single[j][side];
+      }
+    }
     for (int y = 0; y < h; ++y) {
       // Rows away from the border of a level without opacity: runs of
-      // samples that walk the four main directions step together.
+      // samples step together.
       int x = 0;
       if (opacity == nullptr && y >= 2 && y < h - 2) {
         for (; x < std::min(2, w); ++x) smoothColorSample(walks, x, y, second, useEdgeY);
+        if (avx2) {
+          for (; x < w - 2; x += 8) {
+            smoothColorLanes8(walks, lanes, x, y, std::min(8, w - 2 - x), steps, second, useEdgeY);
+          }
+        }
         for (; x < w - 2; x += kColorLanes) {
           const int n = std::min(kColorLanes, w - 2 - x);
           const int p = y * w + x;
@@ -1672,12 +1692,142 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // Lanes of the vectorised chroma walk.
   static constexpr int kColorLanes = 32;
 
+  // The tables of one level's chroma lanes: thresholds and strengths of Cr
+  // (0) and Cb (1) by band, and the backward (0) and forward (1) step of
+  // each direction.
+  struct ColorLaneTables {
+    alignas(32) int32_t threshold[2][16];
+    alignas(32) int32_t strength[2][16];
+    alignas(32) int32_t single[2][8];
+  };
+
+  // The chroma smoothing of samples x0 .. x0 + n - 1 (n <= 8) of row y,
+  // all at least two samples inside the level, no opacity, in one AVX2
+  // pass: every lane walks its own steps (the four main directions, or in
+  // the second pass the one voted direction of a luma edge sample), each
+  // channel with its own open state, as smoothColorSample does one by one.
+  // Sums stay below 32 bits (17 values of at most 16 bits), and the mean's
+  // quotient is taken in double precision, exact for 32-bit operands.
+  __attribute__((target("avx2"))) void smoothColorLanes8(const ColorWalks& walks, const ColorLaneTables& k,
+                                                         int x0, int y, int n, int steps, bool second,
+                                                         bool useEdgeY) {
+    const int p = y * width + x0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+    const __m256i eCr = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edgeCr + p)));
+    const __m256i eCb = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edgeCb + p)));
+    const __m256i eY = useEdgeY ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edgeY + p))) : zero;
+    __m256i walked = valid;
+    __m256i single = zero;  // lanes walking one voted direction
+    __m256i voted = zero;
+    if (second) {
+      const __m256i any = _mm256_or_si256(eCr, _mm256_or_si256(eCb, eY));
+      walked = _mm256_andnot_si256(_mm256_cmpeq_epi32(any, zero), valid);
+      if (_mm256_testz_si256(walked, walked)) return;
+      voted = _mm256_sub_epi32(_mm256_and_si256(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(votedDirection + p))), _mm256_set1_epi32(15)),
+                               _mm256_set1_epi32(1));
+      const __m256i hasDirection = _mm256_cmpeq_epi32(_mm256_andnot_si256(_mm256_set1_epi32(7), voted), zero);
+      single = _mm256_andnot_si256(_mm256_cmpeq_epi32(eY, zero), _mm256_and_si256(hasDirection, walked));
+    }
+    __m256i refY;
+    if (child != nullptr) {
+      const int32_t* c = child->srcY + (y >> 1) * child->width + (x0 >> 1);
+      const __m256i coarse = _mm256_maskload_epi32(c, _mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
+      refY = _mm256_permutevar8x32_epi32(coarse, _mm256_srli_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(x0 & 1)), 1));
+    } else {
+      refY = _mm256_maskload_epi32(workY + p, valid);
+    }
+    const __m256i band = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(refY, kBandShift), zero),
+                                          _mm256_set1_epi32(kEngineBands - 1));
+    const __m256i stepCount = _mm256_blendv_epi8(_mm256_set1_epi32(8 * steps), _mm256_set1_epi32(2), single);
+    const bool anySingle = !_mm256_testz_si256(single, single);
+    // Every walked lane walks one voted direction, the same for all.
+    bool sharedSingle = false;
+    int sharedDirection = 0;
+    if (anySingle) {
+      const int singleBits = _mm256_movemask_ps(_mm256_castsi256_ps(single));
+      if (singleBits == _mm256_movemask_ps(_mm256_castsi256_ps(walked))) {
+        const __m256i first = _mm256_permutevar8x32_epi32(voted, _mm256_set1_epi32(__builtin_ctz(singleBits)));
+        sharedSingle = _mm256_movemask_ps(_mm256_castsi256_ps(
+                           _mm256_andnot_si256(_mm256_cmpeq_epi32(voted, first), single))) == 0;
+        sharedDirection = _mm256_cvtsi256_si32(first);
+      }
+    }
+    const int32_t* planes[2] = {srcCr + p, srcCb + p};
+    const __m256i marks[2] = {eCr, eCb};
+    __m256i c0[2];
+    __m256i t[2];
+    __m256i limit[2];
+    __m256i open[2];
+    __m256i sum[2];
+    __m256i count[2];
+    for (int c = 0; c < 2; ++c) {
+      c0[c] = _mm256_maskload_epi32(planes[c], valid);
+      t[c] = _mm256_i32gather_epi32(k.threshold[c], band, 4);
+      limit[c] = _mm256_blendv_epi8(_mm256_srai_epi32(t[c], 3), _mm256_srai_epi32(t[c], 1), single);
+      open[c] = second ? _mm256_andnot_si256(_mm256_cmpeq_epi32(marks[c], zero), walked) : walked;
+      sum[c] = c0[c];
+      count[c] = _mm256_set1_epi32(1);
+    }
+    for (int i = 0; i < 8 * steps; ++i) {
+      const __m256i inWalk = _mm256_cmpgt_epi32(stepCount, _mm256_set1_epi32(i));
+      const __m256i any = _mm256_and_si256(_mm256_or_si256(open[0], open[1]), inWalk);
+      if (_mm256_testz_si256(any, any)) break;
+      // One offset for every lane unless lanes of both kinds, or voted
+      // lanes of different directions, take their first two steps.
+      int offset = walks.main[i];
+      bool gather = false;
+      __m256i index = zero;
+      if (anySingle && i < 2) {
+        if (sharedSingle) {
+          offset = k.single[i][sharedDirection];
+        } else {
+          const __m256i own = _mm256_permutevar8x32_epi32(
+              _mm256_load_si256(reinterpret_cast<const __m256i*>(k.single[i])), voted);
+          index = _mm256_blendv_epi8(_mm256_add_epi32(lane, _mm256_set1_epi32(offset)), _mm256_add_epi32(lane, own), single);
+          gather = true;
+        }
+      }
+      for (int c = 0; c < 2; ++c) {
+        const __m256i active = _mm256_and_si256(open[c], inWalk);
+        const __m256i q = gather ? _mm256_mask_i32gather_epi32(zero, planes[c], index, valid, 4)
+                          : n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(planes[c] + offset))
+                                   : _mm256_maskload_epi32(planes[c] + offset, valid);
+        const __m256i r = _mm256_sub_epi32(t[c], _mm256_srai_epi32(_mm256_abs_epi32(_mm256_sub_epi32(q, c0[c])), 6));
+        const __m256i add = _mm256_and_si256(active, _mm256_cmpgt_epi32(r, zero));
+        sum[c] = _mm256_add_epi32(sum[c], _mm256_and_si256(add, q));
+        count[c] = _mm256_sub_epi32(count[c], add);
+        open[c] = _mm256_andnot_si256(_mm256_cmpgt_epi32(limit[c], r), add);
+      }
+    }
+    int32_t* work[2] = {workCr + p, workCb + p};
+    for (int c = 0; c < 2; ++c) {
+      const __m256i written = _mm256_and_si256(walked, _mm256_cmpgt_epi32(count[c], _mm256_set1_epi32(1)));
+      if (_mm256_testz_si256(written, written)) continue;
+      const __m256i a = _mm256_slli_epi32(sum[c], 2);
+      const __m128i qLow = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)),
+                                                             _mm256_cvtepi32_pd(_mm256_castsi256_si128(count[c]))));
+      const __m128i qHigh = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)),
+                                                              _mm256_cvtepi32_pd(_mm256_extracti128_si256(count[c], 1))));
+      const __m256i quotient = _mm256_inserti128_si256(_mm256_castsi128_si256(qLow), qHigh, 1);
+      const __m256i up = _mm256_cmpeq_epi32(_mm256_and_si256(quotient, _mm256_set1_epi32(3)), _mm256_set1_epi32(3));
+      __m256i res = _mm256_sub_epi32(_mm256_srai_epi32(quotient, 2), up);
+      if (isDeepest) {
+        const __m256i s = _mm256_i32gather_epi32(k.strength[c], band, 4);
+        res = _mm256_add_epi32(c0[c], _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(res, c0[c]), s), 7));
+      }
+      _mm256_maskstore_epi32(work[c], written, res);
+    }
+  }
+
   // The chroma smoothing of samples x0..x0+n-1 of row y (all at least two
   // samples inside the level, no opacity). Those that walk the four main
   // directions take their steps together, every channel of every lane with
   // its own open state (a closed channel adds nothing more, so walking on
   // past the point where the sample-by-sample walk stops changes nothing);
-  // the others are smoothed one by one.
+  // the others are smoothed one by one. Processors with AVX2 take
+  // smoothColorLanes8 instead.
   void smoothColorLanes(const ColorWalks& walks, int x0, int y, int n, int steps, bool second,
                         bool useEdgeY) {
     const ZPTILETABLE& tt = table();
@@ -1721,7 +1871,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
     if (!lanes) return;
     const int32_t* planes[2] = {srcCr + p0, srcCb + p0};
-    EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+    EngineSimd::RunBaseline([&]() ENGINE_ROW_LOOP {
       for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < 8 * steps; ++i) {
           ColorStepLanes(planes[c] + walks.main[i], c0[c], t[c], limit[c], open[c], sum[c],

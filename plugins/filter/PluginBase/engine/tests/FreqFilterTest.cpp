@@ -281,58 +281,86 @@ TEST(FreqFilter, ResultsDoNotDependOnTheTaskCount) {
 
 // --- Single steps ----------------------------------------------------------
 
-// Edge smoothing of samples with a voted direction, eight at a time in the
-// processor's widest copy, gives what the sample-by-sample baseline gives:
-// for mixed and shared directions, strong and weak marks, samples without a
-// voted direction among them, the deepest level's strengths, and source
-// values beyond the scale, where the lanes hand the row back.
-TEST(FreqFilterSteps, EdgeSmoothingInLanesMatchesTheBaseline) {
+// Luma and chroma smoothing in lanes of eight in the processor's widest
+// copy gives what the sample-by-sample baseline gives: on level 0 and
+// above (where chroma follows the luma edges' voted directions), in both
+// passes, for mixed and shared directions, strong and weak marks, samples
+// without a voted direction among them, the deepest level's strengths, and
+// source values beyond the scale, where the luma lanes hand the row back.
+TEST(FreqFilterSteps, SmoothingInLanesMatchesTheBaseline) {
   struct Case {
     const char* name;
-    int low, high;     // source values low .. high
+    int low, high;     // luma source values low .. high
+    int chromaSpan;    // chroma source values -span/2 .. span/2
     bool mixed;        // directions change from sample to sample
     bool deepest;
+    int level;
+    bool second;
   };
-  const Case cases[] = {{"mixed", 0, 21906, true, false},
-                        {"shared", 0, 21906, false, false},
-                        {"smooth", 10000, 11500, true, false},
-                        {"deepest", 42000, 43982, true, true},
-                        {"beyond the scale", 59000, 60000, true, false}};
+  const Case cases[] = {{"mixed", 0, 21906, 22000, true, false, 0, true},
+                        {"mixed level 1", 0, 21906, 22000, true, false, 1, true},
+                        {"shared level 1", 0, 21906, 22000, false, false, 1, true},
+                        {"smooth level 1", 10000, 11500, 1500, true, false, 1, true},
+                        {"smooth first pass", 10000, 11500, 1500, true, true, 2, false},
+                        {"deepest", 42000, 43982, 3000, true, true, 1, true},
+                        {"beyond the scale", 59000, 60000, 3000, true, false, 0, true}};
   constexpr int w = 67;
   constexpr int h = 29;
+  constexpr int n = w * h;
   for (const Case& c : cases) {
     std::vector<int32_t> results[2];
+    std::vector<int32_t> start;
     for (const bool baseline : {false, true}) {
-      std::vector<uint8_t> px(w * h * 3, 0);
+      std::vector<uint8_t> px(n * 3, 0);
       Level0<CFreqFilter> l0(px.data(), w, h, 24, kColorSequenceInterleaved);
       ZPFILTERLEVEL& planes = l0.planes();
       Lcg rng(77);
       for (int b = 0; b < kEngineBands; ++b) {
-        l0.table.thresholdY[0][b] = static_cast<uint16_t>(30000 + rng.Next() % 35536);
-        l0.table.strengthY[0][b] = static_cast<uint8_t>(rng.Next() % 129);
+        l0.table.thresholdY[c.level][b] = static_cast<uint16_t>(30000 + rng.Next() % 35536);
+        // Chroma thresholds about the size of the steps' differences / 64.
+        l0.table.thresholdCr[c.level][b] = static_cast<uint16_t>(rng.Next() % (c.chromaSpan / 48 + 2));
+        l0.table.thresholdCb[c.level][b] = static_cast<uint16_t>(rng.Next() % (c.chromaSpan / 48 + 2));
+        l0.table.strengthY[c.level][b] = static_cast<uint8_t>(rng.Next() % 129);
+        l0.table.strengthCr[c.level][b] = static_cast<uint8_t>(rng.Next() % 129);
+        l0.table.strengthCb[c.level][b] = static_cast<uint8_t>(rng.Next() % 129);
       }
-      for (int i = 0; i < w * h; ++i) {
-        planes.srcY[i] = c.low + static_cast<int32_t>(rng.Next() % (c.high - c.low + 1));
-        planes.workY[i] = -1;
-        const uint32_t mark = rng.Next() % 6;
-        planes.edgeY[i] = static_cast<uint8_t>(mark <= 4 ? mark : 3);
+      auto mark = [&rng] {
+        const uint32_t m = rng.Next() % 6;
+        return static_cast<uint8_t>(m <= 4 ? m : 3);
+      };
+      for (int i = 0; i < n; ++i) {
+        planes.srcY[i] = planes.workY[i] = c.low + static_cast<int32_t>(rng.Next() % (c.high - c.low + 1));
+        planes.srcCr[i] = planes.workCr[i] = static_cast<int32_t>(rng.Next() % (c.chromaSpan + 1)) - c.chromaSpan / 2;
+        planes.srcCb[i] = planes.workCb[i] = static_cast<int32_t>(rng.Next() % (c.chromaSpan + 1)) - c.chromaSpan / 2;
+        planes.edgeY[i] = mark();
+        planes.edgeCr[i] = mark();
+        planes.edgeCb[i] = mark();
         const int d = c.mixed ? static_cast<int>(rng.Next() % 8) : (i / w) % 8;
         planes.direction[i] = static_cast<uint8_t>(d + 1);
         // Now and then no voted direction (0 or past 8): the four main ones.
         const uint32_t odd = rng.Next() % 16;
         planes.votedDirection[i] = static_cast<uint8_t>(odd == 0 ? 0 : (odd == 1 ? 9 + d : d + 1));
       }
+      l0.filter.level = c.level;
       l0.filter.isDeepest = c.deepest;
+      start.assign(planes.workY, planes.workY + n);
+      start.insert(start.end(), planes.workCr, planes.workCr + n);
+      start.insert(start.end(), planes.workCb, planes.workCb + n);
       EngineSimd::PinBaseline(baseline);
-      l0.filter.smoothen(true);
+      l0.filter.smoothen(c.second);
+      l0.filter.smoothenColor(c.second);
       EngineSimd::PinBaseline(false);
-      results[baseline] = std::vector<int32_t>(planes.workY, planes.workY + w * h);
+      results[baseline].assign(planes.workY, planes.workY + n);
+      results[baseline].insert(results[baseline].end(), planes.workCr, planes.workCr + n);
+      results[baseline].insert(results[baseline].end(), planes.workCb, planes.workCb + n);
     }
-    EXPECT_EQ(results[0], results[1]) << c.name;
-    EXPECT_NE(std::count(results[0].begin(), results[0].end(), -1), w * h) << c.name;
+    for (int plane = 0; plane < 3; ++plane) {
+      const auto first = results[0].begin() + plane * n;
+      EXPECT_TRUE(std::equal(first, first + n, results[1].begin() + plane * n)) << c.name << " plane " << plane;
+      EXPECT_FALSE(std::equal(first, first + n, start.begin() + plane * n)) << c.name << " plane " << plane << " unchanged";
+    }
   }
 }
-
 
 TEST(FreqFilterSteps, LoneChromaClusterIsErasedAndALineStays) {
   std::vector<uint8_t> px(32 * 32 * 3, 0);
