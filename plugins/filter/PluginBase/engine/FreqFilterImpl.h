@@ -1380,17 +1380,33 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // Picks the direction of least variation for every edge sample without
   // one and hands it to the samples along that direction. The visiting
   // order (even rows and columns first) is part of the result.
+  // The direction of least variation depends on the working luma alone, so
+  // each row's are found ahead of the visits, for every group of eight
+  // samples inside the level where one may need it (an edge sample
+  // without a direction yet: the visits only ever give directions).
   void estimateDirections() {
     const int w = width;
     const int candidates = edgeMode == 2 ? 4 : 8;
     const _RECT r = scanRect();
+    const ZPFILTERMEMORY* fm = settings->filterMemory;
+    uint8_t* ahead = nullptr;  // best direction by column of the row
+    if (fm->rowScratch != nullptr &&
+        static_cast<size_t>(w) <= 4 * static_cast<size_t>(fm->allocWidth + kRowScratchPad) * kRowScratchRows) {
+      ahead = reinterpret_cast<uint8_t*>(fm->rowScratch);
+    }
+    const bool avx2 = EngineSimd::Avx2();
+    // Columns found ahead: x0 .. x1 - 1, in whole groups of eight.
+    const int x0 = std::max(r.left, 2);
+    const int x1 = x0 + std::max(std::min(r.right, w - 2) - x0, 0) / 8 * 8;
     for (int py = 0; py < 2; ++py) {
       for (int y = r.top + py; y < r.bottom; y += 2) {
+        const bool rowAhead = ahead != nullptr && avx2 && y >= 2 && y < height - 2;
+        if (rowAhead) bestDirectionsAhead(y, x0, x1, candidates, ahead);
         for (int px = 0; px < 2; ++px) {
           for (int x = r.left + px; x < r.right; x += 2) {
             const int p = y * w + x;
             if (edgeY[p] == 0 || direction[p] != 0) continue;
-            const int best = bestDirection(x, y, p, candidates);
+            const int best = rowAhead && x >= x0 && x < x1 ? ahead[x] : bestDirection(x, y, p, candidates);
             const uint8_t value = static_cast<uint8_t>(best + 1);
             direction[p] = value;
             votedDirection[p] = value;
@@ -1504,6 +1520,59 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       }
     }
     return bestIndex;
+  }
+
+  // bestDirectionInside of the samples x0 .. x1 - 1 (whole groups of eight,
+  // all two samples or more inside the level) of row y into best[x], for
+  // the groups holding an edge sample without a direction; eight lanes of
+  // the same sums, the least cost taken in direction order with ties
+  // keeping the earlier direction.
+  __attribute__((target("avx2"))) void bestDirectionsAhead(int y, int x0, int x1, int candidates,
+                                                           uint8_t* best) const {
+    const int w = width;
+    int o[8];
+    for (int j = 0; j < 8; ++j) o[j] = kDirDy[j] * w + kDirDx[j];
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = x0; x < x1; x += 8) {
+      const int p = y * w + x;
+      const __m128i e = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(edgeY + p));
+      const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(direction + p));
+      const __m128i need = _mm_andnot_si128(_mm_cmpeq_epi8(e, zero), _mm_cmpeq_epi8(d, zero));
+      if ((_mm_movemask_epi8(need) & 255) == 0) continue;
+      const int32_t* c = workY + p;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+      auto term = [c, v](int offset) __attribute__((always_inline, target("avx2"))) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + offset));
+        const __m256i t = _mm256_srai_epi32(_mm256_sub_epi32(q, v), 6);
+        return _mm256_mullo_epi32(t, t);
+      };
+      __m256i bestCost = _mm256_setzero_si256();
+      __m256i bestIndex = _mm256_setzero_si256();
+      for (int k = 0; k < 4; ++k) {
+        const __m256i cost = _mm256_add_epi32(_mm256_add_epi32(term(o[k]), term(-o[k])),
+                                              _mm256_add_epi32(term(2 * o[k]), term(-2 * o[k])));
+        if (k == 0) {
+          bestCost = cost;
+          continue;
+        }
+        const __m256i lower = _mm256_cmpgt_epi32(bestCost, cost);
+        bestCost = _mm256_blendv_epi8(bestCost, cost, lower);
+        bestIndex = _mm256_blendv_epi8(bestIndex, _mm256_set1_epi32(k), lower);
+      }
+      if (candidates > 4) {
+        const __m256i horizontal = _mm256_add_epi32(term(1), term(-1));
+        const __m256i vertical = _mm256_add_epi32(term(w), term(-w));
+        for (int k = 4; k < 8; ++k) {
+          const __m256i cost = _mm256_add_epi32(k <= 5 ? horizontal : vertical,
+                                                _mm256_add_epi32(term(o[k]), term(-o[k])));
+          const __m256i lower = _mm256_cmpgt_epi32(bestCost, cost);
+          bestCost = _mm256_blendv_epi8(bestCost, cost, lower);
+          bestIndex = _mm256_blendv_epi8(bestIndex, _mm256_set1_epi32(k), lower);
+        }
+      }
+      const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(bestIndex), _mm256_extracti128_si256(bestIndex, 1));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(best + x), _mm_packus_epi16(packed, packed));
+    }
   }
 
   // Replaces an edge sample's direction by the majority of its 5 x 5

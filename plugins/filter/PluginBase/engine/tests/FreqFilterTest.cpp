@@ -286,7 +286,8 @@ TEST(FreqFilter, ResultsDoNotDependOnTheTaskCount) {
 // above (where chroma follows the luma edges' voted directions), in both
 // passes, for mixed and shared directions, strong and weak marks, samples
 // without a voted direction among them, the deepest level's strengths, and
-// source values beyond the scale, where the luma lanes hand the row back.
+// source values beyond the scale, where the luma lanes hand the row back;
+// the directions estimated ahead by rows are those of the sample scan.
 TEST(FreqFilterSteps, SmoothingInLanesMatchesTheBaseline) {
   struct Case {
     const char* name;
@@ -336,7 +337,9 @@ TEST(FreqFilterSteps, SmoothingInLanesMatchesTheBaseline) {
         planes.edgeCr[i] = mark();
         planes.edgeCb[i] = mark();
         const int d = c.mixed ? static_cast<int>(rng.Next() % 8) : (i / w) % 8;
-        planes.direction[i] = static_cast<uint8_t>(d + 1);
+        // A quarter of the samples without a direction: the pass estimates
+        // theirs.
+        planes.direction[i] = static_cast<uint8_t>(rng.Next() % 4 == 0 ? 0 : d + 1);
         // Now and then no voted direction (0 or past 8): the four main ones.
         const uint32_t odd = rng.Next() % 16;
         planes.votedDirection[i] = static_cast<uint8_t>(odd == 0 ? 0 : (odd == 1 ? 9 + d : d + 1));
