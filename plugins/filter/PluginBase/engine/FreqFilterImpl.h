@@ -589,47 +589,44 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
   }
 
-  // The comparison codes of one channel for samples c[j * kStep] of a row
-  // and their neighbours q[j * kStep]: `strongBit` where T - |c - q| is
-  // below T >> strongShift, `weakBit` where below T >> weakShift (the
-  // marking tests the first before the second). Codes are or-ed into
-  // codes[j].
-  template <int kStep>
-  ENGINE_ROW_LOOP static void ChannelCodes(const int32_t* __restrict c, const int32_t* __restrict q,
-                                           const int32_t* __restrict t, int n, int strongShift,
-                                           int weakShift, int strongBit, int weakBit,
-                                           uint8_t* __restrict codes) {
+  // The comparison codes of the samples y[j * kStep] (and chroma cr, cb)
+  // of a row with their neighbours at `offset`, per channel a strong bit
+  // where T - |c - q| is below T >> strongShift and a weak bit where below
+  // T >> weakShift (the marking tests the first before the second): bits
+  // 1/2 luma (shifts 3, 2), 4/8 Cr and 16/32 Cb (shifts 10, 8). Codes go to
+  // codes[j] and are or-ed into fired[j].
+  template <int kStep, bool kChroma>
+  ENGINE_ROW_LOOP static void NeighbourCodesRow(const int32_t* __restrict y, const int32_t* __restrict cr,
+                                                const int32_t* __restrict cb, int offset,
+                                                const int32_t* __restrict ty, const int32_t* __restrict tcr,
+                                                const int32_t* __restrict tcb, int n,
+                                                uint8_t* __restrict codes, uint8_t* __restrict fired) {
     for (int j = 0; j < n; ++j) {
-      const int d = t[j] - std::abs(c[j * kStep] - q[j * kStep]);
-      const int code = ((d < (t[j] >> strongShift)) ? strongBit : 0) | ((d < (t[j] >> weakShift)) ? weakBit : 0);
-      codes[j] = static_cast<uint8_t>(codes[j] | code);
+      const int i = j * kStep;
+      const int dy = ty[j] - std::abs(y[i] - y[i + offset]);
+      int code = (dy < (ty[j] >> 3) ? 1 : 0) | (dy < (ty[j] >> 2) ? 2 : 0);
+      if (kChroma) {
+        const int dcr = tcr[j] - std::abs(cr[i] - cr[i + offset]);
+        code |= (dcr < (tcr[j] >> 10) ? 4 : 0) | (dcr < (tcr[j] >> 8) ? 8 : 0);
+        const int dcb = tcb[j] - std::abs(cb[i] - cb[i + offset]);
+        code |= (dcb < (tcb[j] >> 10) ? 16 : 0) | (dcb < (tcb[j] >> 8) ? 32 : 0);
+      }
+      codes[j] = static_cast<uint8_t>(code);
+      fired[j] = static_cast<uint8_t>(fired[j] | code);
     }
   }
 
-  // Or of the codes of every neighbour, per sample.
-  ENGINE_ROW_LOOP static void OrCodes(const uint8_t* __restrict codes, int n, uint8_t* __restrict fired) {
-    for (int j = 0; j < n; ++j) fired[j] = static_cast<uint8_t>(fired[j] | codes[j]);
-  }
-
-  template <int kStep>
+  template <int kStep, bool kChroma>
   void rowCodes(int p0, int padded, int firstNb, const int nbOffset[12], const int32_t* ty,
                 const int32_t* tcr, const int32_t* tcb, uint8_t* codes, uint8_t* fired) const {
-    const bool chroma = !singleChannel;
     const int32_t* wy = workY + p0;
     const int32_t* wcr = workCr + p0;
     const int32_t* wcb = workCb + p0;
     EngineSimd::Run([&]() ENGINE_ROW_LOOP {
       std::memset(fired, 0, padded);
       for (int i = firstNb; i < 12; ++i) {
-        uint8_t* out = codes + i * padded;
-        std::memset(out, 0, padded);
-        const int o = nbOffset[i];
-        ChannelCodes<kStep>(wy, wy + o, ty, padded, 3, 2, 1, 2, out);
-        if (chroma) {
-          ChannelCodes<kStep>(wcr, wcr + o, tcr, padded, 10, 8, 4, 8, out);
-          ChannelCodes<kStep>(wcb, wcb + o, tcb, padded, 10, 8, 16, 32, out);
-        }
-        OrCodes(out, padded, fired);
+        NeighbourCodesRow<kStep, kChroma>(wy, wcr, wcb, nbOffset[i], ty, tcr, tcb, padded,
+                                          codes + i * padded, fired);
       }
     });
   }
@@ -649,10 +646,17 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
     for (int j = count; j < padded; ++j) ty[j] = tcr[j] = tcb[j] = 0;
     uint8_t* fired = codes + 12 * padded;  // union of a sample's codes
+    const bool chroma = !singleChannel;
     if (step == 1) {
-      rowCodes<1>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+      if (chroma) {
+        rowCodes<1, true>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+      } else {
+        rowCodes<1, false>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+      }
+    } else if (chroma) {
+      rowCodes<2, true>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
     } else {
-      rowCodes<2>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+      rowCodes<2, false>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
     }
     for (int j = 0; j < count; ++j) {
       const int x = x0 + j * step;
