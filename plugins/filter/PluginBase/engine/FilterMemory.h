@@ -67,7 +67,7 @@ struct ZPFILTERMEMORY {
 };
 
 // Size of ZPFILTERMEMORY::rowScratch.
-constexpr int kRowScratchRows = 8;
+constexpr int kRowScratchRows = 18;
 constexpr int kRowScratchPad = 32;
 
 // Size of ZPFILTERMEMORY::mapBits for a record of width x height: for every

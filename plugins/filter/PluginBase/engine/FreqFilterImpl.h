@@ -2104,23 +2104,56 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     out[2 * cw - 1] = c[cw - 1];
   }
 
-  // Upsampled coarser values of parent row y: columns as UpsampleRow, an
-  // odd row the floor mean with the next coarser row.
-  static void UpsampleParentRow(const int32_t* plane, int cw, int ch, int y, int32_t* out,
-                                int32_t* spare) {
-    const int gy = std::min(y >> 1, ch - 1);
-    UpsampleRow(plane + gy * cw, cw, out);
-    if ((y & 1) == 0 || gy + 1 >= ch) return;
-    UpsampleRow(plane + (gy + 1) * cw, cw, spare);
-    const int n = 2 * cw;
+  // out[x] = (a[x] + b[x]) >> 1 for x < n.
+  static void AverageRows(const int32_t* a, const int32_t* b, int n, int32_t* out) {
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spare + x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_srai_epi32(_mm_add_epi32(a, b), 1));
+      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+      const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_srai_epi32(_mm_add_epi32(va, vb), 1));
     }
-    for (; x < n; ++x) out[x] = (out[x] + spare[x]) >> 1;
+    for (; x < n; ++x) out[x] = (a[x] + b[x]) >> 1;
   }
+
+  // Upsampled rows of one coarser plane for the parent's rows in order:
+  // each coarser row is upsampled across once and kept while the parent's
+  // next rows need it (an even parent row takes it as it is, an odd one the
+  // floor mean with the next coarser row).
+  class UpsampledRows {
+   public:
+    // Two kept rows and one for the means, each 2cw + 8 elements or more.
+    UpsampledRows() = default;
+    UpsampledRows(const int32_t* plane, int cw, int ch, int32_t* kept0, int32_t* kept1, int32_t* mean)
+        : m_plane(plane), m_cw(cw), m_ch(ch), m_kept{kept0, kept1}, m_mean(mean) {}
+
+    // The upsampled coarser values of parent row y.
+    const int32_t* row(int y) {
+      const int gy = std::min(y >> 1, m_ch - 1);
+      const int32_t* first = across(gy);
+      if ((y & 1) == 0 || gy + 1 >= m_ch) return first;
+      AverageRows(first, across(gy + 1), 2 * m_cw, m_mean);
+      return m_mean;
+    }
+
+   private:
+    // Coarser row gy upsampled across, replacing the lower of the two kept.
+    const int32_t* across(int gy) {
+      for (int s = 0; s < 2; ++s) {
+        if (m_row[s] == gy) return m_kept[s];
+      }
+      const int s = m_row[0] < m_row[1] ? 0 : 1;
+      UpsampleRow(m_plane + gy * m_cw, m_cw, m_kept[s]);
+      m_row[s] = gy;
+      return m_kept[s];
+    }
+
+    const int32_t* m_plane = nullptr;
+    int m_cw = 0;
+    int m_ch = 0;
+    int32_t* m_kept[2] = {nullptr, nullptr};
+    int32_t* m_mean = nullptr;
+    int m_row[2] = {-1, -1};
+  };
 
   // The constants of one merge: the strengths of the parent's level and the
   // child's band gains by band, the chroma limits by the parent's band, and
@@ -2263,28 +2296,29 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     const MergeConstants k = mergeConstants();
     const bool clamp = level >= 2;
     // Rows of upsampled coarser values (work Y, source Y, work Cr, source
-    // Cr, work Cb, source Cb) and a spare row; parent columns 0..2cw-1
+    // Cr, work Cb, source Cb): per plane the means of odd rows, then two
+    // kept coarser rows upsampled across each; parent columns 0..2cw-1
     // cover the parent's width.
     int32_t* rows = settings->filterMemory->rowScratch;
     const int rowStride = settings->filterMemory->allocWidth + kRowScratchPad;
     const bool byRows = rows != nullptr && 2 * cw + 8 <= rowStride;
     const bool vectorRows = pp.opacity == nullptr && opacity == nullptr && !k.childIsDeepest;
+    const int32_t* planes[6] = {workY, srcY, workCr, srcCr, workCb, srcCb};
+    const int planeCount = chroma ? 6 : 2;
+    UpsampledRows upsampled[6];
+    if (byRows) {
+      for (int i = 0; i < planeCount; ++i) {
+        upsampled[i] = UpsampledRows(planes[i], cw, ch, rows + (6 + 2 * i) * rowStride,
+                                     rows + (7 + 2 * i) * rowStride, rows + i * rowStride);
+      }
+    }
+    const int32_t* u[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     for (int y = r.top; y < r.bottom; ++y) {
       if (byRows) {
-        int32_t* spare = rows + 6 * rowStride;
-        UpsampleParentRow(workY, cw, ch, y, rows, spare);
-        UpsampleParentRow(srcY, cw, ch, y, rows + rowStride, spare);
-        if (chroma) {
-          UpsampleParentRow(workCr, cw, ch, y, rows + 2 * rowStride, spare);
-          UpsampleParentRow(srcCr, cw, ch, y, rows + 3 * rowStride, spare);
-          UpsampleParentRow(workCb, cw, ch, y, rows + 4 * rowStride, spare);
-          UpsampleParentRow(srcCb, cw, ch, y, rows + 5 * rowStride, spare);
-        }
+        for (int i = 0; i < planeCount; ++i) u[i] = upsampled[i].row(y);
       }
       if (byRows && vectorRows) {
         const int base = y * pw;
-        const int32_t* u[6] = {rows, rows + rowStride, rows + 2 * rowStride,
-                               rows + 3 * rowStride, rows + 4 * rowStride, rows + 5 * rowStride};
         auto merge = [&](auto chromaTag, auto clampTag) {
           constexpr bool kC = decltype(chromaTag)::value;
           constexpr bool kL = decltype(clampTag)::value;
@@ -2316,9 +2350,8 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         if (opacity != nullptr) H = std::min(H, static_cast<int>(opacity[ci]));
         if (H != 255) continue;
         // Upsampled coarser value: floor means across odd columns and rows.
-        auto up = [byRows, rows, rowStride, x, ci, colStep, rowStep](const int32_t* plane,
-                                                                     int row) {
-          if (byRows) return rows[row * rowStride + x];
+        auto up = [byRows, &u, x, ci, colStep, rowStep](const int32_t* plane, int row) {
+          if (byRows) return u[row][x];
           int v0 = plane[ci];
           if (colStep != 0) v0 = (v0 + plane[ci + 1]) >> 1;
           if (rowStep == 0) return v0;
