@@ -1159,6 +1159,45 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     workY[p] = res;
   }
 
+  // --- Lanes of eight samples (AVX2) --------------------------------------
+
+  // The coarser level's source luma under samples x .. x + 7 of row y.
+  __attribute__((target("avx2"))) __m256i coarserY8(int x, int y) const {
+    // Coarser samples x >> 1 .. (x + 7) >> 1: five values at most.
+    const int32_t* c = child->srcY + (y >> 1) * child->width + (x >> 1);
+    const __m256i coarse = _mm256_maskload_epi32(c, _mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_permutevar8x32_epi32(coarse, _mm256_srli_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(x & 1)), 1));
+  }
+
+  // EngineBand of eight luma values.
+  __attribute__((target("avx2"))) static __m256i Band8(__m256i y) {
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(y, kBandShift), _mm256_setzero_si256()),
+                            _mm256_set1_epi32(kEngineBands - 1));
+  }
+
+  // (4 sum) / count (count > 0, 4 sum inside 32 bits) truncated, then
+  // rounded up only where the remainder is three quarters, as the
+  // sample-by-sample walks do. The quotient is taken in double precision,
+  // exact for 32-bit operands.
+  __attribute__((target("avx2"))) static __m256i RoundedMean8(__m256i sum, __m256i count) {
+    const __m256i a = _mm256_slli_epi32(sum, 2);
+    const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)),
+                                                          _mm256_cvtepi32_pd(_mm256_castsi256_si128(count))));
+    const __m128i high = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)),
+                                                           _mm256_cvtepi32_pd(_mm256_extracti128_si256(count, 1))));
+    const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const __m256i up = _mm256_cmpeq_epi32(_mm256_and_si256(t, _mm256_set1_epi32(3)), _mm256_set1_epi32(3));
+    return _mm256_sub_epi32(_mm256_srai_epi32(t, 2), up);
+  }
+
+  // The deepest level's strength: v + (((res - v) * strength[band]) >> 7).
+  __attribute__((target("avx2"))) static __m256i Strengthen8(__m256i v, __m256i res, const int32_t* strength,
+                                                             __m256i band) {
+    const __m256i k = _mm256_i32gather_epi32(strength, band, 4);
+    return _mm256_add_epi32(v, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(res, v), k), 7));
+  }
+
   // Source values up to this size keep every sum of a lane walk inside 32
   // bits: the sum adds at most eleven products of a value and a weight
   // below 1024 (thresholds are 16-bit, weights at most T >> 6), and four
@@ -1170,8 +1209,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // voted direction walk together, each lane with its own direction,
   // length and open state; the others are smoothed one by one. The sums
   // are 32-bit, which the values checked against kLaneValueMax allow (a
-  // row with larger ones is smoothed sample by sample), and the quotient
-  // is taken in double precision, exact for 32-bit operands.
+  // group with larger ones is smoothed sample by sample).
   __attribute__((target("avx2"))) void smoothLumaLanes(const LumaPass& pass, const StepOffsets& steps,
                                                        int x, int y) {
     const int p = y * width + x;
@@ -1192,16 +1230,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     const int walkedBits = _mm256_movemask_ps(_mm256_castsi256_ps(walked));
     if (walkedBits != 0) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srcY + p));
-      __m256i ref = v;
-      if (child != nullptr) {
-        // Coarser samples x >> 1 .. (x + 7) >> 1: five values at most.
-        const int32_t* c = child->srcY + (y >> 1) * child->width + (x >> 1);
-        const __m256i five = _mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0);
-        const __m256i coarse = _mm256_maskload_epi32(c, five);
-        ref = _mm256_permutevar8x32_epi32(coarse, _mm256_srli_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(x & 1)), 1));
-      }
-      const __m256i band = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(ref, kBandShift), zero),
-                                            _mm256_set1_epi32(kEngineBands - 1));
+      const __m256i band = Band8(child != nullptr ? coarserY8(x, y) : v);
       const __m256i T = _mm256_i32gather_epi32(pass.thresholds, band, 4);
       const __m256i limit = _mm256_sra_epi32(T, _mm_cvtsi32_si128(pass.limitShift));
       const __m256i w0 = _mm256_srai_epi32(T, 6);
@@ -1244,19 +1273,8 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         single |= walkedBits;
       } else {
         const __m256i written = _mm256_andnot_si256(_mm256_cmpeq_epi32(total, zero), walked);
-        const __m256i divisor = _mm256_blendv_epi8(one, total, written);
-        const __m256i a = _mm256_slli_epi32(sum, 2);
-        const __m128i qLow = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)),
-                                                               _mm256_cvtepi32_pd(_mm256_castsi256_si128(divisor))));
-        const __m128i qHigh = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)),
-                                                                _mm256_cvtepi32_pd(_mm256_extracti128_si256(divisor, 1))));
-        const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(qLow), qHigh, 1);
-        const __m256i up = _mm256_cmpeq_epi32(_mm256_and_si256(t, _mm256_set1_epi32(3)), _mm256_set1_epi32(3));
-        __m256i res = _mm256_sub_epi32(_mm256_srai_epi32(t, 2), up);
-        if (isDeepest) {
-          const __m256i k = _mm256_i32gather_epi32(pass.strengths, band, 4);
-          res = _mm256_add_epi32(v, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(res, v), k), 7));
-        }
+        __m256i res = RoundedMean8(sum, _mm256_blendv_epi8(one, total, written));
+        if (isDeepest) res = Strengthen8(v, res, pass.strengths, band);
         _mm256_maskstore_epi32(workY + p, written, res);
       }
     }
@@ -1779,8 +1797,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // pass: every lane walks its own steps (the four main directions, or in
   // the second pass the one voted direction of a luma edge sample), each
   // channel with its own open state, as smoothColorSample does one by one.
-  // Sums stay below 32 bits (17 values of at most 16 bits), and the mean's
-  // quotient is taken in double precision, exact for 32-bit operands.
+  // Sums stay below 32 bits (17 values of at most 16 bits).
   __attribute__((target("avx2"))) void smoothColorLanes8(const ColorWalks& walks, const ColorLaneTables& k,
                                                          int x0, int y, int n, int steps, bool second,
                                                          bool useEdgeY) {
@@ -1803,16 +1820,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       const __m256i hasDirection = _mm256_cmpeq_epi32(_mm256_andnot_si256(_mm256_set1_epi32(7), voted), zero);
       single = _mm256_andnot_si256(_mm256_cmpeq_epi32(eY, zero), _mm256_and_si256(hasDirection, walked));
     }
-    __m256i refY;
-    if (child != nullptr) {
-      const int32_t* c = child->srcY + (y >> 1) * child->width + (x0 >> 1);
-      const __m256i coarse = _mm256_maskload_epi32(c, _mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
-      refY = _mm256_permutevar8x32_epi32(coarse, _mm256_srli_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(x0 & 1)), 1));
-    } else {
-      refY = _mm256_maskload_epi32(workY + p, valid);
-    }
-    const __m256i band = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(refY, kBandShift), zero),
-                                          _mm256_set1_epi32(kEngineBands - 1));
+    const __m256i band = Band8(child != nullptr ? coarserY8(x0, y) : _mm256_maskload_epi32(workY + p, valid));
     const __m256i stepCount = _mm256_blendv_epi8(_mm256_set1_epi32(8 * steps), _mm256_set1_epi32(2), single);
     const bool anySingle = !_mm256_testz_si256(single, single);
     // Every walked lane walks one voted direction, the same for all.
@@ -1878,18 +1886,8 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     for (int c = 0; c < 2; ++c) {
       const __m256i written = _mm256_and_si256(walked, _mm256_cmpgt_epi32(count[c], _mm256_set1_epi32(1)));
       if (_mm256_testz_si256(written, written)) continue;
-      const __m256i a = _mm256_slli_epi32(sum[c], 2);
-      const __m128i qLow = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(a)),
-                                                             _mm256_cvtepi32_pd(_mm256_castsi256_si128(count[c]))));
-      const __m128i qHigh = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(a, 1)),
-                                                              _mm256_cvtepi32_pd(_mm256_extracti128_si256(count[c], 1))));
-      const __m256i quotient = _mm256_inserti128_si256(_mm256_castsi128_si256(qLow), qHigh, 1);
-      const __m256i up = _mm256_cmpeq_epi32(_mm256_and_si256(quotient, _mm256_set1_epi32(3)), _mm256_set1_epi32(3));
-      __m256i res = _mm256_sub_epi32(_mm256_srai_epi32(quotient, 2), up);
-      if (isDeepest) {
-        const __m256i s = _mm256_i32gather_epi32(k.strength[c], band, 4);
-        res = _mm256_add_epi32(c0[c], _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(res, c0[c]), s), 7));
-      }
+      __m256i res = RoundedMean8(sum[c], count[c]);
+      if (isDeepest) res = Strengthen8(c0[c], res, k.strength[c], band);
       _mm256_maskstore_epi32(work[c], written, res);
     }
   }
