@@ -1419,6 +1419,18 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       ahead = reinterpret_cast<uint8_t*>(fm->rowScratch);
     }
     const bool avx2 = EngineSimd::Avx2();
+    // Offsets of the samples a direction is handed to, in order.
+    int spread[8][4];
+    for (int j = 0; j < 8; ++j) {
+      const int hx = j <= 3 ? kDirDx[j] : kDirDx[j] >> 1;
+      const int hy = j <= 3 ? kDirDy[j] : kDirDy[j] >> 1;
+      const int fx = j <= 3 ? 2 * kDirDx[j] : kDirDx[j];
+      const int fy = j <= 3 ? 2 * kDirDy[j] : kDirDy[j];
+      spread[j][0] = hy * w + hx;
+      spread[j][1] = -spread[j][0];
+      spread[j][2] = fy * w + fx;
+      spread[j][3] = -spread[j][2];
+    }
     // Columns found ahead: x0 .. x1 - 1, in whole groups of eight.
     const int x0 = std::max(r.left, 2);
     const int x1 = x0 + std::max(std::min(r.right, w - 2) - x0, 0) / 8 * 8;
@@ -1429,8 +1441,28 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         for (int px = 0; px < 2; ++px) {
           for (int x = r.left + px; x < r.right; x += 2) {
             const int p = y * w + x;
-            if (edgeY[p] == 0 || direction[p] != 0) continue;
-            const int best = rowAhead && x >= x0 && x < x1 ? ahead[x] : bestDirection(x, y, p, candidates);
+            if (edgeY[p] == 0) continue;
+            if (rowAhead && x >= x0 && x < x1) {
+              // Inside the level (every sample handed a direction too):
+              // an edge sample's visit as selections, stored back whether
+              // it applies or not. A group found ahead holds every sample that needs
+              // a direction; other groups' entries are only masked to a
+              // direction here and go unused.
+              const bool needs = direction[p] == 0;
+              const int best = ahead[x] & 7;
+              const int value = best + 1;
+              direction[p] = static_cast<uint8_t>(EngineSimd::Select(needs, value, direction[p]));
+              votedDirection[p] = static_cast<uint8_t>(EngineSimd::Select(needs, value, votedDirection[p]));
+              for (int i = 0; i < 4; ++i) {
+                const int q = p + spread[best][i];
+                const bool hand = needs && direction[q] == 0;
+                direction[q] = static_cast<uint8_t>(EngineSimd::Select(hand, value, direction[q]));
+                votedDirection[q] = static_cast<uint8_t>(EngineSimd::Select(hand, value, votedDirection[q]));
+              }
+              continue;
+            }
+            if (direction[p] != 0) continue;
+            const int best = bestDirection(x, y, p, candidates);
             const uint8_t value = static_cast<uint8_t>(best + 1);
             direction[p] = value;
             votedDirection[p] = value;
