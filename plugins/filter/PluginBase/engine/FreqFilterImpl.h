@@ -665,10 +665,10 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       if (x >= 3 && x < w - 2) {
         if (fired[j] == 0) continue;
         for (int i = firstNb; i < 12; ++i) own[i] = codes[i * padded + j];
-        applyMarks<true>(p, firstNb, nbOffset, own);
-      } else if (neighbourCodes<true>(x, p, firstNb, nbOffset, ty[j], tcr[j], tcb[j], own) != 0) {
-        applyMarks<false>(p, firstNb, nbOffset, own);
+      } else if (neighbourCodes<true>(x, p, firstNb, nbOffset, ty[j], tcr[j], tcb[j], own) == 0) {
+        continue;
       }
+      applyMarks(p, firstNb, nbOffset, own);
     }
   }
 
@@ -721,11 +721,6 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // order: strong differences make both 3; weak ones make an unmarked luma
   // sample 4 and overwrite chroma marks with 4. On level 0 a luma sample
   // already marked compares no further (level 0 and 1 likewise for chroma).
-  // kInside: every neighbour lies inside the level, so each one's marks
-  // can be stored back whether they changed or not, and the steps are
-  // written as selections instead of branches on the codes; near the
-  // border only neighbours with a code are touched.
-  template <bool kInside>
   void applyMarks(int p, int firstNb, const int nbOffset[12], const uint8_t codes[12]) {
     const int L = level;
     uint8_t* __restrict ey = edgeY;
@@ -734,33 +729,36 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     uint8_t markY = ey[p];
     uint8_t markCr = ecr[p];
     uint8_t markCb = ecb[p];
-    using EngineSimd::Select;
     for (int i = firstNb; i < 12; ++i) {
       const int code = codes[i];
-      if (!kInside && code == 0) continue;
+      if (code == 0) continue;
       const int q = p + nbOffset[i];
-      {
-        const bool open = L > 0 || markY == 0;
-        const bool strong = open && (code & 1) != 0;
-        const bool weak = open && !strong && (code & 2) != 0;
-        const int old = ey[q];
-        ey[q] = static_cast<uint8_t>(Select(strong, 3, Select(weak && old == 0, 4, old)));
-        markY = static_cast<uint8_t>(Select(strong, 3, Select(weak && markY == 0, 4, markY)));
+      if (L > 0 || markY == 0) {
+        if (code & 1) {
+          markY = 3;
+          ey[q] = 3;
+        } else if (code & 2) {
+          if (markY == 0) markY = 4;
+          if (ey[q] == 0) ey[q] = 4;
+        }
       }
-      const bool chromaOpen = L > 1;
-      {
-        const bool open = chromaOpen || markCr == 0;
-        const bool strong = open && (code & 4) != 0;
-        const bool weak = open && !strong && (code & 8) != 0;
-        ecr[q] = static_cast<uint8_t>(Select(strong, 3, Select(weak, 4, ecr[q])));
-        markCr = static_cast<uint8_t>(Select(strong, 3, Select(weak, 4, markCr)));
+      if (L > 1 || markCr == 0) {
+        if (code & 4) {
+          markCr = 3;
+          ecr[q] = 3;
+        } else if (code & 8) {
+          markCr = 4;
+          ecr[q] = 4;
+        }
       }
-      {
-        const bool open = chromaOpen || markCb == 0;
-        const bool strong = open && (code & 16) != 0;
-        const bool weak = open && !strong && (code & 32) != 0;
-        ecb[q] = static_cast<uint8_t>(Select(strong, 3, Select(weak, 4, ecb[q])));
-        markCb = static_cast<uint8_t>(Select(strong, 3, Select(weak, 4, markCb)));
+      if (L > 1 || markCb == 0) {
+        if (code & 16) {
+          markCb = 3;
+          ecb[q] = 3;
+        } else if (code & 32) {
+          markCb = 4;
+          ecb[q] = 4;
+        }
       }
     }
     ey[p] = markY;
@@ -773,7 +771,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
                          int TCb) {
     uint8_t codes[12];
     if (neighbourCodes<kChecked>(x, p, firstNb, nbOffset, TY, TCr, TCb, codes) != 0) {
-      applyMarks<!kChecked>(p, firstNb, nbOffset, codes);
+      applyMarks(p, firstNb, nbOffset, codes);
     }
   }
 
