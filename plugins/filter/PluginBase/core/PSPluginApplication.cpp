@@ -12,8 +12,6 @@ TARVELLO_NS_BEGIN
 
 namespace {
 constexpr long kPresetIdKey = 'stvS';
-constexpr long kRunFromConsoleKey = 'cnRn';
-constexpr long kOutputTargetKey = 'pdOu';
 }  // namespace
 
 CPSPluginApplication::CPSPluginApplication() = default;
@@ -26,14 +24,16 @@ void CPSPluginApplication::InitDataProvider() {
 
 long CPSPluginApplication::GetPresetIDKey() { return kPresetIdKey; }
 
+CValue* CPSPluginApplication::CurrentValue(long key) { return GetSession()->GetCurrent()->GetByKey(key); }
+
 bool CPSPluginApplication::IsRunningFromConsole() {
-  CValue* value = GetSession()->GetCurrent()->GetByKey(kRunFromConsoleKey);
+  CValue* value = CurrentValue(kRunFromConsoleKey);
   return value && value->GetInt() == 1;
 }
 
 bool CPSPluginApplication::OnBeforeApply() {
   if (IsSilentMode()) return true;
-  CValue* output = GetSession()->GetCurrent()->GetByKey(kOutputTargetKey);
+  CValue* output = CurrentValue(kOutputTargetKey);
   return !(output && output->GetInt() != 0);
 }
 

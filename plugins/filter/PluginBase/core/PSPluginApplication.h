@@ -47,7 +47,13 @@ class CPSPluginApplication : public CApplication {
   int16_t WriteScriptParameters();
 
  private:
+  // Descriptor keys the run reads as values of the current list.
+  static constexpr long kOutputTargetKey = 'pdOu';
+  static constexpr long kRunFromConsoleKey = 'cnRn';
+
   int16_t ReadLegacyParameters();
+  // The current value with that key; null when the product declares none.
+  CValue* CurrentValue(long key);
 };
 
 TARVELLO_NS_END

@@ -21,10 +21,8 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-constexpr long kOutputTargetKey = 'pdOu';
 constexpr long kRawSettingsKey = 'pdRw';
 constexpr long kOpacityKey = 'pdNo';
-constexpr long kRunFromConsoleKey = 'cnRn';
 constexpr HostKeyID kLegacyExtraKey = 0x6E705948;
 constexpr int kScriptingKind = 4;
 constexpr int kDefaultOpacity = 100;
@@ -55,10 +53,6 @@ int16_t EnumIndex(HostTypeID type, HostTypeID value) {
   for (const Entry& e : kTable)
     if (e.type == type && e.value == value) return static_cast<int16_t>(e.index);
   return 0;
-}
-
-CValue* CurrentValue(CApplication* application, long key) {
-  return application->GetSession()->GetCurrent()->GetByKey(key);
 }
 
 // Gives the host's descriptor handle back through the filter record's handle
@@ -118,10 +112,10 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
     preset.FromXML(text, current);
     for (CValue& value : current->GetValues())
       if (CValueData* recorded = preset.GetByKey(value.GetValueKey())) value.CopyDataFrom(recorded);
-    if (CValue* id = CurrentValue(this, GetPresetIDKey())) id->SetInt(static_cast<int>(preset.GetId()));
+    if (CValue* id = CurrentValue(GetPresetIDKey())) id->SetInt(static_cast<int>(preset.GetId()));
   }
   if (runFromConsole == 1)
-    if (CValue* flag = CurrentValue(this, kRunFromConsoleKey)) flag->SetInt(1);
+    if (CValue* flag = CurrentValue(kRunFromConsoleKey)) flag->SetInt(1);
 
   *showDialog = params->playInfo == kHostPlayShowDialog;
   if (descriptor) suite->Free(descriptor);
@@ -149,7 +143,7 @@ int16_t CPSPluginApplication::ReadLegacyParameters() {
     HostTypeID type = 0;
     int32_t flags = 0;
     while (error == 0 && procs->getKeyProc(reader, &key, &type, &flags)) {
-      CValue* value = CurrentValue(this, static_cast<long>(static_cast<int32_t>(key)));
+      CValue* value = CurrentValue(static_cast<long>(static_cast<int32_t>(key)));
       if (!value) break;  // a key this product does not know ends the read
       value->ResetDefault();
       const int step = value->GetValueStep() != 0 ? value->GetValueStep() : 1;
@@ -203,14 +197,14 @@ int16_t CPSPluginApplication::WriteScriptParameters() {
     if (first == 0) first = status;
   };
 
-  CValue* output = CurrentValue(this, kOutputTargetKey);
+  CValue* output = CurrentValue(kOutputTargetKey);
   keep(suite->PutInteger(descriptor, kOutputTargetKey, output ? output->GetInt() : 0));
 
   CValueList* current = GetSession()->GetCurrent();
   CValueDataList values;
   for (CValue& value : current->GetValues()) values.Add(value);
   CPreset preset(this, nullptr, nullptr, nullptr, &values);
-  CValue* id = CurrentValue(this, GetPresetIDKey());
+  CValue* id = CurrentValue(GetPresetIDKey());
   preset.SetId(id ? id->GetInt() : 0);
   std::wstring document;
   preset.ToXML(document, current, kScriptingKind);
@@ -219,7 +213,7 @@ int16_t CPSPluginApplication::WriteScriptParameters() {
   for (wchar_t c : document) bytes.push_back(static_cast<char>(static_cast<uint32_t>(c) & 0xFF));
   keep(suite->PutData(descriptor, kRawSettingsKey, static_cast<int32_t>(bytes.size()), bytes.data()));
 
-  CValue* opacity = CurrentValue(this, kOpacityKey);
+  CValue* opacity = CurrentValue(kOpacityKey);
   keep(suite->PutInteger(descriptor, kOpacityKey, opacity ? opacity->GetInt() : kDefaultOpacity));
 
   HostHandle handle = nullptr;
