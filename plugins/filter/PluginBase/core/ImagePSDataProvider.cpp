@@ -216,8 +216,8 @@ bool CImagePSDataProvider::LoadTile(CImageTile* tile) {
   to->FreePlane(CImagePSTileData::kTrans);
 
   const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
-  const bool wide = m_FilterRecord && m_FilterRecord->depth == 16 && !image->IsForced8Bit();
-  const size_t colourBytes = pixels * 3 * (wide ? 2 : 1);
+  // The copied buffers are as wide as the cached tile's samples.
+  const size_t colourBytes = pixels * 3 * (cached->GetBpp() == 48 ? 2 : 1);
   const CImagePSTileData::Plane planes[] = {CImagePSTileData::kSource, CImagePSTileData::kMask,
                                             CImagePSTileData::kTrans, CImagePSTileData::kColorMask};
   for (CImagePSTileData::Plane plane : planes) {
