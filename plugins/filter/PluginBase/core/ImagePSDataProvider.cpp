@@ -154,10 +154,10 @@ void CImagePSDataProvider::OnHostResult(int16_t code) {
   if (code == kHostErrUserCancelled && m_Application) m_Application->SetUserCancelled(true);
 }
 
-void CImagePSDataProvider::ClearRequests() {
-  m_FilterRecord->inRect = HostRect32{0, 0, 0, 0};
-  m_FilterRecord->outRect = HostRect32{0, 0, 0, 0};
-  m_FilterRecord->maskRect = HostRect32{0, 0, 0, 0};
+void CImagePSDataProvider::ClearRequests(HostFilterRecord* record) {
+  record->inRect = HostRect32{0, 0, 0, 0};
+  record->outRect = HostRect32{0, 0, 0, 0};
+  record->maskRect = HostRect32{0, 0, 0, 0};
 }
 
 bool CImagePSDataProvider::RequestPlane(int plane, bool output) {
@@ -168,7 +168,7 @@ bool CImagePSDataProvider::RequestPlane(int plane, bool output) {
   const int16_t result = fr->advanceState();
   OnHostResult(result);
   if (result == 0 && (output ? fr->outData : fr->inData)) return true;
-  ClearRequests();
+  ClearRequests(m_FilterRecord);
   return false;
 }
 
@@ -302,7 +302,7 @@ bool CImagePSDataProvider::LoadSourceTile(CImageTile* tile) {
       ReadRow8(static_cast<const uint8_t*>(fr->inData) + static_cast<ptrdiff_t>(r) * fr->inRowBytes,
                static_cast<uint8_t*>(data->GetTransData()) + static_cast<size_t>(r) * W, W, hostWide);
   }
-  ClearRequests();
+  ClearRequests(m_FilterRecord);
   AfterLoad(tile);
   return true;
 }
@@ -380,7 +380,7 @@ bool CImagePSDataProvider::SaveTile(CImageTile* tile) {
     fr->progressProc(m_ProgressCount, tileCount);
 
   tile->UnloadData();
-  ClearRequests();
+  ClearRequests(m_FilterRecord);
   return true;
 }
 

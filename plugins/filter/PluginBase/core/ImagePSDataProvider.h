@@ -71,11 +71,14 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   // pixel is read or written.
   bool IsImageSupported();
 
+  // Empties the record's input, output and mask requests, so that the host
+  // hands over no more pixels.
+  static void ClearRequests(HostFilterRecord* record);
+
  private:
   bool IsLabImage();
   int GetLabPreference();
   void OnHostResult(int16_t code);
-  void ClearRequests();
   // Asks the host for one plane of the input (or output) request; false,
   // with the requests cleared, when the host fails.
   bool RequestPlane(int plane, bool output);

@@ -7,6 +7,7 @@
 #include "core/ApplicationFunction.h"
 #include "core/HostResult.h"
 #include "core/HostSuites.h"
+#include "core/ImagePSDataProvider.h"
 #include "core/PSPluginApplication.h"
 #include "core/ProductIdentity.h"
 #include "engine/ColorTables.h"
@@ -94,9 +95,7 @@ void Dispatch(int16_t selector) {
       DoStart();
       break;
     case kFilterSelectorContinue:
-      gFilterRecord->inRect = HostRect32{0, 0, 0, 0};
-      gFilterRecord->outRect = HostRect32{0, 0, 0, 0};
-      gFilterRecord->maskRect = HostRect32{0, 0, 0, 0};
+      CImagePSDataProvider::ClearRequests(gFilterRecord);
       break;
     case kFilterSelectorParameters:
     case kFilterSelectorFinish:
