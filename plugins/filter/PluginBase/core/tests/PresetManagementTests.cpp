@@ -43,6 +43,20 @@ class PresetManagementTest : public SettingsTest {
                          std::to_wstring(preset.GetValues()[0].GetInt()));
     return contents;
   }
+  // An application of the previous product version whose presets go to its
+  // own settings folder; folder receives that folder.
+  static void PreparePreviousVersion(TestApplication& old, CPresetFile& folder) {
+    ASSERT_TRUE(folder.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, L"Zephyra", L"4.0"));
+    old.AddParam('str1', 2, 0);
+    old.GetPreferences()->SetPresetsLocation(folder.GetPath());
+  }
+  // The import mark as a fresh start reads it from the stored preferences;
+  // -1 when they cannot be read.
+  static int StoredImportMark() {
+    TestApplication reloaded;
+    reloaded.AddPref('prIm', 0, 0, 1);
+    return reloaded.LoadPreferences() ? reloaded.GetPreferences()->GetPresetsImported() : -1;
+  }
   TestApplication m_App;
 };
 
@@ -274,10 +288,8 @@ TEST_F(PresetManagementTest, DeletingPresetsRemovesTheirFilesWhateverTheirNames)
 TEST_F(PresetManagementTest, ImportRunsOnceAndNeverOverwrites) {
   // The previous version's presets, and one of the same name already here.
   CPresetFile previousFolder;
-  ASSERT_TRUE(previousFolder.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, L"Zephyra", L"4.0"));
   TestApplication old;
-  old.AddParam('str1', 2, 0);
-  old.GetPreferences()->SetPresetsLocation(previousFolder.GetPath());
+  ASSERT_NO_FATAL_FAILURE(PreparePreviousVersion(old, previousFolder));
   CValueDataList v4 = Values(4), v5 = Values(5);
   ASSERT_NE(old.AddPreset(L"Old One", L"Custom", L"", &v4), nullptr);
   ASSERT_NE(old.AddPreset(L"Mine", L"Custom", L"", &v4), nullptr);
@@ -291,10 +303,7 @@ TEST_F(PresetManagementTest, ImportRunsOnceAndNeverOverwrites) {
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Mine", L"Old One"}));
   EXPECT_EQ(m_App.FindPreset(m_App.GetPresets()->front().GetId())->GetValues()[0].GetInt(), 5);
 
-  TestApplication reloaded;
-  reloaded.AddPref('prIm', 0, 0, 1);
-  ASSERT_TRUE(reloaded.LoadPreferences());
-  EXPECT_EQ(reloaded.GetPreferences()->GetPresetsImported(), 1);
+  EXPECT_EQ(StoredImportMark(), 1);
 
   // Once imported, nothing is copied again.
   ASSERT_TRUE(m_App.DeletePresets(L"Custom"));
@@ -308,10 +317,8 @@ TEST_F(PresetManagementTest, ImportRunsOnceAndNeverOverwrites) {
 // preset was stored or was already here is marked done.
 TEST_F(PresetManagementTest, ImportIsMarkedDoneOnlyWhenEveryPresetWasStored) {
   CPresetFile previousFolder;
-  ASSERT_TRUE(previousFolder.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, L"Zephyra", L"4.0"));
   TestApplication old;
-  old.AddParam('str1', 2, 0);
-  old.GetPreferences()->SetPresetsLocation(previousFolder.GetPath());
+  ASSERT_NO_FATAL_FAILURE(PreparePreviousVersion(old, previousFolder));
   CValueDataList v4 = Values(4);
   ASSERT_NE(old.AddPreset(L"Old One", L"Custom", L"", &v4), nullptr);
   // A name too long for a file name here (its old file had a short one).
@@ -325,12 +332,7 @@ TEST_F(PresetManagementTest, ImportIsMarkedDoneOnlyWhenEveryPresetWasStored) {
   EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 0);
   m_App.LoadPresets(false);
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Old One"}));
-  {
-    TestApplication reloaded;
-    reloaded.AddPref('prIm', 0, 0, 1);
-    reloaded.LoadPreferences();
-    EXPECT_EQ(reloaded.GetPreferences()->GetPresetsImported(), 0);
-  }
+  EXPECT_EQ(StoredImportMark(), 0);
 
   m_App.ImportPresets();  // the next start
   EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 0);
@@ -339,20 +341,15 @@ TEST_F(PresetManagementTest, ImportIsMarkedDoneOnlyWhenEveryPresetWasStored) {
   EXPECT_EQ(m_App.GetPreferences()->GetPresetsImported(), 1);
   m_App.LoadPresets(false);
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Old One"}));
-  TestApplication reloaded;
-  reloaded.AddPref('prIm', 0, 0, 1);
-  ASSERT_TRUE(reloaded.LoadPreferences());
-  EXPECT_EQ(reloaded.GetPreferences()->GetPresetsImported(), 1);
+  EXPECT_EQ(StoredImportMark(), 1);
 }
 
 // An imported preset whose file name is taken here by a different preset is
 // stored under a numbered name: neither is lost.
 TEST_F(PresetManagementTest, ImportKeepsPresetsWhoseFileNamesCollide) {
   CPresetFile previousFolder;
-  ASSERT_TRUE(previousFolder.UserPreferencesFolder(L"Settings", nullptr, nullptr, nullptr, L"Zephyra", L"4.0"));
   TestApplication old;
-  old.AddParam('str1', 2, 0);
-  old.GetPreferences()->SetPresetsLocation(previousFolder.GetPath());
+  ASSERT_NO_FATAL_FAILURE(PreparePreviousVersion(old, previousFolder));
   CValueDataList v4 = Values(4), v5 = Values(5);
   ASSERT_NE(old.AddPreset(L"a/b", L"G", L"", &v4), nullptr);
   ASSERT_NE(m_App.AddPreset(L"a_b", L"G", L"", &v5), nullptr);
