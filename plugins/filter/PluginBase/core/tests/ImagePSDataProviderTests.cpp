@@ -40,7 +40,7 @@ Doc MakeDoc(int width, int height, int depth = 8, int planes = 3) {
 
 // Sets up an image on the provider and creates its tiles.
 void Configure(CImage& image, CImageDataProvider* provider, int w, int h, int tile = 600, int padding = 92,
-           float scale = 1.0f, bool forced = false) {
+               float scale = 1.0f, bool forced = false) {
   image.SetSize(w, h);
   image.SetTileSize(tile, padding);
   image.SetScale(scale);
@@ -211,7 +211,7 @@ TEST(ImagePSDataProvider, ProgressOnEverySecondTileAndTheLast) {
     Call call(host);
     CImagePSDataProvider provider(nullptr);
     CImage image;
-  Configure(image, &provider, doc.width, 5, 10, 2);
+    Configure(image, &provider, doc.width, 5, 10, 2);
     ASSERT_EQ(image.GetTileCount(), c.tiles);
     host.progress.clear();
     for (int i = 0; i < c.tiles; ++i) {
@@ -273,7 +273,7 @@ TEST(ImagePSDataProvider, LabIsFilteredInLabUnlessThePreferenceAsks) {
     application.DeclarePreference('prLb', c.preference);
     CImagePSDataProvider provider(&application);
     CImage image;
-  Configure(image, &provider, 2, 1);
+    Configure(image, &provider, 2, 1);
     host.colourBatches = 0;
     ASSERT_TRUE(provider.LoadSourceTile(image.GetTile(0)));
     EXPECT_EQ(image.GetTile(0)->IsLABMode(), c.labFlag);
