@@ -87,13 +87,7 @@ int16_t CZPApplication::BuildProfile() {
   auto* filter = dynamic_cast<CImageZPBaseFilter*>(application->GetImageFilter());
   if (!filter || !filter->GetProfile()) return 0;
 
-  int threads = 0;
-  for (CValue& preference : application->GetPreferences()->GetValues()) {
-    if (preference.GetValueKey() == kThreadCountKey) {
-      threads = preference.GetInt();
-      break;
-    }
-  }
+  int threads = application->GetPreferenceValue(kThreadCountKey, 0);
   if (threads == 0) threads = application->GetNumberOfCores();
 
   // The About call has no image: no tile is measured.
