@@ -12,6 +12,7 @@
 
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "LetterCase.h"
 
 namespace plughost {
 
@@ -27,8 +28,7 @@ const char* FileFormatName(FileFormat f) {
 }
 
 std::optional<FileFormat> FormatFromName(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = Lower(fs::path(path).extension().string());
   if (ext == ".png") return FileFormat::PNG;
   if (ext == ".tif" || ext == ".tiff") return FileFormat::TIFF;
   if (ext == ".jpg" || ext == ".jpeg") return FileFormat::JPEG;

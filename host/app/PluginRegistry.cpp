@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "HostFailure.h"
+#include "LetterCase.h"
 #include "Terminal.h"
 
 namespace plughost {
@@ -18,11 +19,6 @@ namespace {
 
 constexpr const char* kGroup = "Plug-in";
 constexpr int kMaxScanDepth = 4;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string BundleName(const std::string& path) {
   std::string f = fs::path(path).filename().string();

@@ -1,12 +1,12 @@
 #include "SettingsDocuments.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "HostFailure.h"
+#include "LetterCase.h"
 #include "PluginRegistry.h"
 
 namespace plughost {
@@ -17,11 +17,6 @@ namespace {
 
 // Documents are small; anything much larger is not one.
 constexpr std::uintmax_t kMaxDocumentBytes = 4u << 20;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 bool LooksLikeSettingsDocument(const std::string& text) {
   return text.find("<rdf:RDF") != std::string::npos && text.find("<zps:") != std::string::npos;
