@@ -46,6 +46,8 @@ uint32_t ScreenNumberOf(void* view) {
   return 0;
 }
 
+// A mouse event on a control's view: the control becomes its dialog's hot
+// control (no enter or leave on this road).
 void MakeHot(CGenericControl* control) {
   if (CGenericDialog* dialog = control->GetDialog()) dialog->SetHotControl(control);
   control->SetMouseOver(true);
@@ -57,8 +59,6 @@ void GiveFocusBack(CGenericControl* control) {
   if (CGenericDialog* dialog = control->GetDialog()) dialog->SetFocus();
 }
 
-// A mouse event on a control's view: the control becomes its dialog's hot
-// control (no enter or leave on this road).
 // The control a press, drag or right press on its view goes to. A disabled
 // control takes none: its view still receives the window's events, but a
 // greyed-out button must not act.
