@@ -37,19 +37,17 @@ struct PngImage {
 };
 
 // Reads the header and sets up the expansions to 8/16-bit grey or RGB
-// with or without alpha. Returns false with err filled on a libpng error.
+// with or without alpha. Returns false with err filled on a libpng error;
+// err stays the error record of every later libpng call on img. The
+// caller destroys img->png and img->info.
 bool ReadPngHeader(FILE* f, PngImage* img, PngError* err) {
   img->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
   if (img->png) img->info = png_create_info_struct(img->png);
   if (!img->png || !img->info) {
-    png_destroy_read_struct(&img->png, img->info ? &img->info : nullptr, nullptr);
     std::snprintf(err->message, sizeof err->message, "out of memory");
     return false;
   }
-  if (setjmp(png_jmpbuf(img->png))) {
-    png_destroy_read_struct(&img->png, &img->info, nullptr);
-    return false;
-  }
+  if (setjmp(png_jmpbuf(img->png))) return false;
   png_init_io(img->png, f);
   png_read_info(img->png, img->info);
   png_uint_32 w = 0, h = 0;
@@ -90,12 +88,10 @@ void StoreRow(const PngImage* img, const uint8_t* row, uint32_t y, Layer* layer)
 
 // Reads the pixels into the layer: row by row, or all at once for an
 // interlaced image (the caller sized img->pixels and img->rows for it).
-bool ReadPngPixels(PngImage* img, Layer* layer, PngError* err) {
-  (void)err;
-  if (setjmp(png_jmpbuf(img->png))) {
-    png_destroy_read_struct(&img->png, &img->info, nullptr);
-    return false;
-  }
+// False on a libpng error, with the message in the error record the
+// header was read with.
+bool ReadPngPixels(PngImage* img, Layer* layer) {
+  if (setjmp(png_jmpbuf(img->png))) return false;
   if (img->interlaced) {
     png_read_image(img->png, img->rows.data());
     for (uint32_t y = 0; y < img->height; ++y) StoreRow(img, img->rows[y], y, layer);
@@ -106,7 +102,6 @@ bool ReadPngPixels(PngImage* img, Layer* layer, PngError* err) {
     }
   }
   png_read_end(img->png, nullptr);
-  png_destroy_read_struct(&img->png, &img->info, nullptr);
   return true;
 }
 
@@ -160,9 +155,9 @@ std::unique_ptr<Document> ReadPng(const std::string& path) {
       std::fclose(f);
     }
   };
+  PngError err;  // outlives the read struct that reports into it
   PngImage img;
   Closer closer{f, &img};
-  PngError err;
   if (!ReadPngHeader(f, &img, &err))
     throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
   CheckImageSize(path, img.width, img.height);
@@ -178,7 +173,7 @@ std::unique_ptr<Document> ReadPng(const std::string& path) {
   } else {
     img.pixels.resize(img.rowBytes);
   }
-  if (!ReadPngPixels(&img, &layer, &err))
+  if (!ReadPngPixels(&img, &layer))
     throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
   return doc;
 }
