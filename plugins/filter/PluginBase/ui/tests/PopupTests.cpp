@@ -61,6 +61,15 @@ void AnswerMenu(int id) {
       answer);
 }
 
+// A control of the given type in the dialog, for the menus to open on.
+template <class Control>
+Control* AddMenuControl(CTestDialog* dialog) {
+  auto* control = static_cast<Control*>(dialog->AddElementSafe(new Control(dialog, "M", nullptr)));
+  CDRect r = MakeCDRect(10, 10, 40, 100);
+  control->SetRect(&r);
+  return control;
+}
+
 class MenuProvider : public CContextMenuProvider {
  public:
   void ConstructMenu() override {
@@ -83,9 +92,7 @@ TEST_F(Popup, AContextMenuRunsNestedAndReturnsTheChosenItem) {
   CTestDialog d;
   MenuControl* control = nullptr;
   d.declare = [&](CTestDialog* dd) {
-    control = static_cast<MenuControl*>(dd->AddElementSafe(new MenuControl(dd, "M", nullptr)));
-    CDRect r = MakeCDRect(10, 10, 40, 100);
-    control->SetRect(&r);
+    control = AddMenuControl<MenuControl>(dd);
     control->SetContextMenuProvider(
         static_cast<CContextMenuProvider*>(CContextMenuProvider::Get<MenuProvider>(UI_TEXT("MenuProvider"))));
   };
@@ -128,11 +135,7 @@ TEST_F(Popup, AContextMenuRunsNestedAndReturnsTheChosenItem) {
 TEST_F(Popup, KeyEquivalentsShowLowerCaseWithPlusForEquals) {
   CTestDialog d;
   CRecordingControl* control = nullptr;
-  d.declare = [&](CTestDialog* dd) {
-    control = static_cast<CRecordingControl*>(dd->AddElementSafe(new CRecordingControl(dd, "M", nullptr)));
-    CDRect r = MakeCDRect(10, 10, 40, 100);
-    control->SetRect(&r);
-  };
+  d.declare = [&](CTestDialog* dd) { control = AddMenuControl<CRecordingControl>(dd); };
   struct Seen {
     guint key = 0;
     GdkModifierType mods = static_cast<GdkModifierType>(0);
