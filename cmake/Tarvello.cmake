@@ -13,13 +13,19 @@ define_property(GLOBAL PROPERTY TARVELLO_FRAMEWORK_SOURCES
 set(TARVELLO_FRAMEWORK_ROOT ${CMAKE_SOURCE_DIR}/plugins/filter/PluginBase)
 set(TARVELLO_EXPORTS_MAP ${CMAKE_SOURCE_DIR}/cmake/filter-exports.map)
 
+# Appends files (relative to the calling directory) to a global property as
+# absolute paths.
+function(_tarvello_append_paths property)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs ${f} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY ${property} ${abs})
+  endforeach()
+endfunction()
+
 # tarvello_framework_sources(file...): add framework sources (relative to the
 # calling directory).
 function(tarvello_framework_sources)
-  foreach(f IN LISTS ARGN)
-    get_filename_component(abs ${f} ABSOLUTE)
-    set_property(GLOBAL APPEND PROPERTY TARVELLO_FRAMEWORK_SOURCES ${abs})
-  endforeach()
+  _tarvello_append_paths(TARVELLO_FRAMEWORK_SOURCES ${ARGN})
 endfunction()
 
 # tarvello_framework_hot_sources(file...): framework sources holding the
@@ -29,10 +35,7 @@ define_property(GLOBAL PROPERTY TARVELLO_FRAMEWORK_HOT_SOURCES
   BRIEF_DOCS "Framework sources compiled at -O3"
   FULL_DOCS "Absolute paths of the framework sources with the engine's vectorised loops.")
 function(tarvello_framework_hot_sources)
-  foreach(f IN LISTS ARGN)
-    get_filename_component(abs ${f} ABSOLUTE)
-    set_property(GLOBAL APPEND PROPERTY TARVELLO_FRAMEWORK_HOT_SOURCES ${abs})
-  endforeach()
+  _tarvello_append_paths(TARVELLO_FRAMEWORK_HOT_SOURCES ${ARGN})
 endfunction()
 
 # Libraries every framework variant and its users link against.
