@@ -7,6 +7,7 @@
 #include "core/Image.h"
 #include "core/ImageDataProvider.h"
 #include "core/ImageFilter.h"
+#include "core/LicenseAgreementPrompt.h"
 #include "core/MPServices.h"
 #include "core/MemoryAllocator.h"
 #include "core/ProductIdentity.h"
@@ -19,7 +20,6 @@ constexpr int kApplyTileSize = 600;
 constexpr int kApplyTilePadding = 92;
 constexpr int kMaxCores = 8;
 constexpr long kThreadCountKey = 'prTc';
-constexpr long kLicenseAcceptedKey = 'prLa';
 constexpr int kResetBeforeApply = 0x200000;
 }  // namespace
 

@@ -38,9 +38,13 @@ std::string RtfToPlainText(const std::string& rtf) {
   return sink.text;
 }
 
+std::string LicenseAgreementResourceName() {
+  return ZephyraPrefName ? WideToUtf8(ZephyraPrefName) + "license.rtf" : std::string();
+}
+
 std::string LoadLicenseAgreementText() {
-  if (!ZephyraPrefName) return std::string();
-  const std::string name = WideToUtf8(ZephyraPrefName) + "license.rtf";
+  const std::string name = LicenseAgreementResourceName();
+  if (name.empty()) return std::string();
   const std::string path = CPluginBundle::GetResourcePath(name.c_str());
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) return std::string();

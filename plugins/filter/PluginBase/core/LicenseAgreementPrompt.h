@@ -10,6 +10,13 @@
 
 TARVELLO_NS_BEGIN
 
+// The preference that records the accepted agreement.
+constexpr long kLicenseAcceptedKey = 'prLa';
+
+// The agreement's resource in the bundle: "<short name>license.rtf" (ZP, LV,
+// KX); empty when the product has no short name.
+std::string LicenseAgreementResourceName();
+
 // Shows the product's agreement on standard error and asks on standard input
 // when that is a terminal; true when the user accepts.
 bool AskLicenseAgreementOnTerminal();
@@ -21,8 +28,7 @@ bool AskLicenseAgreementOnTerminal();
 bool AskLicenseAgreement(const std::string& productName, const std::string& text, std::FILE* in,
                          std::FILE* out, bool interactive);
 
-// The product's agreement ("<short name>license.rtf" in the bundle's
-// resources) as plain UTF-8 text; empty when it cannot be read.
+// The product's agreement as plain UTF-8 text; empty when it cannot be read.
 std::string LoadLicenseAgreementText();
 
 // The text of an RTF document without its formatting, each paragraph ending

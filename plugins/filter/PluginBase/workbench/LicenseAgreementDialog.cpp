@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/LicenseAgreementPrompt.h"
 #include "core/ProductIdentity.h"
 #include "ui/ApplicationLink.h"
 #include "ui/FilterParamGroup.h"
@@ -11,18 +12,12 @@
 
 TARVELLO_NS_BEGIN
 
-namespace {
-constexpr long kLicenseAcceptedKey = 'prLa';
-}  // namespace
-
 CLicenseAgreementDialog::CLicenseAgreementDialog(CApplication* application, bool viewMode)
     : CGenericDialog(application), m_view(viewMode), m_text(nullptr) {}
 
 CLicenseAgreementDialog::~CLicenseAgreementDialog() = default;
 
-std::string CLicenseAgreementDialog::ResourceName() {
-  return UITextToUTF8(ZephyraPrefName ? ZephyraPrefName : UI_TEXT("")) + "license.rtf";
-}
+std::string CLicenseAgreementDialog::ResourceName() { return LicenseAgreementResourceName(); }
 
 void CLicenseAgreementDialog::DeclareDialog() {
   CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
