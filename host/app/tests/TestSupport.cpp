@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ActionFile.h"
+
 namespace plughost::test {
 
 namespace fs = std::filesystem;
@@ -125,6 +127,17 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+void WriteOneStepAction(const std::string& path, const std::string& event, const std::string& plugin,
+                        const Descriptor& settings) {
+  ActionFile action;
+  ActionStep step;
+  step.event = event;
+  step.plugin = plugin;
+  step.settings = settings;
+  action.steps.push_back(step);
+  WriteActionFile(path, action);
 }
 
 std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t w, int32_t h) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Descriptor.h"
 #include "Document.h"
 
 namespace plughost::test {
@@ -58,6 +59,11 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 
 // A greyscale 8-bit document holding a mask (for --selection files).
 std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t w, int32_t h);
+
+// Writes an action file of one step: the filter with the given event
+// identifier and bundle name, replayed with the given settings.
+void WriteOneStepAction(const std::string& path, const std::string& event, const std::string& plugin,
+                        const Descriptor& settings);
 
 // Compares two layers; returns "" or a description of the first difference.
 std::string FirstDifference(const Layer& a, const Layer& b);

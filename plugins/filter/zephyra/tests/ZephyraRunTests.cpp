@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "ActionFile.h"
 #include "Descriptor.h"
 #include "ImageFile.h"
 #include "SettingsDocuments.h"
@@ -381,13 +380,7 @@ TEST_F(ZephyraRun, ARecordedDialogRunReplaysSilentlyOnAnotherImage) {
   EXPECT_EQ(recorded.keyAt(0), static_cast<HostKeyID>('pdOu'));
   EXPECT_EQ(recorded.keyAt(1), static_cast<HostKeyID>('pdRw'));
   EXPECT_EQ(recorded.keyAt(2), static_cast<HostKeyID>('pdNo'));
-  ph::ActionFile action;
-  ph::ActionStep step;
-  step.event = kZephyraEvent;
-  step.plugin = "Zephyra";
-  step.settings = recorded;
-  action.steps.push_back(step);
-  ph::WriteActionFile(Scratch("look.action"), action);
+  pt::WriteOneStepAction(Scratch("look.action"), kZephyraEvent, "Zephyra", recorded);
 
   // Another image than the one the settings were chosen on.
   auto other = Noisy(*CleanPhoto(), 14, 99);

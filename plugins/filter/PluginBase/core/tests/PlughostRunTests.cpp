@@ -91,13 +91,7 @@ class PlughostRun : public core_test::SettingsTest {
   }
 
   void WriteAction(const std::string& path, const ph::Descriptor& settings) {
-    ph::ActionFile action;
-    ph::ActionStep step;
-    step.event = kEvent;
-    step.plugin = "TestAdd";
-    step.settings = settings;
-    action.steps.push_back(step);
-    ph::WriteActionFile(path, action);
+    pt::WriteOneStepAction(path, kEvent, "TestAdd", settings);
   }
 
   // What TestAdd makes of a document with the given amount. The host
