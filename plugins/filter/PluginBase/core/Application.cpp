@@ -50,10 +50,7 @@ void CApplication::AddFilterParam(CValue& value) { m_Session.GetCurrent()->Add(v
 
 void CApplication::AddPrefParam(CValue& value) { m_Preferences.Add(value); }
 
-int CApplication::GetPreferenceValue(long key, int fallback) {
-  CValue* value = m_Preferences.GetByKey(key);
-  return value ? value->GetInt() : fallback;
-}
+int CApplication::GetPreferenceValue(long key, int fallback) { return m_Preferences.GetPrefParam(key, fallback); }
 
 int CApplication::GetNumberOfCores() { return std::min(MPProcessors(), kMaxCores); }
 

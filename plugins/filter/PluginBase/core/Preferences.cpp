@@ -70,9 +70,9 @@ bool CPreferences::FromXML(std::wstring& text) {
 
 void CPreferences::Default() { m_PresetsLocation = DefaultLocation(); }
 
-int CPreferences::GetPrefParam(long key) {
+int CPreferences::GetPrefParam(long key, int fallback) {
   CValue* value = GetByKey(key);
-  return value ? value->GetInt() : 0;
+  return value ? value->GetInt() : fallback;
 }
 
 void CPreferences::SetPrefParam(long key, int value) {

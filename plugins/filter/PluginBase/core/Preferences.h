@@ -39,8 +39,9 @@ class CPreferences : public CValueList {
 
   // The preset location becomes the settings folder; values are untouched.
   void Default();
-  // The current integer of the first preference with the key, 0 when none.
-  int GetPrefParam(long key);
+  // The current integer of the first preference with the key; the fallback
+  // when there is none.
+  int GetPrefParam(long key, int fallback = 0);
   // Sets it; nothing when there is none.
   void SetPrefParam(long key, int value);
 
