@@ -46,6 +46,10 @@ size_t ZPFilterLevelElements(int width, int height, int index) {
   return w * h;
 }
 
+size_t ZPRowScratchElements(int width) {
+  return static_cast<size_t>(kRowScratchRows) * (static_cast<size_t>(std::max(width, 0)) + kRowScratchPad);
+}
+
 size_t ZPMapBitsWords(int width, int height) {
   const size_t words = (static_cast<size_t>(std::max(width, 0)) + 63) / 64;
   const size_t rows = static_cast<size_t>(std::max(height, 0)) + 2 * kMapBitsMargin;
@@ -83,7 +87,7 @@ void ZPAllocateFilterMemory(ZPFILTERMEMORY* memory, int /*unused*/, int width, i
     Allocate(level.edgeCb, n);
     if (withOpacity) Allocate(level.opacity, n);
   }
-  Allocate(memory->rowScratch, static_cast<size_t>(kRowScratchRows) * (width + kRowScratchPad));
+  Allocate(memory->rowScratch, ZPRowScratchElements(width));
   Allocate(memory->mapBits, ZPMapBitsWords(width, height));
 }
 

@@ -69,6 +69,8 @@ struct ZPFILTERMEMORY {
 // Size of ZPFILTERMEMORY::rowScratch.
 constexpr int kRowScratchRows = 18;
 constexpr int kRowScratchPad = 32;
+// Elements of ZPFILTERMEMORY::rowScratch for a record `width` wide.
+size_t ZPRowScratchElements(int width);
 
 // Size of ZPFILTERMEMORY::mapBits for a record of width x height: for every
 // row (and kMapBitsMargin empty rows above and below) one bit per sample in

@@ -404,6 +404,12 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
 
   const ZPTILETABLE& table() const { return *settings->tileTable; }
 
+  // Bytes of the work memory's row buffers (0 without them).
+  size_t rowScratchBytes() const {
+    const ZPFILTERMEMORY* fm = settings->filterMemory;
+    return fm->rowScratch != nullptr ? ZPRowScratchElements(fm->allocWidth) * sizeof(int32_t) : 0;
+  }
+
   // The region a step scans: processRect on level 0, the whole level above.
   _RECT scanRect() const { return level == 0 ? processRect : _RECT{0, 0, width, height}; }
 
@@ -558,8 +564,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     int nbOffset[12];
     for (int i = 0; i < 12; ++i) nbOffset[i] = kNbDy[i] * w + kNbDx[i];
     int32_t* scratch = settings->filterMemory->rowScratch;
-    const int scratchElements =
-        (settings->filterMemory->allocWidth + kRowScratchPad) * kRowScratchRows;
+    const size_t scratchBytes = rowScratchBytes();
     int k = 0;
     for (int y = r.top; y < r.bottom; y += step, ++k) {
       const int x0 = r.left + (k % step);
@@ -570,7 +575,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       // at a time; the marks are then set in scan order as before. The
       // loads reach two samples left of a row's first one two rows up,
       // which stays inside the plane only on levels a few samples wide.
-      if (scratch != nullptr && w >= 4 && y >= 3 && y < h - 2 && 7 * padded <= scratchElements) {
+      if (scratch != nullptr && w >= 4 && y >= 3 && y < h - 2 && 7 * sizeof(int32_t) * padded <= scratchBytes) {
         markRow(y, x0, step, count, padded, firstNb, nbOffset, scratch);
         continue;
       }
@@ -965,7 +970,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     const int chunks = (w + 15) / 16;
     const int stride = 16 * chunks + 32;
     if (scratch == nullptr ||
-        4 * stride > (settings->filterMemory->allocWidth + kRowScratchPad) * kRowScratchRows * 4) {
+        4 * static_cast<size_t>(stride) > rowScratchBytes()) {
       for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) growSample(map, x, y, from, to);
       }
@@ -1412,8 +1417,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     const _RECT r = scanRect();
     const ZPFILTERMEMORY* fm = settings->filterMemory;
     uint8_t* ahead = nullptr;  // best direction by column of the row
-    if (fm->rowScratch != nullptr &&
-        static_cast<size_t>(w) <= 4 * static_cast<size_t>(fm->allocWidth + kRowScratchPad) * kRowScratchRows) {
+    if (fm->rowScratch != nullptr && static_cast<size_t>(w) <= rowScratchBytes()) {
       ahead = reinterpret_cast<uint8_t*>(fm->rowScratch);
     }
     const bool avx2 = EngineSimd::Avx2();
@@ -1645,8 +1649,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     for (int v = 0; v < 256; ++v) lane[v] = (v >= 1 && v <= 8) ? uint64_t{1} << (8 * (v - 1)) : 0;
     uint64_t* columns = nullptr;  // counts of rows y - 2 .. y + 2, per column
     const ZPFILTERMEMORY* fm = settings->filterMemory;
-    if (fm->rowScratch != nullptr && h >= 5 &&
-        2 * static_cast<size_t>(w) <= static_cast<size_t>(fm->allocWidth + kRowScratchPad) * kRowScratchRows) {
+    if (fm->rowScratch != nullptr && h >= 5 && sizeof(uint64_t) * w <= rowScratchBytes()) {
       columns = reinterpret_cast<uint64_t*>(fm->rowScratch);
       for (int x = 0; x < w; ++x) {
         uint64_t c = 0;
