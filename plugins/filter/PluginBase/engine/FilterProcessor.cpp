@@ -271,7 +271,7 @@ ENGINE_ROW_LOOP inline void Mean9Row(const int32_t* __restrict sums, int32_t* __
                               int32_t* __restrict work, int from, int to) {
   for (int x = from; x < to; ++x) {
     const int t = (4 * (sums[2 * x - 1] + sums[2 * x] + sums[2 * x + 1])) / 9;
-    const int v = (t & 3) == 3 ? (t >> 2) + 1 : (t >> 2);
+    const int v = MathEx::QuarterRound(t);
     src[x] = v;
     work[x] = v;
   }
@@ -359,8 +359,7 @@ void CGenericFilterProcessor::pyramidSample(const ZPFILTERLEVEL& prev, ZPFILTERL
     return;
   }
   auto mean = [total](int64_t sum) {
-    const int64_t q = (4 * sum) / total;
-    return static_cast<int32_t>((q & 3) == 3 ? (q >> 2) + 1 : (q >> 2));
+    return static_cast<int32_t>(MathEx::QuarterRound((4 * sum) / total));
   };
   cur.srcY[o] = cur.workY[o] = mean(sy);
   cur.srcCr[o] = cur.workCr[o] = mean(scr);

@@ -1158,7 +1158,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
     if (total == 0) return;
     const int64_t t = Quotient(4 * sum, total);
-    int res = static_cast<int>((t & 3) == 3 ? (t >> 2) + 1 : (t >> 2));
+    int res = static_cast<int>(MathEx::QuarterRound(t));
     if (isDeepest) res = v + (((res - v) * tt.strengthY[level][band]) >> 7);
     if (g < 255) res = (res * g + (255 - g) * v) / 255;
     workY[p] = res;
@@ -2112,8 +2112,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
 
   // (4 sum) / count, rounded up only when the remainder is three quarters.
   static int RoundedMean(int sum, int count) {
-    const int t = (4 * sum) / count;
-    return (t & 3) == 3 ? (t >> 2) + 1 : (t >> 2);
+    return MathEx::QuarterRound((4 * sum) / count);
   }
 
   // --- Merge of the coarser level ----------------------------------------

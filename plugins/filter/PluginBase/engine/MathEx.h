@@ -1,6 +1,7 @@
 // Small numeric helpers of the engine: a descending quicksort that keeps two
-// companion arrays aligned with its keys, a ceiling for double sizes, and the
-// lock-guarded integer array the noise profiler keeps in its tile records.
+// companion arrays aligned with its keys, a ceiling for double sizes, the
+// rounding of the engine's means, and the lock-guarded integer array the
+// noise profiler keeps in its tile records.
 #pragma once
 
 #include <mutex>
@@ -17,6 +18,13 @@ class MathEx {
 
   // Integer part of x (toward zero), plus 1 when a positive fraction is left.
   static int Ceil(double x);
+
+  // q / 4 (flooring), rounded up only when the remainder is three quarters:
+  // the engine's means are (4 sum) / count taken through this.
+  template <typename T>
+  static T QuarterRound(T q) {
+    return (q & 3) == 3 ? (q >> 2) + 1 : (q >> 2);
+  }
 };
 
 // Growable int array guarded by a lock. The profiler only constructs and
