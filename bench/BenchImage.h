@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/Image.h"
 #include "core/tests/InMemoryProvider.h"
+#include "engine/ColorTables.h"
 #include "engine/ImageZPFilter.h"
 
 namespace bench {
@@ -92,6 +94,23 @@ inline SourceImage MakeSourceImage(int width, int height, bool sixteen) {
   }
   return img;
 }
+
+// The image of width x height made once per process and kept for the
+// benchmarks that ask for it again.
+inline const SourceImage& CachedSourceImage(int width, int height, bool sixteen) {
+  static std::vector<std::unique_ptr<SourceImage>> cache;
+  for (const auto& s : cache) {
+    if (s->width == width && s->height == height && s->sixteen == sixteen) return *s;
+  }
+  cache.push_back(std::make_unique<SourceImage>(MakeSourceImage(width, height, sixteen)));
+  return *cache.back();
+}
+
+// The colour conversion tables, built for as long as the object lives.
+struct ColorTablesScope {
+  ColorTablesScope() { CreateLAB2YCrCbCTables(false); }
+  ~ColorTablesScope() { DeleteLAB2YCrCbCTables(); }
+};
 
 // Serves tiles of a SourceImage and collects the filtered inner rectangles.
 class BenchProvider : public CInMemoryProvider {

@@ -29,27 +29,13 @@ using namespace bench;
 constexpr int kTileSize = 600;
 constexpr int kPadding = 92;
 
-const SourceImage& Source(int width, int height, bool sixteen) {
-  static std::vector<std::unique_ptr<SourceImage>> cache;
-  for (const auto& s : cache) {
-    if (s->width == width && s->height == height && s->sixteen == sixteen) return *s;
-  }
-  cache.push_back(std::make_unique<SourceImage>(MakeSourceImage(width, height, sixteen)));
-  return *cache.back();
-}
-
-struct Tables {
-  Tables() { CreateLAB2YCrCbCTables(false); }
-  ~Tables() { DeleteLAB2YCrCbCTables(); }
-};
-
 // One padded tile per task: the middle tile of a 3 x 3 tile image, whose
 // outer rectangle is the full 784 x 784.
 void BM_Tile(benchmark::State& state) {
-  static Tables tables;
+  static ColorTablesScope tables;
   const bool sixteen = state.range(0) == 16;
   const int tasks = static_cast<int>(state.range(1));
-  const SourceImage& source = Source(3 * kTileSize, 3 * kTileSize, sixteen);
+  const SourceImage& source = CachedSourceImage(3 * kTileSize, 3 * kTileSize, sixteen);
   BenchProvider provider(source);
   DefaultDefinitions definitions;
   ZPNOISEPROFILE profile = DefaultProfile();
@@ -135,10 +121,10 @@ void BM_Tile(benchmark::State& state) {
 
 // The whole image through the tile scheduler, as the final apply runs it.
 void BM_Image(benchmark::State& state) {
-  static Tables tables;
+  static ColorTablesScope tables;
   const bool sixteen = state.range(0) == 16;
   const int tasks = static_cast<int>(state.range(1));
-  const SourceImage& source = Source(6000, 4000, sixteen);
+  const SourceImage& source = CachedSourceImage(6000, 4000, sixteen);
   BenchProvider provider(source);
   provider.KeepOutput(true);
   DefaultDefinitions definitions;

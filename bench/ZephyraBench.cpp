@@ -26,17 +26,7 @@ using namespace bench;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-struct Tables {
-  Tables() { CreateLAB2YCrCbCTables(false); }
-  ~Tables() { DeleteLAB2YCrCbCTables(); }
-};
-
-const SourceImage& Source(bool sixteen) {
-  static std::unique_ptr<SourceImage> images[2];
-  std::unique_ptr<SourceImage>& image = images[sixteen ? 1 : 0];
-  if (!image) image = std::make_unique<SourceImage>(MakeSourceImage(kWidth, kHeight, sixteen));
-  return *image;
-}
+const SourceImage& Source(bool sixteen) { return CachedSourceImage(kWidth, kHeight, sixteen); }
 
 // The profiling pass as the product object runs it.
 ZPNOISEPROFILE Profile(BenchProvider& provider, int tasks) {
@@ -48,7 +38,7 @@ ZPNOISEPROFILE Profile(BenchProvider& provider, int tasks) {
 }
 
 void BM_ZephyraProfile(benchmark::State& state) {
-  static Tables tables;
+  static ColorTablesScope tables;
   const bool sixteen = state.range(0) == 16;
   const int tasks = static_cast<int>(state.range(1));
   BenchProvider provider(Source(sixteen));
@@ -65,7 +55,7 @@ void BM_ZephyraProfile(benchmark::State& state) {
 
 // The final apply with the image's measured profile and a built-in preset.
 void BM_ZephyraPreset(benchmark::State& state) {
-  static Tables tables;
+  static ColorTablesScope tables;
   const int preset = static_cast<int>(state.range(0));
   const bool sixteen = state.range(1) == 16;
   const int tasks = static_cast<int>(state.range(2));
