@@ -73,7 +73,7 @@ TEST(Buttons, RedrawsWhenItsLookChangesOnly) {
 }
 
 TEST(Buttons, ARepeatingButtonPressesAgainAfter500MsThenEvery100Ms) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTestDialog dialog;
   CountingButton* button = nullptr;
   dialog.declare = [&](CTestDialog* d) {
@@ -104,7 +104,7 @@ TEST(Buttons, ARepeatingButtonPressesAgainAfter500MsThenEvery100Ms) {
 }
 
 TEST(Buttons, OKAsksBeforeClosingAndCancelAsksTwice) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTestDialog dialog;
   std::vector<std::string> log;
   dialog.log = &log;

@@ -64,7 +64,7 @@ TEST(KeyState, KeysSeenAreHeldUntilReleasedOrTheFocusGoes) {
 }
 
 TEST(KeyState, KeyEventsAreSeenByTheirOwnHandlers) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CKeyState::Reset();
   class SpaceWatcher : public CTestDialog {
    public:
@@ -99,7 +99,7 @@ TEST(KeyState, KeyEventsAreSeenByTheirOwnHandlers) {
 }
 
 TEST(Cursors, SystemAndBundleCursors) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTempBundle bundle;
   bundle.AddImage("cursor133.png", 32, 32, MakeCDColor(0, 0, 0));
   CGenericControl control(nullptr, nullptr);
@@ -130,7 +130,7 @@ class CFieldControl : public CGenericControl {
 };
 
 TEST(Views, OrderEnablingTextAndGeometry) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTestDialog dialog;
   CFilterParamGroup* group = nullptr;
   CGenericButton* button = nullptr;
@@ -192,7 +192,7 @@ TEST(Views, OrderEnablingTextAndGeometry) {
 }
 
 TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTestDialog dialog;
   RunModal(&dialog, [&] {
     CDRect area;
@@ -272,7 +272,7 @@ void ConfigureWhenMapped(GtkWidget* window, gpointer data) {
 }
 
 TEST(Sizing, AWindowThatOpensAtAnotherSizeIsLaidOutForIt) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   for (bool otherSize : {true, false}) {
     FirstConfiguration c;
     c.otherSize = otherSize;
@@ -288,7 +288,7 @@ TEST(Sizing, AWindowThatOpensAtAnotherSizeIsLaidOutForIt) {
 // A pop-up list window attached to a dialog: deactivated when the dialog's
 // window changes activation, and gone from the dialog's list when deleted.
 TEST(Modeless, PopUpsAreDeactivatedWithTheirDialogAndForgottenWhenDeleted) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTestDialog dialog;
   std::vector<bool> popupActivations;
   RunModal(&dialog, [&] {
@@ -331,7 +331,7 @@ TEST(Modeless, PopUpsAreDeactivatedWithTheirDialogAndForgottenWhenDeleted) {
 // press in a text field included; so does the window going away when the
 // dialog closes (a list left open must not stay on the screen).
 TEST(Modeless, PressesInTextFieldsAndClosingTheDialogDeactivateThePopUps) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CTestDialog dialog;
   CFieldControl* field = nullptr;
   dialog.declare = [&](CTestDialog* d) {

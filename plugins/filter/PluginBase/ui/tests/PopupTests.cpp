@@ -12,7 +12,7 @@ namespace {
 
 class Popup : public ::testing::Test {
  protected:
-  void SetUp() override { RequireDisplay(); }
+  void SetUp() override { REQUIRE_DISPLAY(); }
   CCommonUIProxy* proxy() { return CCocoaUI::proxy; }
 };
 

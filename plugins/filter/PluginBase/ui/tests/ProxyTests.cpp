@@ -38,7 +38,7 @@ class CTestTextBox : public CGenericControl {
 class Proxy : public ::testing::Test {
  protected:
   void SetUp() override {
-    RequireDisplay();
+    REQUIRE_DISPLAY();
     CKeyState::Reset();
   }
   void TearDown() override { CKeyState::Reset(); }

@@ -235,7 +235,7 @@ TEST(RtfReader, RefusesWhatIsNotRtfAndSurvivesBrokenDocuments) {
 }
 
 TEST(RtfReader, FillsATextBufferWithTaggedText) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   GtkTextBuffer* buffer = gtk_text_buffer_new(nullptr);
   gtk_text_buffer_set_text(buffer, "keep", -1);
   EXPECT_FALSE(LoadRtfIntoTextBuffer("not rtf", buffer));
@@ -282,7 +282,7 @@ TEST(RtfReader, TheGeneratedLicenceAgreementReads) {
 // The rich-text control.
 
 TEST(RichEdit, ShowsTheDocumentNamedBeforeTheDialogWasBuilt) {
-  RequireDisplay();
+  REQUIRE_DISPLAY();
   CPluginBundle::SetPath(TARVELLO_UI_TEST_BUNDLE);
   CTestDialog dialog;
   CRichEdit* edit = nullptr;

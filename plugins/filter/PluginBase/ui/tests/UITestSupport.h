@@ -128,8 +128,9 @@ class CRecordingControl : public CGenericControl {
 };
 
 // Fails the test when no display can be opened (the suite runs under a
-// virtual X server).
-inline void RequireDisplay() { ASSERT_TRUE(CCocoaUI::IsDisplayAvailable()) << "no display"; }
+// virtual X server) and ends it there: a macro, so that the test itself
+// returns instead of going on without a window.
+#define REQUIRE_DISPLAY() ASSERT_TRUE(CCocoaUI::IsDisplayAvailable()) << "no display"
 
 // Handles every event and idle callback that is pending.
 inline void Flush() {

@@ -63,7 +63,7 @@ class CShowcaseDialog : public CTestDialog {
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    RequireDisplay();
+    REQUIRE_DISPLAY();
     CPluginBundle::SetPath(TARVELLO_UI_TEST_BUNDLE);
     ClearBundleImageCache();
     CKeyState::Reset();

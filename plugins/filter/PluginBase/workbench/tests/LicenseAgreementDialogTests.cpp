@@ -16,7 +16,7 @@ namespace {
 class LicenseAgreement : public ::testing::Test {
  protected:
   void SetUp() override {
-    RequireDisplay();
+    REQUIRE_DISPLAY();
     CPluginBundle::SetPath(TARVELLO_WORKBENCH_TEST_BUNDLE);
     ClearBundleImageCache();
     app.DeclarePreference('prLa', 0);
