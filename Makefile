@@ -24,9 +24,10 @@ build: configure
 demo: build
 	@./scripts/demo.sh $(BUILD)
 
-# UI tests need a display: the whole suite runs inside one virtual X server.
+# UI tests need a display: the whole suite runs inside a virtual X server of
+# its own (scripts/with-xvfb.sh), also when other runs go on side by side.
 test: build
-	xvfb-run -a -s "-screen 0 1920x1200x24" \
+	./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 900
 
 $(ASAN_BUILD)/build.ninja:
@@ -37,7 +38,7 @@ $(ASAN_BUILD)/build.ninja:
 test-asan: deps $(ASAN_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	xvfb-run -a -s "-screen 0 1920x1200x24" \
+	./scripts/with-xvfb.sh \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 1800
 
 bench: build

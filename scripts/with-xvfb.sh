@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs a command inside a virtual X server of its own.
+#
+# The server picks a free display number itself and reports it (-displayfd),
+# so test runs started side by side never take the same number and never end
+# up on one another's server. Connections need this run's cookie.
+set -eu
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvello-xvfb.XXXXXX")
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+export XAUTHORITY="$work/auth"
+: >"$XAUTHORITY"
+# The server takes every cookie of its file, whatever display it names.
+xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1920x1200x24 \
+  3>"$work/display" >"$work/server.log" 2>&1 &
+pid=$!
+
+# The number arrives once the server accepts connections.
+tries=0
+until [ -s "$work/display" ]; do
+  if ! kill -0 "$pid" 2>/dev/null || [ "$tries" -ge 300 ]; then
+    echo "with-xvfb: the virtual X server did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+  fi
+  tries=$((tries + 1))
+  sleep 0.1
+done
+display=":$(head -n 1 "$work/display")"
+xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
+
+status=0
+DISPLAY="$display" "$@" || status=$?
+exit "$status"
