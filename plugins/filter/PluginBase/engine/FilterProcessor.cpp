@@ -35,33 +35,6 @@ bool LabTablesBuilt() {
          YCrCb2LAB16_L != nullptr;
 }
 
-// Prepares the chain of level objects and runs the frequency filter from
-// level 0.
-template <class F>
-bool RunFrequencyFilter(ZPIMAGETILE* tile, FILTERSETTINGS* s, _SECTIONPROFILE* sections,
-                        int bitsPerPixel, bool profiling) {
-  s->levels = std::clamp(s->levels, 0, kEngineLevels - 1);
-  F chain[kEngineLevels];
-  for (int i = 0; i < s->levels; ++i) chain[i].child = &chain[i + 1];
-  F& top = chain[0];
-  const int w = OuterWidth(tile);
-  const int h = OuterHeight(tile);
-  top.level = 0;
-  top.bytesPerPixel = bitsPerPixel / 8;
-  top.pixelData = static_cast<uint8_t*>(tile->data);
-  top.width = w;
-  top.height = h;
-  top.processRect = _RECT{std::clamp(tile->innerRect.left - 4, 0, w),
-                          std::clamp(tile->innerRect.top - 4, 0, h),
-                          std::clamp(tile->innerRect.right + 8, 0, w),
-                          std::clamp(tile->innerRect.bottom + 8, 0, h)};
-  top.selectionMask = tile->maskData;
-  top.opacity = tile->transData;
-  top.colorMask = tile->colorMaskData;
-  top.labData = tile->labMode;
-  return top.filter(s, 0, profiling, sections);
-}
-
 // Builds the three tonal curves of one profile level over m bands from the
 // four values of shadows, midtones, upper midtones and highlights.
 void ToneCurve(const int32_t values[4], int m, int out[kEngineBands]) {
@@ -523,13 +496,13 @@ bool CGenericFilterProcessor::ProcessTile(FILTERSETTINGS* settings, ZPIMAGETILE*
     return ProcessFreqFilter16(OuterWidth(tile), OuterHeight(tile), tile->data, tile, settings,
                                sectionProfile, bitsPerPixel, false, tile->labMode);
   }
-  return RunFrequencyFilter<CFreqFilter>(tile, settings, sectionProfile, bitsPerPixel, profiling);
+  return RunFreqFilterChain<CFreqFilter>(tile, settings, sectionProfile, bitsPerPixel, profiling);
 }
 
 bool ProcessFreqFilter16(int /*width*/, int /*height*/, void* /*data*/, ZPIMAGETILE* tile,
                          FILTERSETTINGS* settings, _SECTIONPROFILE* sectionProfile,
                          int bitsPerPixel, bool profiling, bool /*labMode*/) {
-  return RunFrequencyFilter<CFreqFilter16>(tile, settings, sectionProfile, bitsPerPixel,
+  return RunFreqFilterChain<CFreqFilter16>(tile, settings, sectionProfile, bitsPerPixel,
                                            profiling);
 }
 

@@ -369,6 +369,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     if (L == 0 && active) self().applyColorMask();
     if (active) self().unsharpMask();
     if (L == 0 && active) {
+      self().beforeWriteBack();
       const int seq = s->tiles->tile->colorSequence;
       if (seq == kColorSequenceInterleavedBGR) {
         self().updateMaster(2, 1, 0, 3);
@@ -385,6 +386,10 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
     }
     return true;
   }
+
+  // Level 0's last step before its planes are written back into the tile;
+  // nothing here, a product's variant adds its own finishing step.
+  void beforeWriteBack() {}
 
   void bindLevel(int L) {
     const ZPFILTERLEVEL& m = settings->filterMemory->level[L];
@@ -466,26 +471,31 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
       TY = ((rY - kBandWidth * band) * tt.thresholdY[L][band + 1] +
             (kBandWidth * (band + 1) - rY) * tt.thresholdY[L][band]) >> kBandShift;
     }
-    if (lumProtection != 0 && child != nullptr) {
-      const int k = bandDamping[band];
-      if (k != 0) {
-        const int c = child->edgeY[ci];
-        const bool chromaFlat = singleChannel || (child->edgeCr[ci] == 0 && child->edgeCb[ci] == 0);
-        if (!(c == 0 && chromaFlat)) {
-          const int m = bandGain[band];
-          const int tp = c >= 1 ? ((128 - (k >> (c - 1))) * TY) >> 7 : TY;
-          TY = tp + ((tp * m) >> (c + 8));
-          if (colorProtection != 0 && !singleChannel) {
-            const int t = 128 - (k >> (c + L));
-            const int tcr = (TCr * t) >> 7;
-            TCr = tcr + ((tcr * m) >> (c + 8 + L));
-            const int tcb = (TCb * t) >> 7;
-            TCb = tcb + ((tcb * m) >> (c + 8 + L));
-          }
-        }
-      }
-    }
+    if (child != nullptr) protectThresholds(ci, band, TY, TCr, TCb);
     if (!singleChannel && (level >= 2 || m_hueLevels)) hueAdjust(band, rCr, rCb, TY, TCr, TCb);
+  }
+
+  // Detail protection: thresholds of a sample over an edge of the coarser
+  // level (its sample ci) are lowered by the band's damping and raised by
+  // its gain, the more the stronger that edge's class.
+  void protectThresholds(int ci, int band, int& TY, int& TCr, int& TCb) const {
+    if (lumProtection == 0 || child == nullptr) return;
+    const int L = level;
+    const int k = bandDamping[band];
+    if (k == 0) return;
+    const int c = child->edgeY[ci];
+    const bool chromaFlat = singleChannel || (child->edgeCr[ci] == 0 && child->edgeCb[ci] == 0);
+    if (c == 0 && chromaFlat) return;
+    const int m = bandGain[band];
+    const int tp = c >= 1 ? ((128 - (k >> (c - 1))) * TY) >> 7 : TY;
+    TY = tp + ((tp * m) >> (c + 8));
+    if (colorProtection != 0 && !singleChannel) {
+      const int t = 128 - (k >> (c + L));
+      const int tcr = (TCr * t) >> 7;
+      TCr = tcr + ((tcr * m) >> (c + 8 + L));
+      const int tcb = (TCb * t) >> 7;
+      TCb = tcb + ((tcb * m) >> (c + 8 + L));
+    }
   }
 
   void hueAdjust(int band, int g, int h, int& TY, int& TCr, int& TCb) const {

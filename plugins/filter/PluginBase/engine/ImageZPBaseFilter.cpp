@@ -143,6 +143,17 @@ void CImageZPBaseFilter::InitFilterProcessor(CImageTile* tile, CGenericFilterPro
 }
 
 void CImageZPBaseFilter::OnFilter(CImageTile* tile, CValueDataList* parameters, bool save) {
+  CGenericFilterProcessor processor;
+  FilterTile(tile, parameters, save, processor);
+}
+
+void CImageZPBaseFilter::AllocateFilterMemory(ZPFILTERMEMORY* memory, int width, int height,
+                                              int bitsPerPixel, bool withOpacity) {
+  ZPAllocateFilterMemory(memory, 1, width, height, bitsPerPixel, withOpacity);
+}
+
+void CImageZPBaseFilter::FilterTile(CImageTile* tile, CValueDataList* parameters, bool save,
+                                    CGenericFilterProcessor& processor) {
   CImagePSTileData* data = PSData(tile);
   if (data == nullptr || m_Profile == nullptr) return;
   ZPFILTERMEMORY* memory = data->GetFilterMemory();
@@ -174,7 +185,6 @@ void CImageZPBaseFilter::OnFilter(CImageTile* tile, CValueDataList* parameters, 
     record.transData = memory->level[0].opacity;
   }
 
-  CGenericFilterProcessor processor;
   processor.tiles.count = 1;
   processor.tiles.tile = &record;
   processor.filterMemory = memory;
@@ -193,6 +203,7 @@ void CImageZPBaseFilter::OnFilter(CImageTile* tile, CValueDataList* parameters, 
   processor.scale = image != nullptr ? image->GetScale() : 1.0f;
   InitFilterProcessor(tile, &processor, parameters);
   processor.Process(w, h);
+  processor.tiles.tile = nullptr;  // the record lives only during this call
   if (!processor.outputTransparency) data->SetOutTransData(nullptr);
 }
 
@@ -237,7 +248,7 @@ void CImageZPBaseFilter::OnPreFilter(CImageFilterEntry* entry) {
     memory = new ZPFILTERMEMORY{};
     try {
       ZPInitFilterMemory(memory);
-      ZPAllocateFilterMemory(memory, 1, width, height, tile->GetBpp(), opacity);
+      AllocateFilterMemory(memory, width, height, tile->GetBpp(), opacity);
     } catch (...) {
       DeleteRecord(memory);
       throw;

@@ -86,6 +86,16 @@ class CImageZPBaseFilter : public CImageFilter {
   int GetPooledMemoryCount() const { return static_cast<int>(m_Pool.size()); }
 
  protected:
+  // Fills a new pooled work-memory record for tiles up to width x height
+  // (the engine's ZPAllocateFilterMemory); a product whose engine steps need
+  // more buffers allocates them here. Throws std::bad_alloc.
+  virtual void AllocateFilterMemory(ZPFILTERMEMORY* memory, int width, int height,
+                                    int bitsPerPixel, bool withOpacity);
+  // What OnFilter does, with the given processor: a product whose engine
+  // replaces processor steps passes its own variant.
+  void FilterTile(CImageTile* tile, CValueDataList* parameters, bool save,
+                  CGenericFilterProcessor& processor);
+
   // The definitions of the running tile's values, or null outside a tile.
   static CFilterDefinitions* CurrentDefinitions();
 
