@@ -534,7 +534,11 @@ void CGenericFilterProcessor::ProcessBCS(FILTERSETTINGS* S, ZPNOISEFILTER* F, ZP
   const int n = w * h;
   uint8_t* colorMask = tile->colorMaskData;
   const bool useColorMask = F->enhanceOnMaskOnly == 1 && F->applyMask == 1 && colorMask != nullptr;
-  if (useColorMask && (F->tint != 0 || F->toneContrast != 0 || F->toneBrightness != 0 || F->warmth != 0)) {
+  // When the colour mask is the tile's output transparency it is written as
+  // it stands (the enhancements then cover the whole tile): blurring it here
+  // would change the transparency the user asked for.
+  if (useColorMask && !outputTransparency &&
+      (F->tint != 0 || F->toneContrast != 0 || F->toneBrightness != 0 || F->warmth != 0)) {
     const ZPFILTERLEVEL& m = S->filterMemory->level[0];
     TGaussianBlur<CGaussianBlurGenericHandler> blur;
     blur.Init(20.0f * scale);

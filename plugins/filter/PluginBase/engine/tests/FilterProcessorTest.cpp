@@ -526,6 +526,29 @@ TEST_F(BcsTest, SelectionMaskBlendsUnlessTheRunWritesTransparency) {
   EXPECT_EQ(pixels[0], full);
 }
 
+// Enhancements on the mask only blur the colour mask they are weighted by,
+// unless that mask is the tile's output transparency: it is then written as
+// the user previewed it.
+TEST_F(BcsTest, TheColourMaskIsBlurredOnlyWhenItIsNotTheOutputTransparency) {
+  record.enhanceOnMaskOnly = 1;
+  record.applyMask = 1;
+  processor.bitsPerPixel = 24;
+  for (const bool transparency : {false, true}) {
+    std::vector<uint8_t> pixels(kW * kH * 3, 120);
+    const std::vector<uint8_t> hardEdge = {0, 0, 255, 255, 0, 0, 255, 255};
+    std::vector<uint8_t> mask = hardEdge;
+    ZPIMAGETILE tile = Tile(pixels.data(), kW, kH, 0, kColorSequenceInterleaved);
+    tile.colorMaskData = mask.data();
+    processor.outputTransparency = transparency;
+    processor.ProcessBCS(&settings, &record, &tile);
+    if (transparency) {
+      EXPECT_EQ(mask, hardEdge);
+    } else {
+      EXPECT_NE(mask, hardEdge);
+    }
+  }
+}
+
 // The tone tables are kept for the next tile with the same settings and
 // rebuilt when the settings change.
 TEST_F(BcsTest, ToneTablesFollowTheSettingsFromTileToTile) {
