@@ -293,6 +293,13 @@ bool CImageFilter::FilterNextTile(CImage* image) {
     return TileOf(e.GetTile(), image) && !FindProcessing(e.GetTile());
   });
   if (next == m_Waiting.end()) return false;
+  try {
+    if (!PrepareToStart(&*next)) return false;
+  } catch (...) {
+    SetError(HostResultFromCurrentException());
+    StopFilter();
+    return false;
+  }
 
   auto* entry = new CImageFilterEntry(*next);
   entry->ResetStatus();

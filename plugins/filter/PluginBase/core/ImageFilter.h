@@ -128,6 +128,16 @@ class CImageFilter : public CTimer {
   // thread from DirectFilterTile) and may use nothing shared but read-only
   // data.
   virtual void OnFilter(CImageTile* tile, CValueDataList* parameters, bool save) = 0;
+  // Main thread, before the next waiting entry's tile is loaded and its task
+  // started: a product prepares the shared read-only data the task will
+  // read. False keeps the entry waiting and starts nothing more in this
+  // check; the product then prepares it once the running tasks have ended
+  // (it must not answer false while no task runs). An exception stops the
+  // filter with its code.
+  virtual bool PrepareToStart(CImageFilterEntry* next) {
+    (void)next;
+    return true;
+  }
   // Main thread, after the tile was loaded and before its task starts.
   virtual void OnPreFilter(CImageFilterEntry* entry) { (void)entry; }
   // Main thread, when an entry leaves the processing list.

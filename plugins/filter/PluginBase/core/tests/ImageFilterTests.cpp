@@ -344,6 +344,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchedulerFailure,
                                            FailureCase{"TaskThrows", -1, -1, true, -108}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A product that must rebuild shared data for a tile keeps it waiting
+// while other tasks still read the old data, and prepares it once they have
+// ended; a failure while preparing stops the run with its code.
+TEST(ImageFilter, AnEntryThatMustWaitForTheRunningTasksStartsAfterThem) {
+  class SharedDataFilter : public AddFilter {
+   public:
+    bool PrepareToStart(CImageFilterEntry* next) override {
+      ++asked;
+      const int wanted = next->GetFilterParamValues()->GetByKey(kDelta)->GetInt();
+      if (wanted == prepared) return true;
+      if (failPreparing) throw std::bad_alloc();
+      if (IsProcessingTiles(nullptr)) return false;
+      EXPECT_EQ(running.load(), 0);
+      prepared = wanted;
+      ++rebuilds;
+      return true;
+    }
+    void OnPreFilter(CImageFilterEntry* entry) override {
+      AddFilter::OnPreFilter(entry);
+      EXPECT_EQ(entry->GetFilterParamValues()->GetByKey(kDelta)->GetInt(), prepared);
+    }
+    int prepared = -1;
+    int asked = 0;
+    int rebuilds = 0;
+    bool failPreparing = false;
+  };
+  Fixture f(600, 100, 100);  // six tiles
+  SharedDataFilter filter;
+  filter.Init(3);
+  const int deltas[] = {1, 1, 2, 2, 1, 1};
+  for (int i = 0; i < 6; ++i) {
+    CValueDataList params = f.Params(deltas[i]);
+    filter.AddTile(f.image.GetTile(i), true, &params);
+  }
+  filter.StartFilter(true, nullptr);
+  EXPECT_EQ(filter.started, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(filter.rebuilds, 3);
+  EXPECT_EQ(f.provider.savedTiles.size(), 6u);
+  EXPECT_EQ(filter.GetError(), 0);
+
+  SharedDataFilter failing;
+  failing.failPreparing = true;
+  failing.Init(2);
+  CValueDataList params = f.Params(4);
+  failing.AddTile(f.image.GetTile(0), true, &params);
+  failing.StartFilter(true, nullptr);
+  EXPECT_TRUE(failing.started.empty());
+  EXPECT_EQ(failing.GetError(), -108);
+  EXPECT_FALSE(failing.HasWaitingTiles(nullptr));
+}
+
 TEST(ImageFilter, HaltSkipsFiveTicks) {
   Fixture f(100, 100, 100);
   AddFilter filter;
