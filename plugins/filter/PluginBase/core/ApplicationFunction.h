@@ -48,6 +48,12 @@ class CApplicationFunction {
   // could not be measured: the run then ends with that error. Products
   // without a profile (the portrait product) keep the empty default.
   virtual int16_t BuildProfile() { return 0; }
+  // Whether the product offers output options (target, new-layer opacity)
+  // and can be replayed by the automation console: its host descriptor then
+  // carries 'pdOu' and 'pdNo' beside the settings and is read for the
+  // run-from-console flag 'cnRn'. A product without them records only its
+  // settings.
+  virtual bool HasOutputOptions() { return true; }
 
  private:
   CApplication* m_Application;

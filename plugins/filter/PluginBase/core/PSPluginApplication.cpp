@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ApplicationFunction.h"
 #include "core/ImagePSDataProvider.h"
 #include "core/PluginMain.h"
 #include "core/ProductIdentity.h"
@@ -29,6 +30,11 @@ CValue* CPSPluginApplication::CurrentValue(long key) { return GetSession()->GetC
 bool CPSPluginApplication::IsRunningFromConsole() {
   CValue* value = CurrentValue(kRunFromConsoleKey);
   return value && value->GetInt() == 1;
+}
+
+bool CPSPluginApplication::HasOutputOptions() {
+  CApplicationFunction* function = GetFunction();
+  return function == nullptr || function->HasOutputOptions();
 }
 
 bool CPSPluginApplication::OnBeforeApply() {

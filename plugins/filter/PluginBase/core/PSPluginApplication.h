@@ -42,9 +42,13 @@ class CPSPluginApplication : public CApplication {
   // Returns the host's code (0 on success).
   int16_t ReadScriptParameters(bool* showDialog);
   // Records the current values in the host's descriptor: 'pdOu', 'pdRw'
-  // (the settings document, one byte per character) and 'pdNo'. Returns the
-  // first failing code, 0 on success.
+  // (the settings document, one byte per character) and 'pdNo'; 'pdRw' alone
+  // for a product without output options. Returns the first failing code, 0
+  // on success.
   int16_t WriteScriptParameters();
+
+  // The product's answer; true without a product object.
+  bool HasOutputOptions();
 
  private:
   // Descriptor keys the run reads as values of the current list.

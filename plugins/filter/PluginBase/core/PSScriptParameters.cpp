@@ -5,6 +5,7 @@
 // opacity). At start it reads 'pdRw' and the run-from-console flag 'cnRn',
 // then the entries of older recordings, one per parameter, through the host's
 // read procedures. The automation console reads and replays the same keys.
+// A product without output options records and reads 'pdRw' alone.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -89,7 +90,8 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
   int32_t runFromConsole = 0;
   if (descriptor) {
     HostBool has = 0;
-    if (suite->HasKey(descriptor, kRawSettingsKey, &has) == 0 && has) {
+    status = suite->HasKey(descriptor, kRawSettingsKey, &has);
+    if (status == 0 && has) {
       int32_t length = 0;
       if (suite->GetDataLength(descriptor, kRawSettingsKey, &length) == 0 && length > 0) {
         raw.assign(static_cast<size_t>(length) + 1, 0);
@@ -97,9 +99,11 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
         raw.resize(static_cast<size_t>(length));
       }
     }
-    has = 0;
-    status = suite->HasKey(descriptor, kRunFromConsoleKey, &has);
-    if (status == 0 && has) suite->GetInteger(descriptor, kRunFromConsoleKey, &runFromConsole);
+    if (HasOutputOptions()) {
+      has = 0;
+      status = suite->HasKey(descriptor, kRunFromConsoleKey, &has);
+      if (status == 0 && has) suite->GetInteger(descriptor, kRunFromConsoleKey, &runFromConsole);
+    }
   }
 
   if (haveRaw) {
@@ -197,8 +201,11 @@ int16_t CPSPluginApplication::WriteScriptParameters() {
     if (first == 0) first = status;
   };
 
-  CValue* output = CurrentValue(kOutputTargetKey);
-  keep(suite->PutInteger(descriptor, kOutputTargetKey, output ? output->GetInt() : 0));
+  const bool outputOptions = HasOutputOptions();
+  if (outputOptions) {
+    CValue* output = CurrentValue(kOutputTargetKey);
+    keep(suite->PutInteger(descriptor, kOutputTargetKey, output ? output->GetInt() : 0));
+  }
 
   CValueList* current = GetSession()->GetCurrent();
   CValueDataList values;
@@ -213,8 +220,10 @@ int16_t CPSPluginApplication::WriteScriptParameters() {
   for (wchar_t c : document) bytes.push_back(static_cast<char>(static_cast<uint32_t>(c) & 0xFF));
   keep(suite->PutData(descriptor, kRawSettingsKey, static_cast<int32_t>(bytes.size()), bytes.data()));
 
-  CValue* opacity = CurrentValue(kOpacityKey);
-  keep(suite->PutInteger(descriptor, kOpacityKey, opacity ? opacity->GetInt() : kDefaultOpacity));
+  if (outputOptions) {
+    CValue* opacity = CurrentValue(kOpacityKey);
+    keep(suite->PutInteger(descriptor, kOpacityKey, opacity ? opacity->GetInt() : kDefaultOpacity));
+  }
 
   HostHandle handle = nullptr;
   const HostStatus converted = suite->AsHandle(descriptor, &handle);

@@ -9,6 +9,7 @@
 
 #include "FakeFilterHost.h"
 #include "FakeHostCall.h"
+#include "core/ApplicationFunction.h"
 #include "core/HostSuites.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
@@ -214,6 +215,50 @@ TEST_F(ScriptParametersTest, RunFromConsoleFlag) {
   bool showDialog = true;
   app.ReadScriptParameters(&showDialog);
   EXPECT_TRUE(app.IsRunningFromConsole());
+}
+
+// A product without output options records its settings alone and is not
+// marked as run from the console, whatever the descriptor holds.
+TEST_F(ScriptParametersTest, AProductWithoutOutputOptionsRecordsOnlyItsSettings) {
+  class SettingsOnly : public CApplicationFunction {
+   public:
+    using CApplicationFunction::CApplicationFunction;
+    void InitFilterParams() override {}
+    void InitPrefParams() override {}
+    CGenericDialog* NewMainWindow() override { return nullptr; }
+    CImageFilter* NewImageFilter() override { return nullptr; }
+    void FillPredefinedPresets(wchar_t*) override {}
+    void OnLoadApplication() override {}
+    void OnPresetChanged(CPreset*) override {}
+    void ShowAbout() override {}
+    void ShowHelp() override {}
+    void ShowPreferences() override {}
+    bool HasOutputOptions() override { return false; }
+  };
+  CPSPluginApplication app;
+  app.SetFunction(new SettingsOnly(&app));
+  Declare(app);
+  Set(app, 'pdOu', 1);
+  Set(app, 'tsAd', 42);
+  host.EnableWriteProcs();
+  EXPECT_EQ(app.WriteScriptParameters(), 0);
+  const FakeFilterHost::Descriptor* out = host.OutgoingDescriptor();
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->size(), 1u);
+  EXPECT_EQ((*out)[0].key, static_cast<HostKeyID>('pdRw'));
+
+  Entry console = Integer('cnRn', 1);
+  std::vector<Entry> replayed = *out;
+  replayed.push_back(console);
+  CPSPluginApplication replay;
+  replay.SetFunction(new SettingsOnly(&replay));
+  Declare(replay);
+  host.SetIncomingDescriptor(replayed, kHostPlaySilent, false);
+  bool showDialog = true;
+  EXPECT_EQ(replay.ReadScriptParameters(&showDialog), 0);
+  EXPECT_FALSE(showDialog);
+  EXPECT_EQ(Value(replay, 'tsAd'), 42);
+  EXPECT_FALSE(replay.IsRunningFromConsole());
 }
 
 TEST_F(ScriptParametersTest, OlderPerValueEntriesAreConvertedAndClamped) {
