@@ -33,6 +33,8 @@ HostRect32 Moved(const _RECT& r, const HostRect32& origin) {
   return HostRect32{r.left + origin.left, r.top + origin.top, r.right + origin.left, r.bottom + origin.top};
 }
 
+// The host's largest 16-bit sample.
+constexpr uint16_t kHostMax16 = 32768;
 // Host 16-bit samples (0..32768) to the working range 0..65535.
 inline uint16_t Widen16(uint16_t v) { return static_cast<uint16_t>(std::min<int>(v * 2, 65535)); }
 // Working samples back to the host's range: halved, and the working maximum
@@ -279,7 +281,10 @@ bool CImagePSDataProvider::LoadSourceTile(CImageTile* tile) {
       if (wide) {
         const auto* in = reinterpret_cast<const uint16_t*>(row);
         uint16_t* out = static_cast<uint16_t*>(data->GetSourceData()) + at;
-        for (int x = 0; x < W; ++x) out[x] = Widen16(in[x]);
+        if (m_KeepsHostRange16)
+          std::memcpy(out, in, sizeof(uint16_t) * static_cast<size_t>(W));
+        else
+          for (int x = 0; x < W; ++x) out[x] = Widen16(in[x]);
       } else {
         ReadRow8(row, static_cast<uint8_t*>(data->GetSourceData()) + at, W, hostWide);
       }
@@ -363,7 +368,10 @@ bool CImagePSDataProvider::SaveTile(CImageTile* tile) {
         } else if (wideTile) {
           const uint16_t* in = static_cast<const uint16_t*>(data->GetSourceData()) + sample;
           auto* out = reinterpret_cast<uint16_t*>(row);
-          for (int x = 0; x < iw; ++x) out[x] = Halve16(in[x]);
+          if (m_KeepsHostRange16)
+            for (int x = 0; x < iw; ++x) out[x] = std::min<uint16_t>(in[x], kHostMax16);
+          else
+            for (int x = 0; x < iw; ++x) out[x] = Halve16(in[x]);
         } else {
           const uint8_t* in = static_cast<const uint8_t*>(data->GetSourceData()) + sample;
           auto* out = reinterpret_cast<uint16_t*>(row);
@@ -574,10 +582,11 @@ void CImagePSDataProvider::ConvertLAB(CImageTile* tile, bool toRGB) {
     struct {
       const HostColorSpaceSuite* s;
       int32_t f, t;
-      uint16_t in(uint16_t v) const { return Halve16(v); }
-      uint16_t out(uint16_t v) const { return Widen16(v); }
+      bool hostRange;
+      uint16_t in(uint16_t v) const { return hostRange ? std::min<uint16_t>(v, kHostMax16) : Halve16(v); }
+      uint16_t out(uint16_t v) const { return hostRange ? v : Widen16(v); }
       void convert(uint16_t* c, int16_t n) const { s->Convert16(f, t, c, n); }
-    } call{suite, from, to};
+    } call{suite, from, to, m_KeepsHostRange16};
     convert(static_cast<uint16_t*>(data->GetSourceData()), colours.data(), call);
   } else {
     std::vector<uint8_t> colours(static_cast<size_t>(kColorBatch) * 4, 0);

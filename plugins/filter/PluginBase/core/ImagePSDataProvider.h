@@ -3,7 +3,7 @@
 // It creates the tiles of every image, loads a padded tile from the host
 // plane by plane through the filter record's advance-state callback, turns
 // host samples into the framework's working format (three planes, 8 bits or
-// 16 bits 0..65535, Lab or RGB), writes filtered tiles back, reports progress
+// 16 bits 0..65535, or the host's 0..32768 when asked; Lab or RGB), writes filtered tiles back, reports progress
 // and keeps scaled copies of the image for the preview. Everything runs on
 // the host's main thread.
 #pragma once
@@ -66,6 +66,12 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   // with the tile's top-left corner at point.
   void DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint* point);
 
+  // Whether 16-bit tiles hold the host's own samples (0..32768) instead of
+  // the working range 0..65535: loads copy them as they are and saves write
+  // them back capped at 32768. For an engine that works on the host's range.
+  void SetKeepsHostRange16(bool keep) { m_KeepsHostRange16 = keep; }
+  bool KeepsHostRange16() const { return m_KeepsHostRange16; }
+
   // Whether the host's filter area fits the framework's tile coordinates
   // (each side 1..kMaxImageSide). An image outside is refused before any
   // pixel is read or written.
@@ -89,6 +95,7 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   HostFilterRecord* m_FilterRecord;
   int m_ProgressCount = 0;
   CApplication* m_Application;
+  bool m_KeepsHostRange16 = false;
   // Used when the application has no allocator (a provider made on its own).
   CGenericMemoryAllocator m_OwnAllocator;
 };

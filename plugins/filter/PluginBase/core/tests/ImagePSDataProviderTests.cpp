@@ -89,6 +89,33 @@ TEST(ImagePSDataProvider, SixteenBitSamplesWidenAndNarrow) {
   EXPECT_EQ(host.Sample(1, 1, 0), 128 * 128);
 }
 
+// An engine that works on the host's own 16-bit range gets the samples as
+// they are and writes back nothing above the host's 32768.
+TEST(ImagePSDataProvider, SixteenBitSamplesCanStayInTheHostsRange) {
+  Doc doc = MakeDoc(4, 1, 16);
+  FakeFilterHost host(doc);
+  const uint16_t in[] = {32768, 16384, 64, 63};
+  for (int x = 0; x < 4; ++x)
+    for (int p = 0; p < 3; ++p) host.Sample(p, x, 0) = in[x];
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  provider.SetKeepsHostRange16(true);
+  CImage image;
+  Configure(image, &provider, 4, 1);
+  CImageTile* tile = image.GetTile(0);
+  ASSERT_TRUE(provider.LoadSourceTile(tile));
+  auto* samples = static_cast<uint16_t*>(Data(tile)->GetSourceData());
+  EXPECT_EQ((std::vector<int>{samples[0], samples[1], samples[2], samples[3]}),
+            (std::vector<int>{32768, 16384, 64, 63}));
+  samples[0] = 32782;  // beyond the host's range
+  samples[1] = 65534;
+  samples[2] = 100;
+  ASSERT_TRUE(provider.SaveTile(tile));
+  host.EndCall();
+  EXPECT_EQ((std::vector<int>{host.Sample(0, 0, 0), host.Sample(0, 1, 0), host.Sample(0, 2, 0), host.Sample(0, 3, 0)}),
+            (std::vector<int>{32768, 32768, 100, 63}));
+}
+
 TEST(ImagePSDataProvider, GreyscaleLoadsThreePlanesAndSavesOne) {
   Doc doc = MakeDoc(3, 2, 8, 1);
   FakeFilterHost host(doc);
