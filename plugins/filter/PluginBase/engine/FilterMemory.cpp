@@ -60,6 +60,7 @@ void ZPInitFilterMemory(ZPFILTERMEMORY* memory) {
   for (ZPFILTERLEVEL& level : memory->level) level = ZPFILTERLEVEL{};
   memory->rowScratch = nullptr;
   memory->mapBits = nullptr;
+  memory->productTables = nullptr;
   memory->toneTablesValid = false;
 }
 
@@ -95,6 +96,7 @@ void ZPFreeFilterMemory(ZPFILTERMEMORY* memory) {
   if (memory == nullptr) return;
   Release(memory->rowScratch);
   Release(memory->mapBits);
+  Release(memory->productTables);
   memory->toneTablesValid = false;
   for (ZPFILTERLEVEL& level : memory->level) {
     Release(level.srcY);

@@ -60,6 +60,9 @@ struct ZPFILTERMEMORY {
   // means clears toneTablesValid.
   int32_t toneTableKey[13];
   bool toneTablesValid;
+  // Tables of a product's own engine (one buffer from ZPAllocBuffer, or
+  // null), kept with the record from tile to tile and freed with it.
+  void* productTables;
   // The value definitions the borrowing tile's parameters are translated
   // with, copied on the main thread when the record is lent (owned by the
   // pool; not touched by the operations below).

@@ -83,20 +83,10 @@ CValue CImageZPBaseFilter::RetrieveFilterParamValue(long key) {
 
 void CImageZPBaseFilter::TranslateFilterParam(ZPNOISEFILTER* record, CValueDataList* parameters,
                                               long mapKey) {
-  if (record == nullptr || parameters == nullptr) return;
-  std::vector<CValueData>& values = parameters->GetValues();
-  CFilterDefinitions* definitions = t_definitions;
-  for (size_t i = 0; i < values.size(); ++i) {
-    CValueData& value = values[i];
-    const long key = value.GetValueKey();
-    // The snapshot is read in place: no copy on the worker task.
-    if (CValue* found = definitions != nullptr ? definitions->FindAt(i, key) : nullptr) {
-      TranslateFilterParamSingleValue(record, found, &value, mapKey);
-      continue;
-    }
-    CValue definition = RetrieveFilterParamValue(key);
-    TranslateFilterParamSingleValue(record, &definition, &value, mapKey);
-  }
+  if (record == nullptr) return;
+  ForEachFilterParam(parameters, [&](CValue* definition, CValueData* value) {
+    TranslateFilterParamSingleValue(record, definition, value, mapKey);
+  });
 }
 
 void CImageZPBaseFilter::CreateFilterParams(CImageTile* tile, FilterRecords* records,

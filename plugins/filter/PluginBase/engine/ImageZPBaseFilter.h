@@ -65,12 +65,31 @@ class CImageZPBaseFilter : public CImageFilter {
   virtual void SetValueProvider(CImageFilterValueProvider* provider) { m_ValueProvider = provider; }
   virtual void CreateFilterParams(CImageTile* tile, FilterRecords* records,
                                   CValueDataList* parameters);
-  virtual void ScaleFilterParam(ZPNOISEFILTER* record, float percent) = 0;
-  virtual void ScaleFilterProfile(ZPNOISEPROFILE* profile, float percent) = 0;
+  // The product's translation of its values into the noise engine's
+  // records; a product that runs a processor of its own with records of its
+  // own (FilterTile) leaves them as they are.
+  virtual void ScaleFilterParam(ZPNOISEFILTER* record, float percent) {
+    (void)record;
+    (void)percent;
+  }
+  virtual void ScaleFilterProfile(ZPNOISEPROFILE* profile, float percent) {
+    (void)profile;
+    (void)percent;
+  }
   virtual void PrepareFilterParam(CImageTile* tile, ZPNOISEFILTER* record,
-                                  CValueDataList* parameters, long mapKey) = 0;
+                                  CValueDataList* parameters, long mapKey) {
+    (void)tile;
+    (void)record;
+    (void)parameters;
+    (void)mapKey;
+  }
   virtual void TranslateFilterParamSingleValue(ZPNOISEFILTER* record, CValue* definition,
-                                               CValueData* value, long mapKey) = 0;
+                                               CValueData* value, long mapKey) {
+    (void)record;
+    (void)definition;
+    (void)value;
+    (void)mapKey;
+  }
   // The definition of a value: while a tile is filtered, the copy taken on
   // the main thread when the tile's task was prepared; otherwise the value
   // provider's copy, or a plain 0..100 definition without a provider.
@@ -79,8 +98,33 @@ class CImageZPBaseFilter : public CImageFilter {
                                     long mapKey);
   virtual void InitFilterProcessor(CImageTile* tile, CGenericFilterProcessor* processor,
                                    CValueDataList* parameters);
-  virtual bool HasOutputTransparencyData(CImageTile* tile, CValueDataList* parameters) = 0;
+  virtual bool HasOutputTransparencyData(CImageTile* tile, CValueDataList* parameters) {
+    (void)tile;
+    (void)parameters;
+    return false;
+  }
   virtual bool IsMaskSpecifiedFilter() { return false; }
+
+  // Calls visit(definition, value) for every value of the list in list
+  // order, with its definition as RetrieveFilterParamValue gives it (on a
+  // worker task the copy taken when the tile was prepared, read in place).
+  template <typename Visit>
+  void ForEachFilterParam(CValueDataList* parameters, Visit&& visit) {
+    if (parameters == nullptr) return;
+    std::vector<CValueData>& values = parameters->GetValues();
+    CFilterDefinitions* definitions = CurrentDefinitions();
+    for (size_t i = 0; i < values.size(); ++i) {
+      CValueData& value = values[i];
+      const long key = value.GetValueKey();
+      // The snapshot is read in place: no copy on the worker task.
+      if (CValue* found = definitions != nullptr ? definitions->FindAt(i, key) : nullptr) {
+        visit(found, &value);
+        continue;
+      }
+      CValue definition = RetrieveFilterParamValue(key);
+      visit(&definition, &value);
+    }
+  }
 
   // Records waiting in the pool (for tests and diagnostics).
   int GetPooledMemoryCount() const { return static_cast<int>(m_Pool.size()); }

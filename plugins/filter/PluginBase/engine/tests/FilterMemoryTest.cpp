@@ -40,9 +40,11 @@ TEST(FilterMemory, FreeReleasesSlotsFilledByAProduct) {
   ZPAllocateFilterMemory(&m, 1, 16, 16, 24, false);
   m.level[0].hueTable = static_cast<int32_t*>(ZPAllocBuffer(65536, sizeof(int32_t)));
   m.level[0].blurBufferA = static_cast<double*>(ZPAllocBuffer(64, sizeof(double)));
+  m.productTables = ZPAllocBuffer(1000, 1);
   ZPFreeFilterMemory(&m);
   EXPECT_EQ(m.level[0].hueTable, nullptr);
   EXPECT_EQ(m.level[0].blurBufferA, nullptr);
+  EXPECT_EQ(m.productTables, nullptr);
 }
 
 // A pooled record is reused only when the tile fits in both directions and
