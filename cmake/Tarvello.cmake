@@ -166,3 +166,26 @@ function(tarvello_add_gtest name)
       "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR}"
       ${T_PROPERTIES})
 endfunction()
+
+# tarvello_builtin_presets(<Name> FRAMEWORK <framework target> SOURCES <product sources...>)
+# Writes the product's built-in presets as preset documents into
+# <Name>.plugin/Contents/Resources/Presets at build time, from the product's
+# own tables, so that a host can list them and run one by name. Defines the
+# target <Name>_presets for tarvello_add_filter_plugin's RESOURCE_TARGETS.
+function(tarvello_builtin_presets name)
+  cmake_parse_arguments(BP "" "FRAMEWORK" "SOURCES" ${ARGN})
+  string(TOLOWER ${name} lower)
+  set(tool ${lower}_write_presets)
+  add_executable(${tool} ${TARVELLO_FRAMEWORK_ROOT}/tools/WriteBuiltInPresets.cpp ${BP_SOURCES})
+  target_include_directories(${tool} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${tool} PRIVATE ${BP_FRAMEWORK})
+  set(folder ${TARVELLO_PLUGINS_DIR}/${name}.plugin/Contents/Resources/Presets)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/presets.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${tool} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${tool}
+    COMMENT "Writing ${name}'s built-in presets into the bundle"
+    VERBATIM)
+  add_custom_target(${name}_presets DEPENDS ${stamp})
+endfunction()

@@ -1,18 +1,20 @@
-// Writes Zephyra's built-in presets into a folder as preset documents, one
+// Writes a product's built-in presets into a folder as preset documents, one
 // file per preset ("NN_<group>_<name>.xml", NN its place in the table), so
 // that a host can list them and run one by name without loading the
-// plug-in. The build runs it for the bundle's Resources/Presets folder; the
-// presets come from the product's own table, written by the framework's
-// preset-document writer.
+// plug-in. The build compiles it with each product's sources and runs it
+// for the bundle's Resources/Presets folder; the presets come from the
+// product's own tables (through the product object the host entry point
+// builds), written by the framework's preset-document writer.
 #include <cstdio>
 #include <filesystem>
 #include <list>
 #include <string>
 
-#include "ZPApplication.h"
+#include "core/ApplicationFunction.h"
 #include "core/FileSystem.h"
 #include "core/GenericFile.h"
 #include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
 #include "core/PresetFile.h"
 #include "core/TextUtils.h"
 #include "ui/Translator.h"
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   for (const std::wstring& file : old) DeleteFile(file);
 
   CPSPluginApplication application;
-  auto* product = new CZPApplication(&application);
+  CApplicationFunction* product = NewApplicationFunction(&application);
   application.SetFunction(product);
   product->InitFilterParams();
   product->InitPrefParams();
