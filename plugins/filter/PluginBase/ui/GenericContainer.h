@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/ValueList.h"
 #include "ui/GenericControl.h"
 
 TARVELLO_NS_BEGIN
@@ -34,6 +35,29 @@ class CGenericContainer : public CGenericControl {
   virtual void AlignControls(CDRect* area, AlignDirection direction, int spacing, CDRect* bounds = nullptr,
                              std::vector<CGenericControl*>* only = nullptr, bool reverse = false);
   virtual void EnableElements(bool enable);
+
+  // A parameter control of class T bound to the value with the key in the
+  // list, captioned with the text or, when it is null, the value's name, and
+  // added to this container. Null when the list has no such value or the
+  // container refused the control.
+  template <class T>
+  T* AddParam(const UIChar* text, long key, CValueList* list) {
+    CValue* value = list ? list->GetByKey(key) : nullptr;
+    if (!value) return nullptr;
+    T* control = new T(this, text ? text : value->GetValueName(), value);
+    return AddElementSafe(control->GetMainControl()) ? control : nullptr;
+  }
+  // The same with the display format chosen from the value: a percentage
+  // (1) or a plain number (0), signed (3 or 2) when the minimum is below 0.
+  template <class T>
+  T* AddParam(const UIChar* text, long key, bool percent, CValueList* list) {
+    CValue* value = list ? list->GetByKey(key) : nullptr;
+    if (!value) return nullptr;
+    ValueFormat format = value->GetMinValue() < 0 ? (percent ? VF_SignedPercent : VF_Signed)
+                                                  : (percent ? VF_Percent : VF_Plain);
+    T* control = new T(this, text ? text : value->GetValueName(), value, format);
+    return AddElementSafe(control->GetMainControl()) ? control : nullptr;
+  }
 
  protected:
   CGenericControl* m_trackControl;

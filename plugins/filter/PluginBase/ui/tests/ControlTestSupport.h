@@ -1,0 +1,96 @@
+// Helpers of the value-bound control tests: values with ranges, a dialog
+// that counts the changes its controls announce, and key presses through the
+// proxy with modifiers held.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UITestSupport.h"
+#include "core/Value.h"
+#include "ui/Keys.h"
+
+namespace uitest {
+
+// A parameter with a range, as the product tables declare them.
+inline CValue MakeRangeValue(long key, int minValue, int maxValue, int value, ValueFormat format = VF_Plain,
+                             int step = 1, const wchar_t* toolTip = L"") {
+  CValue v(key, L"Value", toolTip, L"", minValue, maxValue, value, step, 100, format, 2, 0, 0, L"", false);
+  v.SetInt(value);
+  return v;
+}
+
+// A dialog that records every announcement its parameter controls make.
+class CAnnounceDialog : public CTestDialog {
+ public:
+  struct Announcement {
+    int step;
+    bool instant;
+    bool processControls;
+  };
+  std::vector<Announcement> announcements;
+  std::function<void()> onAnnounce;
+
+  void PostUpdatePreview(int step, bool instant, bool processControls) override {
+    announcements.push_back({step, instant, processControls});
+    if (onAnnounce) onAnnounce();
+  }
+  int Count() const { return static_cast<int>(announcements.size()); }
+};
+
+// Holds modifier keys down (as the window's key tracking records them) for
+// its lifetime.
+class CHeldKeys {
+ public:
+  explicit CHeldKeys(std::vector<int> codes) : m_codes(std::move(codes)) {
+    for (int c : m_codes) CKeyState::NoteKey(c, true);
+  }
+  ~CHeldKeys() {
+    for (int c : m_codes) CKeyState::NoteKey(c, false);
+  }
+
+ private:
+  std::vector<int> m_codes;
+};
+
+// A key press and release through the proxy, as the dialog's window delivers
+// a key that no text field takes.
+inline void PressKey(CGenericDialog* dialog, int code) {
+  CUIPoint mouse = At(0, 0);
+  CKeyState::NoteKey(code, true);
+  CCocoaUI::proxy->Dialog_DoKeyDown(dialog, &mouse, code);
+  CKeyState::NoteKey(code, false);
+  if (CGenericDialog::IsValidDialog(dialog)) CCocoaUI::proxy->Dialog_DoKeyUp(dialog, &mouse, code);
+}
+
+inline void PressKeys(CGenericDialog* dialog, std::initializer_list<int> codes) {
+  for (int c : codes) PressKey(dialog, c);
+}
+
+// A left click through the proxy at a point of the control.
+inline void ClickAt(CGenericControl* control, int x, int y, int clicks = 1) {
+  CUIPoint p = At(x, y);
+  CCocoaUI::proxy->Control_DoMouseDown(control, &p, clicks);
+  CCocoaUI::proxy->Control_DoMouseUp(control, &p);
+}
+
+// A press at one point, a drag to another and the release there.
+inline void DragFromTo(CGenericControl* control, int x0, int y0, int x1, int y1) {
+  CUIPoint a = At(x0, y0), b = At(x1, y1);
+  CCocoaUI::proxy->Control_DoMouseDown(control, &a, 1);
+  CCocoaUI::proxy->Control_DoMouseTrack(control, &b);
+  CCocoaUI::proxy->Control_DoMouseUp(control, &b);
+}
+
+inline void Wheel(CGenericControl* control, int dx, int dy) {
+  CUIPoint p = At(5, 5);
+  CCocoaUI::proxy->Control_DoMouseWheel(control, &p, dx, dy);
+}
+
+// Waits past the double-click time, so the next press is a single click.
+inline void PastDoubleClickTime() { RunUntil([] { return false; }, 450); }
+
+inline std::wstring ToolTipOf(CGenericControl* control) { return control->GetToolTip(nullptr); }
+
+}  // namespace uitest
