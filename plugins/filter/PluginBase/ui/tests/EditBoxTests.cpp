@@ -154,7 +154,7 @@ TEST(EditBoxDigits, OnlyDigitKeysGiveACharacter) {
   }
   ASSERT_TRUE(slider.GetEditBox()->GetNumericCharacter(92, ch));
   EXPECT_EQ(ch, L'9');
-  for (int code : {0, 24, 27, 36, 69, 81, 93})
+  for (int code : {0, 24, 27, 36, 69, 81, 90, 93})
     EXPECT_FALSE(slider.GetEditBox()->GetNumericCharacter(code, ch)) << code;
   // Other keys are not the box's; "=" is a sign only with Shift.
   EXPECT_FALSE(slider.GetEditBox()->OnKeyDown(0));
