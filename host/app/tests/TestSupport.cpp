@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,32 +39,94 @@ const char* PlughostExecutable() { return PLUGHOST_EXE; }
 const char* TestPluginsFolder() { return TEST_PLUGINS_DIR; }
 
 namespace {
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
-}  // namespace
 
-ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env) {
-  TempDir io;
-  std::string cmd = "env";
-  for (const auto& [k, v] : env)  // unsetting comes before setting
-    if (v == "\x01") cmd += " -u " + Quote(k);
-  for (const auto& [k, v] : env)
-    if (v != "\x01") cmd += " " + Quote(k + "=" + v);
-  cmd += " " + Quote(PLUGHOST_EXE) + " --plugins " + Quote(TEST_PLUGINS_DIR);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote(io.file("out")) + " 2>" + Quote(io.file("err")) + " </dev/null";
-  int status = std::system(cmd.c_str());
+// In a child process: the environment, standard streams and working folder
+// of a plughost run; then plughost itself.
+[[noreturn]] void ExecPlughost(const std::vector<std::string>& args, const EnvList& env, const std::string& out,
+                               const std::string& err, const std::string& workingFolder) {
+  // A licence accepted in the tester's own environment must not answer
+  // for the tests.
+  unsetenv("TARVELLO_ACCEPT_LICENSE");
+  for (const auto& [k, v] : env) {
+    if (v == "\x01")
+      unsetenv(k.c_str());
+    else
+      setenv(k.c_str(), v.c_str(), 1);
+  }
+  int in = open("/dev/null", O_RDONLY);
+  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || o < 0 || e < 0) _exit(126);
+  dup2(in, 0);
+  dup2(o, 1);
+  dup2(e, 2);
+  if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
+  std::vector<std::string> argv = {PLUGHOST_EXE, "--plugins", TEST_PLUGINS_DIR};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  execv(cargv[0], cargv.data());
+  _exit(127);
+}
+
+ProcessResult Finish(pid_t pid, const std::string& out, const std::string& err) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   ProcessResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadBytes(io.file("out"));
-  r.err = ReadBytes(io.file("err"));
+  r.out = ReadBytes(out);
+  r.err = ReadBytes(err);
   return r;
+}
+
+}  // namespace
+
+ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env,
+                                 const std::string& workingFolder) {
+  TempDir io;
+  const std::string out = io.file("out"), err = io.file("err");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // A session of its own: no controlling terminal, so nothing plughost or a
+    // plug-in asks on /dev/tty reaches the terminal the tests run in.
+    setsid();
+    ExecPlughost(args, env, out, err, workingFolder);
+  }
+  return Finish(pid, out, err);
+}
+
+ProcessResult RunPlughostOnTerminal(const std::vector<std::string>& args, const EnvList& env, const std::string& prompt,
+                                    const std::string& answer, std::string* terminal) {
+  TempDir io;
+  const std::string out = io.file("out"), err = io.file("err");
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    // One descriptor of the terminal stays open, so that it does not hang up
+    // when the standard streams are redirected.
+    if (dup(STDIN_FILENO) < 0) _exit(126);
+    ExecPlughost(args, env, out, err, "");
+  }
+  std::string shown;
+  bool answered = false;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    shown.append(buf, static_cast<size_t>(n));
+    if (!answered && shown.find(prompt) != std::string::npos) {
+      const std::string line = answer + "\n";
+      if (write(master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      answered = true;
+    }
+  }
+  close(master);
+  if (terminal) *terminal = shown;
+  return Finish(pid, out, err);
 }
 
 std::unique_ptr<Document> MakeTestDocument(ColorMode mode, int depth, int32_t w, int32_t h, bool alpha, uint32_t seed) {

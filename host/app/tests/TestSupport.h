@@ -36,9 +36,21 @@ using EnvList = std::vector<std::pair<std::string, std::string>>;
 const char* PlughostExecutable();
 const char* TestPluginsFolder();
 
-// Runs plughost with the fixture folder as an extra plug-ins folder. An env
-// value of "\x01" unsets the variable.
-ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env = {});
+// Runs plughost with the fixture folder as an extra plug-ins folder, in a
+// session of its own without a controlling terminal, with standard input
+// from /dev/null. TARVELLO_ACCEPT_LICENSE is unset unless env sets it; an
+// env value of "\x01" unsets the variable. It runs in workingFolder when one
+// is given.
+ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env = {},
+                                 const std::string& workingFolder = "");
+
+// Runs plughost as RunPlughostProgram does, but with a terminal of its own
+// as the controlling terminal, while standard output and error still go to
+// files and standard input is /dev/null. When the terminal shows `prompt`,
+// `answer` and a line end are typed on it (once). terminal receives all the
+// terminal showed.
+ProcessResult RunPlughostOnTerminal(const std::vector<std::string>& args, const EnvList& env, const std::string& prompt,
+                                    const std::string& answer, std::string* terminal);
 
 // A document of pseudo-random samples; alpha adds a transparency plane
 // holding every level from transparent to opaque.

@@ -39,6 +39,9 @@ bool CApplication::DoUI() {
 }
 
 bool CApplication::ShowLicenseAgreement() {
+  // Accepted by the environment: the run stores it as it stores the
+  // dialog's Accept.
+  if (LicenseAcceptedByEnvironment()) return true;
   if (CCocoaUI::IsDisplayAvailable()) {
     switch (RunLicenseAgreementDialog()) {
       case LicenseAnswer::kAccepted:

@@ -1,8 +1,7 @@
 #include "core/LicenseAgreementPrompt.h"
 
-#include <unistd.h>
-
 #include <cctype>
+#include <cstdlib>
 
 #include "core/FileSystem.h"
 #include "core/ProductIdentity.h"
@@ -54,10 +53,14 @@ std::string LoadLicenseAgreementText() {
 bool AskLicenseAgreement(const std::string& productName, const std::string& text, std::FILE* in, std::FILE* out,
                          bool interactive) {
   if (!interactive) {
+    const std::string name = LicenseAgreementResourceName();
+    const std::string path = name.empty() ? std::string() : CPluginBundle::GetResourcePath(name.c_str());
     std::fprintf(out,
                  "%s: the licence agreement has not been accepted yet. Run the filter once with its dialog, "
-                 "or from a terminal, to read and accept it.\n",
-                 productName.c_str());
+                 "or from a terminal, to read and accept it; for runs that cannot ask, set %s=%s once you "
+                 "have read it%s%s%s.\n",
+                 productName.c_str(), kAcceptLicenseVariable, kAcceptLicenseValue, path.empty() ? "" : " (",
+                 path.c_str(), path.empty() ? "" : ")");
     std::fflush(out);
     return false;
   }
@@ -78,11 +81,34 @@ bool AskLicenseAgreement(const std::string& productName, const std::string& text
   }
 }
 
+namespace {
+
+std::string ProductNameText() { return ZephyraName ? WideToUtf8(ZephyraName) : std::string("The filter"); }
+
+}  // namespace
+
+bool LicenseAcceptedByEnvironment() {
+  const char* value = std::getenv(kAcceptLicenseVariable);
+  if (!value) return false;
+  std::string answer = Trim(value);
+  for (char& ch : answer) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (answer != kAcceptLicenseValue) return false;
+  std::fprintf(stderr, "%s: the licence agreement is accepted through %s=%s.\n", ProductNameText().c_str(),
+               kAcceptLicenseVariable, kAcceptLicenseValue);
+  std::fflush(stderr);
+  return true;
+}
+
 bool AskLicenseAgreementOnTerminal() {
-  const std::string product = ZephyraName ? WideToUtf8(ZephyraName) : std::string("The filter");
-  const bool interactive = isatty(STDIN_FILENO) == 1;
-  return AskLicenseAgreement(product, interactive ? LoadLicenseAgreementText() : std::string(), stdin, stderr,
-                             interactive);
+  const std::string product = ProductNameText();
+  // The controlling terminal, whatever standard input and output are.
+  std::FILE* tty = std::fopen("/dev/tty", "r+");
+  if (!tty) return AskLicenseAgreement(product, std::string(), stdin, stderr, false);
+  // A progress line the host may have left on the terminal is cleared first.
+  std::fputs("\r\033[K", tty);
+  const bool accepted = AskLicenseAgreement(product, LoadLicenseAgreementText(), tty, tty, true);
+  std::fclose(tty);
+  return accepted;
 }
 
 TARVELLO_NS_END

@@ -1,6 +1,9 @@
 // The licence agreement without a window: a silent run on a machine without
-// a display shows the agreement on the terminal and asks there. Without a
-// terminal the agreement counts as declined and the user is told why.
+// a display shows the agreement on the controlling terminal and asks there,
+// also when standard output and error go to files. Without a terminal the
+// agreement counts as declined and the user is told why, unless the
+// environment accepts it for runs that cannot ask (containers, scheduled
+// jobs): TARVELLO_ACCEPT_LICENSE=yes.
 #pragma once
 
 #include <cstdio>
@@ -17,8 +20,18 @@ constexpr long kLicenseAcceptedKey = 'prLa';
 // KX); empty when the product has no short name.
 std::string LicenseAgreementResourceName();
 
-// Shows the product's agreement on standard error and asks on standard input
-// when that is a terminal; true when the user accepts.
+// The variable that accepts the agreement without asking, and its value.
+constexpr const char* kAcceptLicenseVariable = "TARVELLO_ACCEPT_LICENSE";
+constexpr const char* kAcceptLicenseValue = "yes";
+
+// True when the environment accepts the agreement (the variable is "yes",
+// letter case ignored); the run then stores the acceptance as the dialog's
+// Accept does. Says so once on standard error.
+bool LicenseAcceptedByEnvironment();
+
+// Shows the product's agreement on the controlling terminal (/dev/tty) and
+// asks there; true when the user accepts. Without a terminal, explains on
+// standard error how to accept it and returns false.
 bool AskLicenseAgreementOnTerminal();
 
 // The testable core: with `interactive` shows text on out and reads answers

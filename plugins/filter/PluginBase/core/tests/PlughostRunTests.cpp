@@ -359,6 +359,55 @@ TEST_F(PlughostRun, WithoutAcceptedAgreementASilentRunIsDeclinedAndWritesNothing
   EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
 }
 
+// For containers and scheduled jobs the environment accepts the agreement;
+// it is then stored as the dialog's Accept stores it, and later runs need
+// the variable no more. Other values accept nothing.
+TEST_F(PlughostRun, TheEnvironmentAcceptsTheAgreementAsTheDialogWould) {
+  ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 40, 30, false, 1), Scratch("in.png"));
+  for (const char* value : {"no", "1", "true", ""}) {
+    pt::ProcessResult r = Run({"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--quiet"},
+                              {{"TARVELLO_ACCEPT_LICENSE", value}});
+    EXPECT_EQ(r.exitCode, 8) << value << ": " << r.err;
+    EXPECT_NE(r.err.find("set TARVELLO_ACCEPT_LICENSE=yes once you have read it"), std::string::npos) << r.err;
+    EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
+  }
+  pt::ProcessResult r = Run({"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--quiet"},
+                            {{"TARVELLO_ACCEPT_LICENSE", "YES"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("the licence agreement is accepted through TARVELLO_ACCEPT_LICENSE=yes"), std::string::npos)
+      << r.err;
+  const std::string preferences = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
+  EXPECT_NE(preferences.find("<zps:VM_1886538849>\r\n<rdf:Seq>\r\n<rdf:_1>-1,1</rdf:_1>"), std::string::npos)
+      << preferences;
+  r = Run({"run", "TestAdd", Scratch("in.png"), Scratch("again.png"), "--quiet"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// The terminal prompt talks to the controlling terminal even when standard
+// output and error go to files: the agreement and the question appear on
+// the terminal, the answer is read there.
+TEST_F(PlughostRun, TheAgreementIsAskedOnTheTerminalWhateverTheOutputs) {
+  ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 40, 30, false, 1), Scratch("in.png"));
+  std::string terminal;
+  pt::ProcessResult declined =
+      pt::RunPlughostOnTerminal({"run", "TestAdd", Scratch("in.png"), Scratch("out.png")}, env, "[a/d]", "d", &terminal);
+  EXPECT_EQ(declined.exitCode, 8) << declined.err << "\nterminal: " << terminal;
+  EXPECT_NE(terminal.find("License Agreement"), std::string::npos) << terminal;
+  EXPECT_EQ(declined.err.find("License Agreement"), std::string::npos) << declined.err;
+  EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
+
+  pt::ProcessResult accepted =
+      pt::RunPlughostOnTerminal({"run", "TestAdd", Scratch("in.png"), Scratch("out.png")}, env, "[a/d]", "a", &terminal);
+  ASSERT_EQ(accepted.exitCode, 0) << accepted.err << terminal;
+  EXPECT_NE(terminal.find("Accept or Decline the agreement? [a/d]"), std::string::npos) << terminal;
+  EXPECT_TRUE(core_test::PathExists(Scratch("out.png")));
+  const std::string preferences = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
+  EXPECT_NE(preferences.find("<zps:VM_1886538849>\r\n<rdf:Seq>\r\n<rdf:_1>-1,1</rdf:_1>"), std::string::npos)
+      << preferences;
+}
+
 TEST_F(PlughostRun, AFailingTileEndsTheRunWithAnError) {
   WritePreferences(4);
   auto doc = pt::MakeTestDocument(ph::ColorMode::RGB, 8, 1300, 700, false, 1);
