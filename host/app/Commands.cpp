@@ -2,17 +2,21 @@
 
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ActionFile.h"
+#include "BatchPlan.h"
+#include "CommandLine.h"
+#include "DidYouMean.h"
 #include "FilterRun.h"
 #include "HostFailure.h"
 #include "HostSession.h"
@@ -33,109 +37,15 @@ namespace fs = std::filesystem;
 
 const char* DefaultPluginsFolder() { return PLUGHOST_DEFAULT_PLUGINS_DIR; }
 
+std::string InstalledPluginsFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return "";
+  const fs::path folder = exe.parent_path().parent_path() / "lib" / "tarvello" / "Plug-ins";
+  return fs::is_directory(folder, ec) ? folder.string() : "";
+}
+
 namespace {
-
-const char* kUsage =
-    "usage: plughost [options] COMMAND ...\n"
-    "\n"
-    "commands:\n"
-    "  list                          list the plug-ins found\n"
-    "  presets PLUGIN                list a filter's built-in presets\n"
-    "  run PLUGIN INPUT OUTPUT       run a filter on INPUT and write the result to OUTPUT\n"
-    "  play ACTION INPUT OUTPUT      replay the recorded steps of ACTION on INPUT\n"
-    "  play ACTION --into DIR INPUT...  replay on several images, writing DIR/<file name>\n"
-    "  about PLUGIN                  show a plug-in's About box (needs a display)\n"
-    "  info IMAGE                    describe an image file\n"
-    "  show ACTION                   print the steps of an action file\n"
-    "\n"
-    "options of run and play:\n"
-    "  --dialog            show the filter's dialog (needs a display); without it the\n"
-    "                      filter runs silently with its last-used or recorded settings\n"
-    "  --preset NAME       run with the filter's built-in preset NAME (run only)\n"
-    "  --settings FILE     run with the settings of a preset file (run only)\n"
-    "  --record FILE       save the run as an action step in FILE (run only)\n"
-    "  --append            with --record, add the step to FILE instead of replacing it\n"
-    "  --selection MASK    filter only the selected area: a greyscale image of the same size\n"
-    "  --layer N|NAME      filter this layer (1 = bottom); default: the top layer\n"
-    "  --mode grey|rgb|lab convert the image before filtering\n"
-    "  --depth 8|16        convert the image before filtering\n"
-    "  --quality N         JPEG quality of the output, 1..100 (default 92)\n"
-    "\n"
-    "general options:\n"
-    "  --plugins DIR       also look for plug-ins in DIR (may be repeated)\n"
-    "  --trace             log every call between the plug-ins and the host to stderr\n"
-    "  --quiet             no progress bar and no closing message\n"
-    "  --help, --version\n"
-    "\n"
-    "exit codes: 0 done, 2 bad command line, 3 unreadable input, 4 output not written,\n"
-    "5 plug-in missing or not loadable, 6 image mode refused by the plug-in, 7 plug-in\n"
-    "error, 8 cancelled, 9 plug-in broke the interface's rules, 10 bad action file,\n"
-    "11 no display for an interactive run, 1 internal error.\n";
-
-struct Options {
-  std::vector<std::string> positional;
-  std::vector<std::string> pluginFolders;
-  bool trace = false, quiet = false, dialog = false, append = false;
-  std::string record, selection, into, preset, settings;
-  std::optional<std::string> layer;
-  std::optional<ColorMode> mode;
-  std::optional<int> depth;
-  int quality = 92;
-};
-
-[[noreturn]] void Usage(const std::string& why) {
-  throw HostFailure(kExitUsage, why + " (see plughost --help)");
-}
-
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Usage(a + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (a == "--version") {
-      std::printf("plughost %s\n", PLUGHOST_VERSION);
-      std::exit(0);
-    } else if (a == "--plugins") o.pluginFolders.push_back(value());
-    else if (a == "--trace") o.trace = true;
-    else if (a == "--quiet") o.quiet = true;
-    else if (a == "--dialog") o.dialog = true;
-    else if (a == "--append") o.append = true;
-    else if (a == "--record") o.record = value();
-    else if (a == "--preset") o.preset = value();
-    else if (a == "--settings") o.settings = value();
-    else if (a == "--selection") o.selection = value();
-    else if (a == "--into") o.into = value();
-    else if (a == "--layer") o.layer = value();
-    else if (a == "--mode") {
-      std::string m = value();
-      if (m == "grey" || m == "gray") o.mode = ColorMode::Grey;
-      else if (m == "rgb") o.mode = ColorMode::RGB;
-      else if (m == "lab") o.mode = ColorMode::Lab;
-      else Usage("--mode must be grey, rgb or lab");
-    } else if (a == "--depth") {
-      std::string d = value();
-      if (d != "8" && d != "16") Usage("--depth must be 8 or 16");
-      o.depth = std::stoi(d);
-    } else if (a == "--quality") {
-      std::string q = value();
-      char* end = nullptr;
-      long v = std::strtol(q.c_str(), &end, 10);
-      if (!end || *end || v < 1 || v > 100) Usage("--quality must be 1..100");
-      o.quality = static_cast<int>(v);
-    } else if (a.size() > 1 && a[0] == '-') {
-      Usage("unknown option " + a);
-    } else {
-      o.positional.push_back(a);
-    }
-  }
-  return o;
-}
 
 void EnsureDisplay(const char* why) {
   if (!gtk_init_check(nullptr, nullptr))
@@ -145,14 +55,22 @@ void EnsureDisplay(const char* why) {
 void FindPlugins(HostSession& s, const Options& o) {
   std::vector<std::string> folders = o.pluginFolders;
   const char* env = std::getenv("TARVELLO_PLUGINS_DIR");
-  folders.push_back(env && *env ? env : DefaultPluginsFolder());
+  if (env && *env) {
+    folders.push_back(env);
+  } else {
+    const std::string installed = InstalledPluginsFolder();
+    folders.push_back(installed.empty() ? DefaultPluginsFolder() : installed);
+  }
   s.plugins().scan(folders);
 }
 
 Plugin& NeedPlugin(HostSession& s, const std::string& name) {
   if (Plugin* p = s.plugins().find(name)) return *p;
   if (const BrokenBundle* b = s.plugins().findBroken(name)) throw HostFailure(kExitPluginLoad, b->reason);
-  throw HostFailure(kExitPluginLoad, "no plug-in named '" + name + "' was found (see plughost list)");
+  std::vector<std::string> names;
+  for (const auto& p : s.plugins().plugins()) names.push_back(p->name());
+  throw HostFailure(kExitPluginLoad, "no plug-in named '" + name + "' was found" + DidYouMean(name, names) +
+                                         " (see plughost list)");
 }
 
 // Opens the input as the current document, converted and selected as asked.
@@ -193,11 +111,11 @@ void CheckResult(const Plugin& p, int16_t result) {
   throw HostFailure(kExitPluginError, "the plug-in '" + p.name() + "' reported " + ResultText(result));
 }
 
-// Writes the first document to output and documents the run opened after it
-// beside it (<name>-2.<ext>, ...).
-void WriteOutputs(HostSession& s, const Options& o, const std::string& output) {
-  WriteOptions wo;
-  wo.jpegQuality = o.quality;
+// Writes the first document to output and the documents the run opened
+// after it beside it (<name>-2.<ext>, ...). `closing` ends the message that
+// names each file written.
+void WriteOutputs(HostSession& s, const Options& o, const std::string& output, const OutputGuard& guard,
+                  const std::string& closing) {
   auto& docs = s.documents();
   for (size_t i = 0; i < docs.size(); ++i) {
     std::string path = output;
@@ -205,9 +123,104 @@ void WriteOutputs(HostSession& s, const Options& o, const std::string& output) {
       fs::path p(output);
       path = (p.parent_path() / (p.stem().string() + "-" + std::to_string(i + 1) + p.extension().string())).string();
     }
-    WriteImage(*docs[i], path, wo);
-    if (!o.quiet) Terminal::message("wrote " + path);
+    guard.check(path);
+    WriteImage(*docs[i], path, o.output);
+    if (!o.quiet) Terminal::message("wrote " + path + closing);
   }
+}
+
+// Failures that end a whole batch: the same would happen to every image.
+bool EndsTheBatch(ExitCode code) {
+  return code == kExitCancelled || code == kExitPluginLoad || code == kExitNoDisplay || code == kExitAction ||
+         code == kExitInternal;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return list;
+}
+
+// Runs `filter` on the document of each job and writes its outputs. A
+// single image's failure is thrown; in a batch each failure is reported and
+// the others go on. `with` says which filter and settings ran, for the
+// closing messages. Returns the exit code.
+int RunJobs(HostSession& s, const Options& o, const BatchPlan& plan, const OutputGuard& guard,
+            const std::function<void(size_t)>& filter, const std::string& with) {
+  if (!plan.batch) {
+    const BatchJob& job = plan.jobs.front();
+    OpenInput(s, o, job.input);
+    filter(0);
+    WriteOutputs(s, o, job.output, guard, " " + with);
+    return kExitOk;
+  }
+  for (const std::string& skipped : plan.skipped) Terminal::message("skipping " + skipped);
+  MakeOutputFolder(o.into);
+  const size_t total = plan.jobs.size();
+  std::vector<std::string> failed;
+  size_t written = 0;
+  ExitCode firstFailure = kExitOk;
+  for (size_t i = 0; i < total; ++i) {
+    const BatchJob& job = plan.jobs[i];
+    const std::string label = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " + job.label;
+    Terminal::setJobLabel(label);
+    try {
+      OpenInput(s, o, job.input);
+      filter(i);
+      WriteOutputs(s, o, job.output, guard, "");
+      ++written;
+    } catch (const HostFailure& f) {
+      Terminal::setJobLabel("");
+      if (EndsTheBatch(f.code())) {
+        if (written == 0) throw;
+        throw HostFailure(f.code(), std::string(f.what()) + "; " + std::to_string(written) + " of " +
+                                        std::to_string(total) + " images were written into " + o.into +
+                                        " before the batch stopped");
+      }
+      Terminal::message(label + ": error: " + f.what());
+      failed.push_back(job.label);
+      if (firstFailure == kExitOk) firstFailure = f.code();
+    }
+  }
+  Terminal::setJobLabel("");
+  std::string summary = std::to_string(written) + " written into " + o.into;
+  if (written > 0) summary += " " + with;
+  if (!failed.empty()) summary += "; " + std::to_string(failed.size()) + " failed: " + NameList(failed);
+  if (!plan.skipped.empty()) summary += "; " + std::to_string(plan.skipped.size()) + " skipped";
+  if (!o.quiet || !failed.empty()) Terminal::message(summary);
+  if (failed.empty()) return kExitOk;
+  return written == 0 ? firstFailure : kExitBatchPartly;
+}
+
+// "the filter's last-used settings (from <folder>)", or its defaults when
+// it has kept none there yet.
+std::string LastUsedSettings(Plugin& p) {
+  const std::string folder = FilterSettingsFolder(p);
+  if (folder.empty()) return "the filter's last-used settings";
+  std::error_code ec;
+  if (!fs::exists(fs::path(folder) / "LastUsed.xml", ec))
+    return "the filter's default settings (no last-used settings in " + folder + " yet)";
+  return "the filter's last-used settings (from " + folder + ")";
+}
+
+// The inputs and outputs of a run or play command, checked before any work.
+BatchPlan PlanJobs(const Options& o, size_t firstInput, OutputGuard& guard) {
+  const std::vector<std::string>& a = o.arguments;
+  const std::string& command = o.command;
+  if (o.into.empty()) {
+    if (a.size() != firstInput + 2)
+      UsageError(command + " needs " + (command == "run" ? "PLUGIN" : "ACTION") +
+                     " INPUT OUTPUT, or --into DIR and one or more INPUTs",
+                 command);
+    return PlanBatch({a[firstInput]}, a[firstInput + 1], "", guard);
+  }
+  if (a.size() < firstInput + 1) UsageError(command + " --into DIR needs at least one INPUT", command);
+  BatchPlan plan = PlanBatch(std::vector<std::string>(a.begin() + static_cast<std::ptrdiff_t>(firstInput), a.end()), "",
+                             o.into, guard);
+  if (plan.jobs.empty())
+    throw HostFailure(kExitInput, "no images to filter" +
+                                      (plan.skipped.empty() ? std::string() : ": " + NameList(plan.skipped)));
+  return plan;
 }
 
 int CmdList(HostSession& s) {
@@ -223,8 +236,8 @@ int CmdList(HostSession& s) {
 }
 
 int CmdPresets(HostSession& s, const Options& o) {
-  if (o.positional.size() != 2) Usage("presets needs PLUGIN");
-  Plugin& p = NeedPlugin(s, o.positional[1]);
+  if (o.arguments.size() != 1) UsageError("presets needs PLUGIN", "presets");
+  Plugin& p = NeedPlugin(s, o.arguments[0]);
   std::vector<SettingsDocument> presets = BuiltInPresets(p);
   if (presets.empty()) std::printf("%s has no built-in presets\n", p.name().c_str());
   size_t width = 0;
@@ -241,46 +254,104 @@ int CmdPresets(HostSession& s, const Options& o) {
 }
 
 int CmdRun(HostSession& s, const Options& o) {
-  if (o.positional.size() != 4) Usage("run needs PLUGIN INPUT OUTPUT");
-  if (!o.preset.empty() && !o.settings.empty()) Usage("--preset and --settings cannot be used together");
-  const std::string &name = o.positional[1], &input = o.positional[2], &output = o.positional[3];
-  CheckWritable(output);
+  if (o.arguments.empty()) UsageError("run needs PLUGIN INPUT OUTPUT", "run");
+  if (!o.preset.empty() && !o.settings.empty()) UsageError("--preset and --settings cannot be used together", "run");
+  if (!o.record.empty() && !o.dialog && o.preset.empty() && o.settings.empty())
+    UsageError("--record needs settings to record: add --dialog to record the settings you confirm in the "
+               "filter's dialog, or --preset NAME or --settings FILE to record those; a silent run with the "
+               "last-used settings records nothing",
+               "run");
+  Plugin& p = NeedPlugin(s, o.arguments[0]);
+  OutputGuard guard(o.overwrite);
+  guard.addInput(o.selection);
+  guard.addInput(o.settings);
+  // The settings the filter starts from: a built-in preset or a preset file.
+  std::optional<Descriptor> settings;
+  std::string settingsText;
+  if (!o.preset.empty()) {
+    SettingsDocument preset = FindBuiltInPreset(p, o.preset);
+    settings = SettingsDescriptor(preset);
+    settingsText = "the built-in preset \"" + preset.name + "\"";
+  }
+  if (!o.settings.empty()) {
+    settings = SettingsDescriptor(ReadSettingsDocument(o.settings));
+    settingsText = "the settings file '" + o.settings + "'";
+  }
+  BatchPlan plan = PlanJobs(o, 1, guard);
   if (!o.record.empty()) {
     fs::path r(o.record);
     fs::path dir = r.has_parent_path() ? r.parent_path() : fs::path(".");
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
       throw HostFailure(kExitOutput, "cannot write the action '" + o.record + "': the folder does not exist");
+    if (const std::string* input = guard.inputAt(o.record))
+      throw HostFailure(kExitUsage, "the action file '" + o.record + "' is the input '" + *input +
+                                        "': plughost never replaces an input");
   }
-  Plugin& p = NeedPlugin(s, name);
-  // The settings the filter starts from: a built-in preset or a preset file.
-  std::optional<Descriptor> settings;
-  if (!o.preset.empty()) settings = SettingsDescriptor(FindBuiltInPreset(p, o.preset));
-  if (!o.settings.empty()) settings = SettingsDescriptor(ReadSettingsDocument(o.settings));
   if (o.dialog) EnsureDisplay("--dialog");
-  OpenInput(s, o, input);
-  FilterRunResult r = s.actions().runFilterEvent(p, settings ? &*settings : nullptr,
-                                                 o.dialog ? kHostPlayShowDialog : kHostPlaySilent, false);
-  CheckResult(p, r.result);
-  WriteOutputs(s, o, output);
-  if (!o.record.empty()) {
-    ActionFile a;
-    std::error_code ec;
-    if (o.append && fs::exists(o.record, ec)) a = ReadActionFile(o.record);
+  p.load();
+  if (o.dialog)
+    settingsText = "the settings confirmed in its dialog" +
+                   (settingsText.empty() ? std::string() : " (which opened with " + settingsText + ")");
+  else if (settingsText.empty())
+    settingsText = LastUsedSettings(p);
+  if (o.dialog && plan.batch) settingsText += " for the first image";
+
+  std::optional<ActionStep> recorded;
+  auto filter = [&](size_t index) {
+    // In a batch the dialog opens once; the other images get what it confirmed.
+    const bool dialog = o.dialog && !recorded;
+    FilterRunResult r = s.actions().runFilterEvent(p, settings ? &*settings : nullptr,
+                                                   dialog ? kHostPlayShowDialog : kHostPlaySilent, false);
+    CheckResult(p, r.result);
+    (void)index;
+    if (recorded) return;
     ActionStep step;
     step.event = p.manifest().eventID;
     step.plugin = p.name();
     step.dialog = r.recordInfo == kHostRecordDialogRequired;
     // A silent run records nothing itself; it replays with what it was given.
     step.settings = r.recorded ? r.recorded : settings;
-    if (!step.settings)
-      Terminal::warning("the plug-in recorded no settings (filters record them after a run with --dialog); "
-                        "the step replays with its last-used settings");
-    a.steps.push_back(std::move(step));
+    if (o.dialog && r.recorded) settings = r.recorded;
+    recorded = std::move(step);
+  };
+  int code = RunJobs(s, o, plan, guard, filter, "with " + p.name() + " and " + settingsText);
+  if (!o.record.empty() && recorded) {
+    ActionFile a;
+    std::error_code ec;
+    if (o.append && fs::exists(o.record, ec)) a = ReadActionFile(o.record);
+    if (!recorded->settings)
+      Terminal::warning("the plug-in recorded no settings from its dialog; the step replays with its last-used "
+                        "settings");
+    a.steps.push_back(std::move(*recorded));
     WriteActionFile(o.record, a);
     if (!o.quiet) Terminal::message("recorded the step in " + o.record);
   }
-  return kExitOk;
+  return code;
+}
+
+// What the closing message says about the steps of an action file.
+std::string DescribeSteps(HostSession& s, const std::string& path, const ActionFile& a) {
+  std::string text = "with '" + path + "': ";
+  for (size_t i = 0; i < a.steps.size(); ++i) {
+    const ActionStep& step = a.steps[i];
+    Plugin* p = s.plugins().findByEvent(step.event);
+    if (!p && !step.plugin.empty()) p = s.plugins().find(step.plugin);
+    if (i > 0) text += ", then ";
+    text += p ? p->name() : step.plugin;
+    if (step.settings) {
+      text += " (its recorded settings)";
+    } else if (p) {
+      try {
+        p->load();
+        text += " (" + LastUsedSettings(*p) + ")";
+      } catch (const HostFailure&) {
+        // Reported when the step runs.
+      }
+    }
+  }
+  if (a.steps.empty()) text += "no steps";
+  return text;
 }
 
 // Replays every step of the action on the current document.
@@ -300,60 +371,58 @@ void PlaySteps(HostSession& s, const Options& o, const ActionFile& a) {
 }
 
 int CmdPlay(HostSession& s, const Options& o) {
-  if (!o.preset.empty() || !o.settings.empty()) Usage("--preset and --settings are options of run");
-  std::vector<std::pair<std::string, std::string>> jobs;
-  if (!o.into.empty()) {
-    if (o.positional.size() < 3) Usage("play --into DIR needs ACTION and at least one INPUT");
-    std::error_code ec;
-    if (!fs::is_directory(o.into, ec)) throw HostFailure(kExitOutput, "the folder '" + o.into + "' does not exist");
-    for (size_t i = 2; i < o.positional.size(); ++i)
-      jobs.emplace_back(o.positional[i], (fs::path(o.into) / fs::path(o.positional[i]).filename()).string());
-  } else {
-    if (o.positional.size() != 4) Usage("play needs ACTION INPUT OUTPUT (or --into DIR INPUT...)");
-    jobs.emplace_back(o.positional[2], o.positional[3]);
-  }
-  ActionFile a = ReadActionFile(o.positional[1]);
-  for (const auto& job : jobs) CheckWritable(job.second);
-  int exitCode = kExitOk;
-  for (const auto& [input, output] : jobs) {
-    try {
-      OpenInput(s, o, input);
-      PlaySteps(s, o, a);
-      WriteOutputs(s, o, output);
-    } catch (const HostFailure& f) {
-      if (jobs.size() == 1 || f.code() == kExitCancelled || f.code() == kExitPluginLoad) throw;
-      // In a batch, one bad image does not stop the others.
-      Terminal::message("error: " + input + ": " + f.what());
-      exitCode = f.code();
-    }
-  }
-  return exitCode;
+  if (o.arguments.empty()) UsageError("play needs ACTION INPUT OUTPUT", "play");
+  const std::string& actionPath = o.arguments[0];
+  OutputGuard guard(o.overwrite);
+  guard.addInput(actionPath);
+  guard.addInput(o.selection);
+  BatchPlan plan = PlanJobs(o, 1, guard);
+  ActionFile a = ReadActionFile(actionPath);
+  const std::string with = DescribeSteps(s, actionPath, a);
+  return RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with);
 }
 
 int CmdAbout(HostSession& s, const Options& o) {
-  if (o.positional.size() != 2) Usage("about needs PLUGIN");
-  Plugin& p = NeedPlugin(s, o.positional[1]);
+  if (o.arguments.size() != 1) UsageError("about needs PLUGIN", "about");
+  Plugin& p = NeedPlugin(s, o.arguments[0]);
   EnsureDisplay("the About box");
   RunAbout(s, p);
   return kExitOk;
 }
 
-int CmdInfo(const Options& o) {
-  if (o.positional.size() != 2) Usage("info needs IMAGE");
-  std::unique_ptr<Document> d = ReadImage(o.positional[1]);
-  std::printf("%s: %d x %d, %s, %d bits, %zu layer(s)\n", o.positional[1].c_str(), d->width(), d->height(),
+void DescribeImage(const std::string& path) {
+  std::unique_ptr<Document> d = ReadImage(path);
+  std::printf("%s: %d x %d, %s, %d bits, %zu layer(s)\n", path.c_str(), d->width(), d->height(),
               ColorModeName(d->mode()), d->depth(), d->layerCount());
   for (size_t i = 0; i < d->layerCount(); ++i) {
     const Layer& l = d->layer(i);
     std::printf("  %zu: \"%s\", opacity %d%%%s\n", i + 1, l.name().c_str(), l.opacity(),
                 l.hasTransparency() ? ", transparency" : "");
   }
-  return kExitOk;
+}
+
+int CmdInfo(const Options& o) {
+  if (o.arguments.empty()) UsageError("info needs IMAGE", "info");
+  if (o.arguments.size() == 1) {
+    DescribeImage(o.arguments[0]);
+    return kExitOk;
+  }
+  int code = kExitOk;
+  for (const std::string& path : o.arguments) {
+    try {
+      DescribeImage(path);
+    } catch (const HostFailure& f) {
+      std::fflush(stdout);
+      Terminal::message(std::string("error: ") + f.what());
+      if (code == kExitOk) code = f.code();
+    }
+  }
+  return code;
 }
 
 int CmdShow(const Options& o) {
-  if (o.positional.size() != 2) Usage("show needs ACTION");
-  ActionFile a = ReadActionFile(o.positional[1]);
+  if (o.arguments.size() != 1) UsageError("show needs ACTION", "show");
+  ActionFile a = ReadActionFile(o.arguments[0]);
   for (size_t i = 0; i < a.steps.size(); ++i) {
     const ActionStep& s = a.steps[i];
     std::printf("step %zu: %s (event %s)%s\n", i + 1, s.plugin.c_str(), s.event.empty() ? "-" : s.event.c_str(),
@@ -374,11 +443,19 @@ void OnInterrupt(int) {
 
 int RunPlughost(int argc, char** argv) {
   try {
-    Options o = Parse(argc, argv);
+    Options o = ParseCommandLine(argc, argv);
+    if (o.help) {
+      std::fputs(HelpText(o.command).c_str(), stdout);
+      return kExitOk;
+    }
+    if (o.version) {
+      std::printf("plughost %s\n", PLUGHOST_VERSION);
+      return kExitOk;
+    }
     Terminal::setTrace(o.trace);
     Terminal::setProgressEnabled(!o.quiet);
-    if (o.positional.empty()) Usage("no command given");
-    const std::string& cmd = o.positional[0];
+    if (o.command.empty()) UsageError("no command given");
+    const std::string& cmd = o.command;
     if (cmd == "info") return CmdInfo(o);
     if (cmd == "show") return CmdShow(o);
     HostSession session;
@@ -390,23 +467,27 @@ int RunPlughost(int argc, char** argv) {
     sa.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &sa, nullptr);
     FindPlugins(session, o);
-    int code;
+    int code = kExitOk;
     if (cmd == "list") code = CmdList(session);
     else if (cmd == "presets") code = CmdPresets(session, o);
     else if (cmd == "run") code = CmdRun(session, o);
     else if (cmd == "play") code = CmdPlay(session, o);
     else if (cmd == "about") code = CmdAbout(session, o);
-    else Usage("unknown command '" + cmd + "'");
     signal(SIGINT, SIG_DFL);
     gCancelFlag = nullptr;
     return code;
   } catch (const HostFailure& f) {
     gCancelFlag = nullptr;
+    Terminal::setJobLabel("");
     Terminal::progressEnd();
-    Terminal::message(f.code() == kExitCancelled ? std::string("cancelled; nothing was written") : std::string("error: ") + f.what());
+    const std::string what = f.what();
+    Terminal::message(f.code() != kExitCancelled ? "error: " + what
+                      : what == "cancelled"      ? std::string("cancelled; nothing was written")
+                                                 : what);
     return f.code();
   } catch (const std::exception& e) {
     gCancelFlag = nullptr;
+    Terminal::progressEnd();
     Terminal::message(std::string("internal error: ") + e.what());
     return kExitInternal;
   }

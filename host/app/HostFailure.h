@@ -20,6 +20,7 @@ enum ExitCode : int {
   kExitPluginContract = 9,   // the plug-in broke the interface's rules
   kExitAction = 10,          // action file unreadable or invalid
   kExitNoDisplay = 11,       // an interactive run without a display
+  kExitBatchPartly = 12,     // a batch wrote some images, others failed
 };
 
 class HostFailure : public std::runtime_error {

@@ -47,26 +47,15 @@ namespace {
 
 std::string Describe(int err) { return std::strerror(err); }
 
-enum class Magic { Unknown, PNG, TIFF, JPEG };
-
-Magic Sniff(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    int err = errno;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw HostFailure(kExitInput, "'" + path + "' is a folder, not an image");
-    throw HostFailure(kExitInput, "cannot open '" + path + "': " + Describe(err));
-  }
-  unsigned char b[8] = {0};
-  in.read(reinterpret_cast<char*>(b), sizeof b);
-  std::streamsize n = in.gcount();
+// The format the file's first bytes announce.
+std::optional<FileFormat> SniffBytes(const unsigned char* b, std::streamsize n) {
   static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (n >= 8 && std::memcmp(b, png, 8) == 0) return Magic::PNG;
+  if (n >= 8 && std::memcmp(b, png, 8) == 0) return FileFormat::PNG;
   if (n >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
                  (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
-    return Magic::TIFF;
-  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Magic::JPEG;
-  return Magic::Unknown;
+    return FileFormat::TIFF;
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return FileFormat::JPEG;
+  return std::nullopt;
 }
 
 mode_t FileCreationMode() {
@@ -139,15 +128,28 @@ void Fail(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+std::optional<FileFormat> ImageFormatOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    int err = errno;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw HostFailure(kExitInput, "'" + path + "' is a folder, not an image");
+    throw HostFailure(kExitInput, "cannot open '" + path + "': " + Describe(err));
+  }
+  unsigned char b[8] = {0};
+  in.read(reinterpret_cast<char*>(b), sizeof b);
+  return SniffBytes(b, in.gcount());
+}
+
 std::unique_ptr<Document> ReadImage(const std::string& path) {
   std::unique_ptr<Document> doc;
+  const std::optional<FileFormat> format = ImageFormatOf(path);
+  if (!format) throw HostFailure(kExitInput, "'" + path + "' is not a PNG, TIFF or JPEG image");
   try {
-    switch (Sniff(path)) {
-      case Magic::PNG: doc = ReadPng(path); break;
-      case Magic::TIFF: doc = ReadTiff(path); break;
-      case Magic::JPEG: doc = ReadJpeg(path); break;
-      case Magic::Unknown:
-        throw HostFailure(kExitInput, "'" + path + "' is not a PNG, TIFF or JPEG image");
+    switch (*format) {
+      case FileFormat::PNG: doc = ReadPng(path); break;
+      case FileFormat::TIFF: doc = ReadTiff(path); break;
+      case FileFormat::JPEG: doc = ReadJpeg(path); break;
     }
   } catch (const std::bad_alloc&) {
     throw HostFailure(kExitInput, "not enough memory to open '" + path + "'");

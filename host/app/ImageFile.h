@@ -28,6 +28,11 @@ struct WriteOptions {
   int jpegQuality = 92;  // 1..100
 };
 
+// The format of an image file, by its content; nothing when the file is no
+// PNG, TIFF or JPEG image. Throws HostFailure(kExitInput) when it cannot be
+// opened.
+std::optional<FileFormat> ImageFormatOf(const std::string& path);
+
 // Reads an image into a new document. PNG: greyscale, RGB, palette, with or
 // without alpha, 1 to 16 bits. TIFF: greyscale, RGB, palette, CIE Lab, 8 or
 // 16 bits, with alpha, each page a layer (bottom first). JPEG: greyscale and

@@ -162,6 +162,29 @@ void Plugin::load() {
   Terminal::trace("loaded " + lib);
 }
 
+namespace {
+
+// An exported `const wchar_t*` global of the library, as UTF-8.
+std::string ExportedText(void* handle, const char* symbol) {
+  if (!handle) return "";
+  auto* slot = static_cast<const wchar_t* const*>(dlsym(handle, symbol));
+  if (!slot || !*slot) return "";
+  std::string text;
+  for (const wchar_t* c = *slot; *c && text.size() < 256; ++c) {
+    char buf[6];
+    const gint n = g_unichar_to_utf8(static_cast<gunichar>(*c), buf);
+    text.append(buf, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+}  // namespace
+
+Plugin::ProductNames Plugin::productNames() const {
+  return {ExportedText(handle_, "ZephyraName"), ExportedText(handle_, "ZephyraPrefName"),
+          ExportedText(handle_, "VersionName")};
+}
+
 // -------------------------------------------------------- PluginRegistry
 
 void PluginRegistry::scan(const std::vector<std::string>& folders) {

@@ -55,6 +55,14 @@ class Plugin {
   bool loaded() const { return handle_ != nullptr || filterEntry_ != nullptr || automationEntry_ != nullptr; }
   HostFilterEntryProc filterEntry() const { return filterEntry_; }
   HostAutomationEntryProc automationEntry() const { return automationEntry_; }
+  // The product identity a loaded filter exports beside its entry point
+  // (ZephyraName, ZephyraPrefName, VersionName): its name, the short name
+  // of its settings folder and its version; "" for what it does not export.
+  struct ProductNames {
+    std::string name, settingsName, version;
+  };
+  ProductNames productNames() const;
+
   // The per-plug-in slot passed as PluginMain's data argument.
   intptr_t* dataSlot() { return &data_; }
 

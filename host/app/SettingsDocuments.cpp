@@ -1,10 +1,13 @@
 #include "SettingsDocuments.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "DidYouMean.h"
 #include "HostFailure.h"
 #include "LetterCase.h"
 #include "PluginRegistry.h"
@@ -87,8 +90,19 @@ SettingsDocument FindBuiltInPreset(const Plugin& plugin, const std::string& name
     if (Lower(preset.name) == Lower(name)) return preset;
   if (presets.empty())
     throw HostFailure(kExitUsage, "the plug-in '" + plugin.name() + "' has no built-in presets");
-  throw HostFailure(kExitUsage, "the plug-in '" + plugin.name() + "' has no built-in preset '" + name +
-                                    "' (see plughost presets " + plugin.name() + ")");
+  std::vector<std::string> names;
+  for (const SettingsDocument& preset : presets) names.push_back(preset.name);
+  throw HostFailure(kExitUsage, "the plug-in '" + plugin.name() + "' has no built-in preset '" + name + "'" +
+                                    DidYouMean(name, names) + " (see plughost presets " + plugin.name() + ")");
+}
+
+std::string FilterSettingsFolder(const Plugin& plugin) {
+  const Plugin::ProductNames names = plugin.productNames();
+  auto plain = [](const std::string& n) { return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos; };
+  if (!plain(names.settingsName) || !plain(names.version)) return "";
+  const char* data = g_get_user_data_dir();
+  if (!data || data[0] != '/') return "";
+  return (fs::path(data) / "Tarvello" / names.settingsName / names.version / "Settings").string();
 }
 
 Descriptor SettingsDescriptor(const SettingsDocument& document) {

@@ -42,6 +42,11 @@ SettingsDocument FindBuiltInPreset(const Plugin& plugin, const std::string& name
 // The descriptor that runs a filter with the document.
 Descriptor SettingsDescriptor(const SettingsDocument& document);
 
+// The folder where the filter keeps its preferences and last-used settings
+// (<XDG data folder>/Tarvello/<short name>/<version>/Settings), from the
+// names the loaded plug-in exports; "" when it exports none.
+std::string FilterSettingsFolder(const Plugin& plugin);
+
 // The text of the first element <zps:tag>, without a CDATA wrapper; "" when
 // there is none.
 std::string SettingsDocumentField(const std::string& text, const std::string& tag);

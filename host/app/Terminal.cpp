@@ -1,9 +1,11 @@
 #include "Terminal.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace plughost {
 
@@ -13,29 +15,62 @@ bool gTrace = false;
 bool gProgressEnabled = true;
 bool gBarShown = false;
 std::string gLabel;
+std::string gJobLabel;
 int gLastPermille = -1;
 std::chrono::steady_clock::time_point gLastDraw;
 
 bool BarPossible() { return gProgressEnabled && isatty(STDERR_FILENO); }
 
+// The terminal's width: the window size, else $COLUMNS, else 80.
+int TerminalColumns() {
+  struct winsize ws {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  if (const char* c = std::getenv("COLUMNS")) {
+    int n = std::atoi(c);
+    if (n > 0) return n;
+  }
+  return 80;
+}
+
 void ClearBar() {
   if (gBarShown) {
     std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
     gBarShown = false;
   }
 }
 
 void DrawBar(int permille) {
-  const int width = 30;
-  int filled = permille * width / 1000;
-  std::string bar(static_cast<size_t>(filled), '#');
-  bar.append(static_cast<size_t>(width - filled), '.');
-  std::fprintf(stderr, "\r%s [%s] %3d%%", gLabel.c_str(), bar.c_str(), permille / 10);
+  const std::string line = Terminal::barLine(gJobLabel.empty() ? gLabel : gJobLabel, permille, TerminalColumns());
+  std::fprintf(stderr, "\r%s\033[K", line.c_str());
   std::fflush(stderr);
   gBarShown = true;
 }
 
 }  // namespace
+
+std::string Terminal::barLine(const std::string& label, int permille, int columns) {
+  if (permille < 0) permille = 0;
+  if (permille > 1000) permille = 1000;
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d%%", permille / 10);
+  // One column stays free: writing the last one makes some terminals wrap.
+  const int room = columns - 1;
+  const int fixed = 2 + 2 + 4;  // " [" "] " "100%"
+  std::string shown = label;
+  int barWidth = room - fixed - static_cast<int>(shown.size());
+  if (barWidth > 30) barWidth = 30;
+  if (barWidth < 10) {
+    // A narrow terminal: the label gives way to the bar, from its start.
+    barWidth = 10;
+    int labelRoom = room - fixed - barWidth;
+    if (labelRoom < 4) return shown.substr(0, static_cast<size_t>(room > 5 ? room - 5 : 0)) + " " + percent;
+    if (static_cast<int>(shown.size()) > labelRoom) shown = "..." + shown.substr(shown.size() - static_cast<size_t>(labelRoom - 3));
+  }
+  const int filled = permille * barWidth / 1000;
+  return shown + " [" + std::string(static_cast<size_t>(filled), '#') +
+         std::string(static_cast<size_t>(barWidth - filled), '.') + "] " + percent;
+}
 
 void Terminal::setTrace(bool on) { gTrace = on; }
 bool Terminal::tracing() { return gTrace; }
@@ -48,6 +83,9 @@ void Terminal::trace(const std::string& line) {
 }
 
 void Terminal::setProgressEnabled(bool on) { gProgressEnabled = on; }
+bool Terminal::progressEnabled() { return gProgressEnabled; }
+
+void Terminal::setJobLabel(const std::string& label) { gJobLabel = label; }
 
 void Terminal::progressBegin(const std::string& label) {
   gLabel = label;
@@ -73,9 +111,7 @@ void Terminal::progress(int64_t done, int64_t total) {
 }
 
 void Terminal::progressEnd() {
-  if (gBarShown) {
-    ClearBar();
-  }
+  ClearBar();
   gLastPermille = -1;
 }
 

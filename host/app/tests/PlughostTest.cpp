@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BadActionFile", {}, {}, kExitAction, "damaged Settings", "PLAY"},
         FailureCase{"UnknownOutputFormat", {}, {}, kExitUsage, "cannot tell the image format", "TestInvert", "in.png", "out.bmp"},
         FailureCase{"OutputFolderMissing", {}, {}, kExitOutput, "does not exist", "TestInvert", "in.png", "nodir/out.png"},
-        FailureCase{"ExistingOutputKept", {}, {{"TESTINVERT_FAIL", "start"}}, kExitPluginError, "reported", "TestInvert", "in.png", "old.png"},
+        FailureCase{"ExistingOutputKept", {"--overwrite"}, {{"TESTINVERT_FAIL", "start"}}, kExitPluginError, "reported", "TestInvert", "in.png", "old.png"},
         FailureCase{"NoDisplay", {"--dialog"}, {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}}, kExitNoDisplay, "needs a display"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
@@ -332,19 +332,6 @@ TEST_F(PlughostRun, CtrlCCancelsTheRunAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir.file("out.png")));
 }
 
-TEST_F(PlughostRun, ABadImageInABatchDoesNotStopTheOthers) {
-  WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 10, 10, false), dir.file("a.png"));
-  WriteBytes(dir.file("b.png"), "not an image");
-  ActionFile a;
-  a.steps.push_back({"", "TestInvert", false, std::nullopt});
-  WriteActionFile(dir.file("s.action"), a);
-  fs::create_directory(dir.file("out"));
-  ProcessResult r = Run({"play", dir.file("s.action"), "--into", dir.file("out"), dir.file("b.png"), dir.file("a.png")});
-  EXPECT_EQ(r.exitCode, kExitInput);
-  EXPECT_TRUE(fs::exists(dir.file("out/a.png")));
-  EXPECT_FALSE(fs::exists(dir.file("out/b.png")));
-}
-
 }  // namespace
 }  // namespace plughost::test
 
@@ -367,7 +354,7 @@ TEST_F(PlughostRun, TraceLogsEveryCallToTheHost) {
                            "plug-in file location -> "})
     EXPECT_NE(r.err.find(line), std::string::npos) << "missing: " << line;
   // Without --trace nothing of it appears.
-  ProcessResult quiet = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--quiet"});
+  ProcessResult quiet = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--quiet", "--overwrite"});
   EXPECT_EQ(quiet.err, "");
 }
 

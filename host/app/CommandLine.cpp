@@ -1,0 +1,340 @@
+#include "CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "DidYouMean.h"
+#include "HostFailure.h"
+
+namespace plughost {
+
+namespace {
+
+// The commands an option belongs to.
+enum : unsigned {
+  kRun = 1u << 0,
+  kPlay = 1u << 1,
+  kEvery = ~0u,  // general options
+};
+
+struct OptionSpec {
+  const char* name;   // without the leading dashes
+  const char* value;  // the value's name in the help, or nullptr for a switch
+  unsigned commands;
+  const char* help;   // wrapped to the terminal's width by the help
+};
+
+const OptionSpec kOptions[] = {
+    {"into", "DIR", kRun | kPlay,
+     "write DIR/<file name> for every INPUT; DIR is made when it is missing"},
+    {"overwrite", nullptr, kRun | kPlay,
+     "replace output files that exist already (an input is never replaced)"},
+    {"dialog", nullptr, kRun | kPlay,
+     "show the filter's dialog first (needs a display); in a batch it opens for the first image, and the others "
+     "get the settings confirmed there"},
+    {"preset", "NAME", kRun, "run with the filter's built-in preset NAME (see plughost presets)"},
+    {"settings", "FILE", kRun, "run with the settings of a preset file saved from a filter's dialog"},
+    {"record", "FILE", kRun,
+     "save the settings that ran as an action step in FILE, for play; needs --dialog, --preset or --settings"},
+    {"append", nullptr, kRun, "with --record, add the step to FILE instead of replacing it"},
+    {"selection", "MASK", kRun | kPlay,
+     "filter only the selected area: a greyscale image of the same size, white selected"},
+    {"layer", "N|NAME", kRun | kPlay, "filter this layer of a layered TIFF (1 = bottom); default: the top layer"},
+    {"mode", "grey|rgb|lab", kRun | kPlay, "convert the image to this mode before filtering"},
+    {"depth", "8|16", kRun | kPlay, "convert the image to this depth before filtering"},
+    {"quality", "N", kRun | kPlay, "JPEG quality of the output, 1..100 (default 92)"},
+    {"plugins", "DIR", kEvery, "also look for plug-ins in DIR (may be repeated)"},
+    {"trace", nullptr, kEvery, "log every call between the plug-ins and the host"},
+    {"quiet", nullptr, kEvery, "no progress and no closing messages, only warnings and errors"},
+    {"help", nullptr, kEvery, "show the help; after a command, that command's"},
+    {"version", nullptr, kEvery, "show plughost's version"},
+};
+
+struct CommandSpec {
+  const char* name;
+  unsigned bit;        // its bit among the option masks, 0 when it takes only general options
+  const char* usage;   // one synopsis per line
+  const char* summary;
+  const char* about;   // the command's own help, before its options
+};
+
+const CommandSpec kCommands[] = {
+    {"list", 0, "list", "list the plug-ins found",
+     "Lists the plug-ins found, with their kind, the image modes a filter accepts\n"
+     "and the bundle's folder.\n"},
+    {"presets", 0, "presets PLUGIN", "list a filter's built-in presets",
+     "Lists the built-in presets of the filter PLUGIN, by group, with their\n"
+     "descriptions; run --preset NAME runs one of them.\n"},
+    {"run", kRun, "run PLUGIN INPUT OUTPUT\nrun PLUGIN --into DIR INPUT...", "run a filter on images",
+     "Runs the filter PLUGIN on INPUT and writes the result to OUTPUT, whose\n"
+     "format follows its name (.png, .tif, .tiff, .jpg, .jpeg). With --into it\n"
+     "runs on every INPUT and writes DIR/<file name> for each; a folder given as\n"
+     "INPUT stands for the images in it, in name order. Files that are not images\n"
+     "are reported and skipped, and one image that fails does not stop the others.\n"
+     "\n"
+     "The filter runs silently with its last-used settings, unless --preset,\n"
+     "--settings or --dialog says otherwise; the closing message names the\n"
+     "settings that ran. Inputs are never changed: an output that is an input is\n"
+     "refused, and an output that exists already is replaced only with\n"
+     "--overwrite.\n"
+     "\n"
+     "examples:\n"
+     "  plughost run Zephyra photo.jpg photo-clean.jpg --preset \"Night Scene\"\n"
+     "  plughost run Zephyra --into cleaned/ shoot/ --settings my-look.xml\n"},
+    {"play", kPlay, "play ACTION INPUT OUTPUT\nplay ACTION --into DIR INPUT...", "replay the recorded steps of ACTION",
+     "Replays the steps recorded in the action file ACTION (run --record) on\n"
+     "INPUT and writes OUTPUT, or, with --into, on every INPUT, writing\n"
+     "DIR/<file name> for each, as run does.\n"},
+    {"about", 0, "about PLUGIN", "show a plug-in's About box (needs a display)",
+     "Shows the About box of PLUGIN (needs a display).\n"},
+    {"info", 0, "info IMAGE...", "describe image files",
+     "Describes each IMAGE: size, mode, depth and layers.\n"},
+    {"show", 0, "show ACTION", "print the steps of an action file",
+     "Prints the steps of the action file ACTION and the settings each holds.\n"},
+    {"help", 0, "help [COMMAND]", "show the help of plughost or of a command",
+     "Shows the help of plughost, or of COMMAND.\n"},
+};
+
+const char* kExitCodes =
+    "exit codes:\n"
+    "  0  done: every image was written\n"
+    "  1  internal error\n"
+    "  2  bad command line, or an output that would replace an input or an\n"
+    "     existing file (without --overwrite); nothing was done\n"
+    "  3  an input image is unreadable, damaged or of an unsupported kind\n"
+    "  4  the output could not be written\n"
+    "  5  plug-in missing or not loadable\n"
+    "  6  image mode refused by the plug-in\n"
+    "  7  the plug-in reported an error\n"
+    "  8  cancelled (Ctrl-C, the dialog's Cancel, or a licence agreement not\n"
+    "     accepted)\n"
+    "  9  the plug-in broke the interface's rules\n"
+    "  10 bad action file\n"
+    "  11 no display for an interactive run\n"
+    "  12 a batch in which some images were written and others failed (a batch\n"
+    "     in which none was written ends with the first failure's code)\n";
+
+const char* kEnvironment =
+    "environment:\n"
+    "  TARVELLO_PLUGINS_DIR     the plug-ins folder, instead of the one plughost\n"
+    "                           was installed or built with\n"
+    "  TARVELLO_ACCEPT_LICENSE  yes: accept a filter's licence agreement without\n"
+    "                           asking (for containers and scheduled jobs), once\n"
+    "                           you have read it; it is stored as the dialog's\n"
+    "                           Accept stores it\n"
+    "  XDG_DATA_HOME            where the filters keep their settings\n"
+    "                           (default ~/.local/share)\n";
+
+const OptionSpec* FindOption(const std::string& name) {
+  for (const OptionSpec& o : kOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+const CommandSpec* FindCommand(const std::string& name) {
+  for (const CommandSpec& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const OptionSpec& o : kOptions) names.push_back(std::string("--") + o.name);
+  return names;
+}
+
+// The words of text in lines of at most `width` columns, each line after
+// the first indented by `indent` columns.
+std::string Wrap(const std::string& text, size_t indent, size_t width) {
+  std::string out, line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
+constexpr size_t kHelpWidth = 79;
+
+// "  --name VALUE        help", the help wrapped beside the names.
+std::string OptionLines(unsigned mask, bool general) {
+  std::string text;
+  for (const OptionSpec& o : kOptions) {
+    if (general ? o.commands != kEvery : (o.commands == kEvery || !(o.commands & mask))) continue;
+    std::string head = std::string("  --") + o.name + (o.value ? std::string(" ") + o.value : "");
+    const size_t column = 26;
+    head += head.size() + 1 < column ? std::string(column - head.size(), ' ') : std::string("\n") + std::string(column, ' ');
+    text += head + Wrap(o.help, column, kHelpWidth) + "\n";
+  }
+  return text;
+}
+
+std::string UsageLines(const CommandSpec& c, const char* first, const char* next) {
+  std::string text;
+  std::string usage = c.usage;
+  size_t start = 0;
+  bool isFirst = true;
+  while (start <= usage.size()) {
+    size_t end = usage.find('\n', start);
+    if (end == std::string::npos) end = usage.size();
+    text += std::string(isFirst ? first : next) + "plughost " + usage.substr(start, end - start) +
+            (c.bit ? " [options]" : "") + "\n";
+    isFirst = false;
+    start = end + 1;
+  }
+  return text;
+}
+
+int ParseNumber(const std::string& option, const std::string& text, int lo, int hi) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || !end || *end || errno || v < lo || v > hi)
+    UsageError("--" + option + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+               ", not '" + text + "'");
+  return static_cast<int>(v);
+}
+
+void SetOption(Options& o, const OptionSpec& spec, const std::string& value) {
+  const std::string n = spec.name;
+  if (n == "into") o.into = value;
+  else if (n == "overwrite") o.overwrite = true;
+  else if (n == "dialog") o.dialog = true;
+  else if (n == "preset") o.preset = value;
+  else if (n == "settings") o.settings = value;
+  else if (n == "record") o.record = value;
+  else if (n == "append") o.append = true;
+  else if (n == "selection") o.selection = value;
+  else if (n == "layer") o.layer = value;
+  else if (n == "mode") {
+    if (value == "grey" || value == "gray") o.mode = ColorMode::Grey;
+    else if (value == "rgb") o.mode = ColorMode::RGB;
+    else if (value == "lab") o.mode = ColorMode::Lab;
+    else UsageError("--mode must be grey, rgb or lab, not '" + value + "'");
+  } else if (n == "depth") {
+    if (value != "8" && value != "16") UsageError("--depth must be 8 or 16, not '" + value + "'");
+    o.depth = value == "8" ? 8 : 16;
+  } else if (n == "quality") o.output.jpegQuality = ParseNumber(n, value, 1, 100);
+  else if (n == "plugins") o.pluginFolders.push_back(value);
+  else if (n == "trace") o.trace = true;
+  else if (n == "quiet") o.quiet = true;
+  else if (n == "help") o.help = true;
+  else if (n == "version") o.version = true;
+}
+
+}  // namespace
+
+void UsageError(const std::string& why, const std::string& command) {
+  const std::string help = command.empty() || !FindCommand(command) ? "plughost --help" : "plughost " + command + " --help";
+  throw HostFailure(kExitUsage, why + " (see " + help + ")");
+}
+
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (const CommandSpec& c : kCommands) names.push_back(c.name);
+  return names;
+}
+
+std::string HelpText(const std::string& command) {
+  if (command.empty()) {
+    std::string text = "usage: plughost COMMAND [ARGUMENTS] [options]\n\n"
+                       "plughost loads image-filter plug-ins and runs them on image files (PNG,\n"
+                       "TIFF, JPEG), one image or a folder at a time.\n\ncommands:\n";
+    for (const CommandSpec& c : kCommands) {
+      std::string usage = c.usage;
+      usage = usage.substr(0, usage.find('\n'));
+      std::string head = "  " + usage;
+      head += head.size() < 32 ? std::string(32 - head.size(), ' ') : std::string("\n") + std::string(32, ' ');
+      text += head + c.summary + "\n";
+    }
+    text += "\noptions of run and play:\n" + OptionLines(kRun | kPlay, false);
+    text += "\ngeneral options:\n" + OptionLines(0, true);
+    text += "\nplughost COMMAND --help shows a command's own help.\n\n";
+    text += std::string(kExitCodes) + "\n" + kEnvironment;
+    return text;
+  }
+  const CommandSpec* c = FindCommand(command);
+  if (!c) UsageError("unknown command '" + command + "'" + DidYouMean(command, CommandNames()));
+  std::string text = UsageLines(*c, "usage: ", "       ") + "\n" + c->about;
+  if (c->bit) text += "\noptions:\n" + OptionLines(c->bit, false);
+  text += "\ngeneral options:\n" + OptionLines(0, true);
+  return text;
+}
+
+Options ParseCommandLine(int argc, const char* const* argv) {
+  Options o;
+  std::vector<std::pair<const OptionSpec*, std::string>> given;
+  bool optionsEnded = false;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (a == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (a[1] != '-') UsageError("unknown option " + a + DidYouMean("-" + a, OptionNames()));
+    const size_t eq = a.find('=');
+    const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    const OptionSpec* spec = FindOption(name);
+    if (!spec) UsageError("unknown option --" + name + DidYouMean("--" + name, OptionNames()));
+    std::string value;
+    if (!spec->value) {
+      if (eq != std::string::npos) UsageError("--" + name + " takes no value");
+    } else if (eq != std::string::npos) {
+      value = a.substr(eq + 1);
+      if (value.empty()) UsageError("--" + name + " needs a value");
+    } else {
+      if (i + 1 >= argc) UsageError("--" + name + " needs a value");
+      value = argv[++i];
+      if (value.size() > 2 && value.compare(0, 2, "--") == 0)
+        UsageError("--" + name + " needs a value, not the option " + value + " (write --" + name +
+                   "=VALUE for a value that starts with dashes)");
+    }
+    given.emplace_back(spec, value);
+  }
+  if (!positional.empty()) {
+    o.command = positional.front();
+    o.arguments.assign(positional.begin() + 1, positional.end());
+  }
+  if (o.command == "help") {
+    o.help = true;
+    o.command = o.arguments.empty() ? "" : o.arguments.front();
+    o.arguments.clear();
+  }
+  const CommandSpec* command = o.command.empty() ? nullptr : FindCommand(o.command);
+  if (!o.command.empty() && !command)
+    UsageError("unknown command '" + o.command + "'" + DidYouMean(o.command, CommandNames()));
+  // --help and --version answer whatever else was given.
+  for (const auto& [spec, value] : given)
+    if (spec == FindOption("help")) o.help = true;
+  for (const auto& [spec, value] : given) {
+    const bool general = spec->commands == kEvery;
+    if (!general && !o.help && command && !(spec->commands & command->bit)) {
+      std::string owners;
+      for (const CommandSpec& c : kCommands)
+        if (c.bit & spec->commands) owners += std::string(owners.empty() ? "" : " and ") + c.name;
+      UsageError("--" + std::string(spec->name) + " is an option of " + owners + ", not of " + o.command, o.command);
+    }
+    SetOption(o, *spec, value);
+  }
+  return o;
+}
+
+}  // namespace plughost
