@@ -46,6 +46,9 @@ const OptionSpec kOptions[] = {
     {"plugins", "DIR", kEvery, "also look for plug-ins in DIR (may be repeated)"},
     {"trace", nullptr, kEvery, "log every call between the plug-ins and the host"},
     {"quiet", nullptr, kEvery, "no progress and no closing messages, only warnings and errors"},
+    {"timings", nullptr, kEvery,
+     "when the command ends, print the time of each phase: reading, converting, each call of the plug-in, "
+     "writing"},
     {"help", nullptr, kEvery, "show the help; after a command, that command's"},
     {"version", nullptr, kEvery, "show plughost's version"},
 };
@@ -227,6 +230,7 @@ void SetOption(Options& o, const OptionSpec& spec, const std::string& value) {
   else if (n == "plugins") o.pluginFolders.push_back(value);
   else if (n == "trace") o.trace = true;
   else if (n == "quiet") o.quiet = true;
+  else if (n == "timings") o.timings = true;
   else if (n == "help") o.help = true;
   else if (n == "version") o.version = true;
 }

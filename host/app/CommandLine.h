@@ -19,7 +19,7 @@ struct Options {
   bool help = false, version = false;
 
   std::vector<std::string> pluginFolders;
-  bool trace = false, quiet = false;
+  bool trace = false, quiet = false, timings = false;
 
   // run and play
   bool dialog = false, overwrite = false;

@@ -23,6 +23,7 @@
 #include "ImageFile.h"
 #include "SettingsDocuments.h"
 #include "Terminal.h"
+#include "Timings.h"
 
 #ifndef PLUGHOST_DEFAULT_PLUGINS_DIR
 #define PLUGHOST_DEFAULT_PLUGINS_DIR ""
@@ -75,10 +76,19 @@ Plugin& NeedPlugin(HostSession& s, const std::string& name) {
 
 // Opens the input as the current document, converted and selected as asked.
 void OpenInput(HostSession& s, const Options& o, const std::string& input) {
-  std::unique_ptr<Document> doc = ReadImage(input);
-  if (o.mode || o.depth)
+  std::unique_ptr<Document> doc;
+  {
+    Timings::Scope t("read");
+    doc = ReadImage(input);
+  }
+  if (o.mode || o.depth) {
+    Timings::Scope t("convert");
     doc = ConvertDocument(*doc, o.mode.value_or(doc->mode()), o.depth.value_or(doc->depth()));
-  if (!o.selection.empty()) doc->setSelection(ReadSelectionMask(o.selection, doc->width(), doc->height()));
+  }
+  if (!o.selection.empty()) {
+    Timings::Scope t("read selection");
+    doc->setSelection(ReadSelectionMask(o.selection, doc->width(), doc->height()));
+  }
   if (o.layer) {
     const std::string& l = *o.layer;
     char* end = nullptr;
@@ -124,7 +134,10 @@ void WriteOutputs(HostSession& s, const Options& o, const std::string& output, c
       path = (p.parent_path() / (p.stem().string() + "-" + std::to_string(i + 1) + p.extension().string())).string();
     }
     guard.check(path);
-    WriteImage(*docs[i], path, o.output);
+    {
+      Timings::Scope t("write");
+      WriteImage(*docs[i], path, o.output);
+    }
     if (!o.quiet) Terminal::message("wrote " + path + closing);
   }
 }
@@ -452,6 +465,7 @@ int RunPlughost(int argc, char** argv) {
       std::printf("plughost %s\n", PLUGHOST_VERSION);
       return kExitOk;
     }
+    Timings::setEnabled(o.timings);
     Terminal::setTrace(o.trace);
     Terminal::setProgressEnabled(!o.quiet);
     if (o.command.empty()) UsageError("no command given");
@@ -475,11 +489,13 @@ int RunPlughost(int argc, char** argv) {
     else if (cmd == "about") code = CmdAbout(session, o);
     signal(SIGINT, SIG_DFL);
     gCancelFlag = nullptr;
+    Timings::print(stderr);
     return code;
   } catch (const HostFailure& f) {
     gCancelFlag = nullptr;
     Terminal::setJobLabel("");
     Terminal::progressEnd();
+    Timings::print(stderr);
     const std::string what = f.what();
     Terminal::message(f.code() != kExitCancelled ? "error: " + what
                       : what == "cancelled"      ? std::string("cancelled; nothing was written")

@@ -9,6 +9,7 @@
 #include "HostSession.h"
 #include "PixelExchange.h"
 #include "Terminal.h"
+#include "Timings.h"
 #include "tvsdk/HostErrors.h"
 
 namespace plughost {
@@ -36,7 +37,11 @@ int16_t AdvanceState() {
     gRun->cancelDelivered = true;
     return kHostErrUserCancelled;
   }
-  int16_t r = gRun->exchange->advance();
+  int16_t r;
+  {
+    Timings::Scope t(" advanceState");
+    r = gRun->exchange->advance();
+  }
   Terminal::trace("  advanceState -> " + std::to_string(r));
   return r;
 }
@@ -83,6 +88,7 @@ int16_t CallEntry(HostSession& session, Plugin& plugin, int16_t selector, void* 
   {
     SuiteRegistry::Frame frame(session.suites(), &plugin, &ledger, SelectorName(selector));
     Terminal::trace(std::string("call ") + SelectorName(selector));
+    Timings::Scope t(SelectorName(selector));
     try {
       plugin.filterEntry()(selector, record, plugin.dataSlot(), &result);
     } catch (...) {
@@ -101,6 +107,7 @@ int16_t CallEntry(HostSession& session, Plugin& plugin, int16_t selector, void* 
 void PrepareForCall(Plugin& plugin) {
   if (plugin.manifest().kind != PluginKind::Filter)
     throw HostFailure(kExitPluginLoad, "'" + plugin.name() + "' is an automation plug-in, not a filter");
+  Timings::Scope t("load plug-in");
   plugin.load();
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "ActionFile.h"
@@ -356,6 +357,42 @@ TEST_F(PlughostRun, TraceLogsEveryCallToTheHost) {
   // Without --trace nothing of it appears.
   ProcessResult quiet = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--quiet", "--overwrite"});
   EXPECT_EQ(quiet.err, "");
+}
+
+// --timings prints each phase once the run ends: reading, converting, every
+// call of the plug-in with the pixel transfer inside it, writing and the
+// total, each with a time; a phase that ran more than once says how often.
+TEST_F(PlughostRun, TimingsListEveryPhase) {
+  WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 30, 20, false), dir.file("in.png"));
+  ProcessResult r = Run({"run", "TestInvert", dir.file("in.png"), dir.file("out.tif"), "--quiet", "--timings",
+                         "--depth", "16"},
+                        {{"TESTINVERT_TILE", "8"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.err.rfind("plughost: timings (seconds):\n", 0), 0u) << r.err;
+  std::vector<std::string> phases;
+  std::istringstream lines(r.err.substr(r.err.find('\n') + 1));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string name, word;
+    double seconds = -1;
+    while (words >> word) {
+      char* end = nullptr;
+      double v = std::strtod(word.c_str(), &end);
+      if (end && !*end) {
+        seconds = v;
+        break;
+      }
+      name += (name.empty() ? "" : " ") + word;
+    }
+    EXPECT_GE(seconds, 0.0) << line;
+    phases.push_back(name + (line.find("runs)") != std::string::npos ? " (repeated)" : ""));
+  }
+  const std::vector<std::string> expected = {"read",    "convert", "load plug-in", "Parameters",
+                                             "Prepare", "Start",   "advanceState (repeated)",
+                                             "Finish",  "write",   "total"};
+  EXPECT_EQ(phases, expected) << r.err;
+  // Without the option nothing of it appears.
+  EXPECT_EQ(Run({"run", "TestInvert", dir.file("in.png"), dir.file("out2.tif"), "--quiet"}).err, "");
 }
 
 TEST_F(PlughostRun, CoordinatesBeyondSixteenBits) {
