@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "ColorEngine.h"
@@ -33,37 +34,63 @@ int16_t ImageModeNumber(ColorMode mode, int depth) {
 uint32_t To16(uint32_t v8) { return (v8 * kMax16 + 127) / 255; }
 uint32_t To8(uint32_t v16) { return (v16 * 255 + kMax16 / 2) / kMax16; }
 
+// ---------------------------------------------------------- PixelMemory
+
+PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
+  if (size_) std::memcpy(bytes_.get(), other.bytes_.get(), size_);
+}
+
+PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
+  if (this != &other) *this = PixelMemory(other);
+  return *this;
+}
+
+bool PixelMemory::operator==(const PixelMemory& other) const {
+  return size_ == other.size_ && (size_ == 0 || std::memcmp(bytes_.get(), other.bytes_.get(), size_) == 0);
+}
+
 // ---------------------------------------------------------------- Layer
 
-Layer::Layer(std::string name, int32_t width, int32_t height, int depth, int colorPlanes, bool transparency)
-    : name_(std::move(name)), width_(width), height_(height), depth_(depth), colorPlanes_(colorPlanes),
-      transparency_(transparency) {
+namespace {
+
+size_t CheckedLayerBytes(int32_t width, int32_t height, int depth, int planes) {
   if (width <= 0 || height <= 0 || width > kMaxDocumentSide || height > kMaxDocumentSide)
     throw std::invalid_argument("layer size out of range");
   if (depth != 8 && depth != 16) throw std::invalid_argument("depth must be 8 or 16");
-  size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(planeCount()) *
-                 (depth == 16 ? 2 : 1);
-  data_.assign(bytes, 0);
-  if (transparency_) {
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) setSample(colorPlanes_, x, y, maxValue());
-  }
+  return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(planes) *
+         (depth == 16 ? 2 : 1);
+}
+
+// Sets every sample of one plane to the largest value (opaque).
+void FillOpaque(uint8_t* plane, size_t samples, int depth) {
+  if (depth == 16)
+    std::fill_n(reinterpret_cast<uint16_t*>(plane), samples, static_cast<uint16_t>(kMax16));
+  else
+    std::memset(plane, 255, samples);
+}
+
+}  // namespace
+
+Layer::Layer(std::string name, int32_t width, int32_t height, int depth, int colorPlanes, bool transparency,
+             LayerFill fill)
+    : name_(std::move(name)), width_(width), height_(height), depth_(depth), colorPlanes_(colorPlanes),
+      transparency_(transparency),
+      data_(CheckedLayerBytes(width, height, depth, colorPlanes + (transparency ? 1 : 0))) {
+  if (fill == LayerFill::Unwritten) return;
+  std::memset(data_.data(), 0, static_cast<size_t>(colorPlanes_) * planeBytes());
+  if (transparency_) FillOpaque(row(colorPlanes_, 0), planeSamples(), depth_);
 }
 
 void Layer::setOpacity(int percent) { opacity_ = std::clamp(percent, 0, 100); }
 
 void Layer::setTransparency(bool on) {
   if (on == transparency_) return;
-  size_t planeBytes = static_cast<size_t>(width_) * height_ * (depth_ == 16 ? 2 : 1);
-  if (on) {
-    data_.resize(data_.size() + planeBytes);
-    transparency_ = true;
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) setSample(colorPlanes_, x, y, maxValue());
-  } else {
-    data_.resize(data_.size() - planeBytes);
-    transparency_ = false;
-  }
+  const size_t colourBytes = static_cast<size_t>(colorPlanes_) * planeBytes();
+  PixelMemory resized(colourBytes + (on ? planeBytes() : 0));
+  std::memcpy(resized.data(), data_.data(), colourBytes);
+  data_ = std::move(resized);
+  transparency_ = on;
+  if (on) FillOpaque(row(colorPlanes_, 0), planeSamples(), depth_);
 }
 
 bool Layer::samePixels(const Layer& other) const {
@@ -80,8 +107,9 @@ Document::Document(int32_t width, int32_t height, ColorMode mode, int depth)
   if (depth != 8 && depth != 16) throw std::invalid_argument("depth must be 8 or 16");
 }
 
-Layer& Document::addLayer(std::string name, bool transparency) {
-  layers_.push_back(std::make_unique<Layer>(std::move(name), width_, height_, depth_, ColorPlanes(mode_), transparency));
+Layer& Document::addLayer(std::string name, bool transparency, LayerFill fill) {
+  layers_.push_back(
+      std::make_unique<Layer>(std::move(name), width_, height_, depth_, ColorPlanes(mode_), transparency, fill));
   current_ = layers_.size() - 1;
   return *layers_.back();
 }

@@ -26,12 +26,38 @@ const char* ColorModeName(ColorMode mode);
 // The image mode number the filter record announces.
 int16_t ImageModeNumber(ColorMode mode, int depth);
 
+// How a new layer's samples start: black and opaque, or not written at all
+// (for readers that store every sample themselves; the memory is then only
+// taken from the system as rows are stored).
+enum class LayerFill { BlackOpaque, Unwritten };
+
+// The pixel memory of a layer: allocated without being written, copied
+// whole.
+class PixelMemory {
+ public:
+  explicit PixelMemory(size_t bytes) : bytes_(new uint8_t[bytes]), size_(bytes) {}
+  PixelMemory(const PixelMemory& other);
+  PixelMemory& operator=(const PixelMemory& other);
+  PixelMemory(PixelMemory&&) noexcept = default;
+  PixelMemory& operator=(PixelMemory&&) noexcept = default;
+
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  bool operator==(const PixelMemory& other) const;
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_;
+};
+
 // Planar samples of one layer: colour planes, then the transparency plane
 // when there is one. 8-bit samples are bytes, 16-bit samples uint16_t in
 // 0..32768.
 class Layer {
  public:
-  Layer(std::string name, int32_t width, int32_t height, int depth, int colorPlanes, bool transparency);
+  Layer(std::string name, int32_t width, int32_t height, int depth, int colorPlanes, bool transparency,
+        LayerFill fill = LayerFill::BlackOpaque);
 
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
@@ -46,17 +72,21 @@ class Layer {
   bool hasTransparency() const { return transparency_; }
   int planeCount() const { return colorPlanes_ + (transparency_ ? 1 : 0); }
   uint32_t maxValue() const { return depth_ == 16 ? kMax16 : 255; }
+  size_t sampleBytes() const { return depth_ == 16 ? 2 : 1; }
+  // Samples and bytes of one plane.
+  size_t planeSamples() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+  size_t planeBytes() const { return planeSamples() * sampleBytes(); }
 
   uint32_t sample(int plane, int32_t x, int32_t y) const {
     size_t i = index(plane, x, y);
-    return depth_ == 16 ? reinterpret_cast<const uint16_t*>(data_.data())[i] : data_[i];
+    return depth_ == 16 ? reinterpret_cast<const uint16_t*>(data_.data())[i] : data_.data()[i];
   }
   void setSample(int plane, int32_t x, int32_t y, uint32_t v) {
     size_t i = index(plane, x, y);
     if (depth_ == 16)
       reinterpret_cast<uint16_t*>(data_.data())[i] = static_cast<uint16_t>(v);
     else
-      data_[i] = static_cast<uint8_t>(v);
+      data_.data()[i] = static_cast<uint8_t>(v);
   }
   // Start of row y of a plane: width samples of 1 or 2 bytes.
   uint8_t* row(int plane, int32_t y) { return data_.data() + index(plane, 0, y) * (depth_ == 16 ? 2 : 1); }
@@ -65,9 +95,6 @@ class Layer {
   }
   // Adds an opaque transparency plane, or drops it.
   void setTransparency(bool on);
-
-  std::vector<uint8_t>& bytes() { return data_; }
-  const std::vector<uint8_t>& bytes() const { return data_; }
 
   bool samePixels(const Layer& other) const;
 
@@ -83,7 +110,7 @@ class Layer {
   int depth_;
   int colorPlanes_;
   bool transparency_;
-  std::vector<uint8_t> data_;
+  PixelMemory data_;
 };
 
 class Document {
@@ -101,7 +128,7 @@ class Document {
   size_t layerCount() const { return layers_.size(); }
   Layer& layer(size_t i) { return *layers_.at(i); }
   const Layer& layer(size_t i) const { return *layers_.at(i); }
-  Layer& addLayer(std::string name, bool transparency);
+  Layer& addLayer(std::string name, bool transparency, LayerFill fill = LayerFill::BlackOpaque);
   // Inserts a copy of layer i directly above it and returns the new index.
   size_t duplicateLayer(size_t i, std::string name);
   size_t currentLayer() const { return current_; }
