@@ -9,6 +9,7 @@
 
 #include "Document.h"
 #include "ImageFile.h"
+#include "SampleRows.h"
 
 namespace plughost {
 
@@ -22,10 +23,6 @@ std::string WriteJpeg(FILE* f, const Layer& layer, ColorMode mode, int quality);
 // Writes every layer of the document, one page each, to an open descriptor
 // (which the writer does not close).
 std::string WriteTiff(int fd, const std::string& name, const Document& doc);
-
-// 16-bit file samples (0..65535) to the host's range (0..32768) and back.
-inline uint32_t FromFile16(uint32_t v) { return (v * 32768u + 32767u) / 65535u; }
-inline uint32_t ToFile16(uint32_t v) { return (v * 65535u + 16384u) / 32768u; }
 
 // Refuses image sizes the host cannot hold.
 void CheckImageSize(const std::string& path, uint64_t width, uint64_t height);

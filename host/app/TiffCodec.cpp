@@ -1,21 +1,47 @@
 // TIFF through libtiff: every page is a layer (bottom first). Greyscale, RGB,
 // palette and CIE Lab, 1, 8 or 16 bits, stripped or tiled, interleaved or
 // planar, with an alpha channel (associated alpha is un-premultiplied).
+//
+// Pixels move in strips (or tiles), several at a time: reading, each worker
+// thread decodes whole strips through a libtiff handle of its own and stores
+// their rows in the layer; writing, workers fill and compress strips of
+// about 256 KiB and the calling thread writes them to the file in order, as
+// raw strips. The bytes of a strip depend only on its pixels, so the file is
+// the same for any number of threads.
+#include <libdeflate.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "FileThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "SampleRows.h"
 
 namespace plughost {
 
+static_assert(std::endian::native == std::endian::little,
+              "TIFF files are written in the processor's byte order, which these strips assume is little-endian");
+
 namespace {
+
+// Rows are gathered into strips of about this many bytes.
+constexpr size_t kStripBytes = 256 * 1024;
+// The Deflate level of written strips. libdeflate's level 2 makes files a
+// little smaller than zlib's default level did with strips of one row, at
+// about a tenth of the time.
+constexpr int kDeflateLevel = 2;
+// Strips (or tiles) larger than this are read one at a time; the workers'
+// buffers together stay below about kReadBufferBudget.
+constexpr size_t kReadBufferBudget = size_t(256) << 20;
 
 thread_local std::string tLastTiffError;
 
@@ -57,13 +83,15 @@ struct TiffCloser {
 
 std::string LibError(const char* fallback) { return tLastTiffError.empty() ? fallback : tLastTiffError; }
 
-// One page: what its tags say, read before the pixels (samples are decoded
-// to 0/255 and 16-bit as native uint16 on the way).
+// ------------------------------------------------------------------ reading
+
+// One page: what its tags say, read before the pixels.
 struct RawPage {
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
   bool alpha = false, associated = false;
-  int colour = 0;  // colour samples
+  bool jpegAsRgb = false;  // YCbCr JPEG strips, decoded to RGB by libtiff
+  int colour = 0;          // colour samples
   std::vector<uint16_t> palette[3];
   std::string name;
   int opacity = 100;
@@ -101,6 +129,7 @@ void ReadPageHeader(TIFF* t, const std::string& path, RawPage& p) {
     case PHOTOMETRIC_YCBCR:
       if (compression != COMPRESSION_JPEG) Unsupported(path, "YCbCr samples");
       TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+      p.jpegAsRgb = true;
       p.photometric = PHOTOMETRIC_RGB;
       p.colour = 3;
       break;
@@ -129,120 +158,421 @@ void ReadPageHeader(TIFF* t, const std::string& path, RawPage& p) {
     int op = 0;
     if (std::sscanf(desc, "plughost layer; opacity=%d", &op) == 1 && op >= 0 && op <= 100) p.opacity = op;
   }
-
 }
 
-// Decodes sample i of a raw row (1, 8 or 16 bits).
-inline uint16_t RawSample(const RawPage& p, const uint8_t* src, size_t i) {
-  if (p.bits == 16) {
-    uint16_t v;
-    std::memcpy(&v, src + 2 * i, 2);
-    return v;
+// Where one file sample of a pixel goes: a layer plane, through a table of
+// host values (none: the value as it is).
+template <typename T>
+struct Route {
+  int from;
+  int plane;
+  const T* table;
+};
+
+// How the samples of a page become the layer's: a route for every plane
+// and the tables they use. 1-bit samples arrive expanded to 0 and 255.
+template <typename T>
+struct PageRoutes {
+  std::vector<Route<T>> routes;
+  std::vector<std::vector<T>> tables;
+  bool straight = true;  // every route goes from sample k to plane k
+
+  const T* addTable(std::vector<T> t) {
+    tables.push_back(std::move(t));
+    return tables.back().data();
   }
-  if (p.bits == 8) return src[i];
-  return (src[i >> 3] >> (7 - (i & 7))) & 1 ? 255 : 0;
+};
+
+// A table over every raw value of T.
+template <typename T, typename F>
+std::vector<T> Tabulate(F f) {
+  constexpr size_t n = size_t(1) << (8 * sizeof(T));
+  std::vector<T> t(n);
+  for (size_t v = 0; v < n; ++v) t[v] = static_cast<T>(f(static_cast<uint32_t>(v)));
+  return t;
 }
 
-void RowToLayer(const RawPage& p, const uint16_t* row, uint32_t y, Layer& layer, int depth);
-
-// Reads the page's pixels into the layer. Interleaved stripped images (the
-// usual kind) go row by row; tiled and planar ones through one buffer of
-// the whole page.
-void ReadPagePixels(TIFF* t, const std::string& path, const RawPage& p, Layer& layer, int depth) {
-  const bool separate = p.planar == PLANARCONFIG_SEPARATE && p.spp > 1;
-  const size_t rowSamples = static_cast<size_t>(p.width) * p.spp;
-  if (!TIFFIsTiled(t) && !separate) {
-    std::vector<uint8_t> buf(static_cast<size_t>(TIFFScanlineSize(t)));
-    std::vector<uint16_t> row(rowSamples);
-    for (uint32_t y = 0; y < p.height; ++y) {
-      if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Bad(path, LibError("cannot read the pixels"));
-      for (size_t i = 0; i < rowSamples; ++i) row[i] = RawSample(p, buf.data(), i);
-      RowToLayer(p, row.data(), y, layer, depth);
+template <typename T>
+PageRoutes<T> MakeRoutes(const RawPage& p, int colorPlanes) {
+  constexpr bool deep = sizeof(T) == 2;
+  PageRoutes<T> r;
+  const T* scale = nullptr;  // file range to host range
+  if (deep) scale = r.addTable(Tabulate<T>([](uint32_t v) { return FromFile16(v); }));
+  if (p.photometric == PHOTOMETRIC_PALETTE) {
+    for (int c = 0; c < 3; ++c) {
+      const std::vector<uint16_t>& pal = p.palette[c];
+      const T* t = r.addTable(Tabulate<T>([&](uint32_t v) {
+        uint32_t e = pal[v & 0xFF];
+        return deep ? FromFile16(e) : (e + 128) / 257;
+      }));
+      r.routes.push_back({0, c, t});
     }
+    r.straight = false;
+  } else {
+    for (int c = 0; c < p.colour; ++c) {
+      const T* t = scale;
+      if (p.photometric == PHOTOMETRIC_MINISWHITE) {
+        t = r.addTable(Tabulate<T>([](uint32_t v) {
+          const uint32_t inverted = (deep ? 65535u : 255u) - v;
+          return deep ? FromFile16(inverted) : inverted;
+        }));
+      } else if (c > 0 && p.photometric == PHOTOMETRIC_CIELAB) {
+        // a* and b* are signed: 8-bit a* + 128, 16-bit a* x 256 halved
+        // around 16384.
+        t = r.addTable(Tabulate<T>([](uint32_t v) -> uint32_t {
+          if (!deep) return static_cast<uint32_t>(static_cast<int8_t>(v) + 128);
+          int32_t a = static_cast<int16_t>(v);
+          int32_t h = (a >= 0 ? (a + 1) / 2 : -((-a + 1) / 2)) + 16384;
+          return static_cast<uint32_t>(std::clamp(h, 0, 32768));
+        }));
+      } else if (c > 0 && p.photometric == PHOTOMETRIC_ICCLAB && deep) {
+        t = r.addTable(Tabulate<T>([](uint32_t v) { return (v + 1) / 2; }));
+      }
+      r.routes.push_back({c, c, t});
+    }
+  }
+  if (p.alpha) {
+    r.routes.push_back({p.colour, colorPlanes, scale});
+    if (colorPlanes != p.colour) r.straight = false;
+  }
+  return r;
+}
+
+// Un-premultiplies the colour samples of a row of raw pixels in place.
+template <typename T>
+void Unpremultiply(const RawPage& p, T* row, size_t width) {
+  const uint32_t amax = sizeof(T) == 2 ? 65535 : 255;
+  for (size_t x = 0; x < width; ++x) {
+    T* s = row + x * p.spp;
+    const uint32_t a = s[p.colour];
+    if (a == 0 || a >= amax) continue;
+    for (int c = 0; c < p.colour; ++c)
+      s[c] = static_cast<T>(std::min<uint32_t>(amax, (s[c] * amax + a / 2) / a));
+  }
+}
+
+// Stores width pixels of raw samples (spp a pixel) at column x0 of layer
+// row y.
+template <typename T>
+void StoreRow(const PageRoutes<T>& r, const T* raw, int spp, Layer& layer, int32_t x0, int32_t y, size_t width) {
+  if (r.straight) {
+    T* planes[4];
+    const T* tables[4];
+    const int n = static_cast<int>(r.routes.size());
+    for (int k = 0; k < n; ++k) {
+      planes[k] = reinterpret_cast<T*>(layer.row(k, y)) + x0;
+      tables[k] = r.routes[static_cast<size_t>(k)].table;
+    }
+    SplitRow(raw, spp, planes, n, width, tables);
     return;
   }
-  std::vector<uint16_t> samples(rowSamples * p.height, 0);
-  auto store = [&](uint32_t x, uint32_t y, uint16_t s, const uint8_t* src, size_t i) {
-    samples[(static_cast<size_t>(y) * p.width + x) * p.spp + s] = RawSample(p, src, i);
-  };
-  const uint16_t perPixel = separate ? 1 : p.spp;
-  const uint16_t passes = separate ? p.spp : 1;
-  if (TIFFIsTiled(t)) {
-    uint32_t tw = 0, th = 0;
-    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
-    TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
-    if (tw == 0 || th == 0) Bad(path, "bad tile size");
-    std::vector<uint8_t> buf(static_cast<size_t>(TIFFTileSize(t)));
-    for (uint16_t s = 0; s < passes; ++s)
-      for (uint32_t ty = 0; ty < p.height; ty += th)
-        for (uint32_t tx = 0; tx < p.width; tx += tw) {
-          if (TIFFReadTile(t, buf.data(), tx, ty, 0, s) < 0) Bad(path, LibError("cannot read a tile"));
-          size_t rowBytes = (static_cast<size_t>(tw) * perPixel * p.bits + 7) / 8;
-          for (uint32_t y = ty; y < std::min(p.height, ty + th); ++y) {
-            const uint8_t* row = buf.data() + rowBytes * (y - ty);
-            for (uint32_t x = tx; x < std::min(p.width, tx + tw); ++x)
-              for (uint16_t k = 0; k < perPixel; ++k)
-                store(x, y, separate ? s : k, row, static_cast<size_t>(x - tx) * perPixel + k);
-          }
-        }
-  } else {
-    std::vector<uint8_t> buf(static_cast<size_t>(TIFFScanlineSize(t)));
-    for (uint16_t s = 0; s < passes; ++s)
-      for (uint32_t y = 0; y < p.height; ++y) {
-        if (TIFFReadScanline(t, buf.data(), y, s) < 0) Bad(path, LibError("cannot read the pixels"));
-        for (uint32_t x = 0; x < p.width; ++x) store(x, y, s, buf.data(), x);
-      }
-  }
-  for (uint32_t y = 0; y < p.height; ++y) RowToLayer(p, &samples[rowSamples * y], y, layer, depth);
-}
-
-// Host sample of colour channel c from a raw sample.
-uint32_t HostColour(const RawPage& p, int c, uint16_t raw, int depth) {
-  const bool deep = depth == 16;
-  switch (p.photometric) {
-    case PHOTOMETRIC_MINISWHITE: {
-      uint32_t max = p.bits == 16 ? 65535 : 255;
-      raw = static_cast<uint16_t>(max - raw);
-      return deep ? FromFile16(raw) : raw;
-    }
-    case PHOTOMETRIC_CIELAB:
-      if (c == 0) return deep ? FromFile16(raw) : raw;
-      if (deep) {
-        int32_t a = static_cast<int16_t>(raw);  // a* x 256
-        int32_t v = (a >= 0 ? (a + 1) / 2 : -((-a + 1) / 2)) + 16384;
-        return static_cast<uint32_t>(std::clamp(v, 0, 32768));
-      }
-      return static_cast<uint32_t>(static_cast<int8_t>(raw) + 128);
-    case PHOTOMETRIC_ICCLAB:
-      if (c == 0) return deep ? FromFile16(raw) : raw;
-      return deep ? (static_cast<uint32_t>(raw) + 1) / 2 : raw;
-    default: return deep ? FromFile16(raw) : raw;
-  }
-}
-
-void RowToLayer(const RawPage& p, const uint16_t* row, uint32_t y, Layer& layer, int depth) {
-  const uint32_t amax = p.bits == 16 ? 65535 : 255;
-  const int32_t yi = static_cast<int32_t>(y);
-  for (uint32_t x = 0; x < p.width; ++x) {
-    const uint16_t* s = row + static_cast<size_t>(x) * p.spp;
-    const int32_t xi = static_cast<int32_t>(x);
-    uint32_t a = p.alpha ? s[p.colour] : amax;
-    if (p.photometric == PHOTOMETRIC_PALETTE) {
-      for (int c = 0; c < 3; ++c) {
-        uint32_t v = p.palette[c][s[0] & 0xFF];
-        layer.setSample(c, xi, yi, depth == 16 ? FromFile16(v) : (v + 128) / 257);
-      }
+  for (const Route<T>& route : r.routes) {
+    const T* s = raw + route.from;
+    T* d = reinterpret_cast<T*>(layer.row(route.plane, y)) + x0;
+    if (route.table) {
+      for (size_t x = 0; x < width; ++x) d[x] = route.table[s[x * static_cast<size_t>(spp)]];
     } else {
-      for (int c = 0; c < p.colour; ++c) {
-        uint16_t raw = s[c];
-        if (p.associated && a > 0 && a < amax && p.photometric != PHOTOMETRIC_CIELAB &&
-            p.photometric != PHOTOMETRIC_ICCLAB)
-          raw = static_cast<uint16_t>(std::min<uint32_t>(amax, (raw * amax + a / 2) / a));
-        layer.setSample(c, xi, yi, HostColour(p, c, raw, depth));
-      }
+      for (size_t x = 0; x < width; ++x) d[x] = s[x * static_cast<size_t>(spp)];
     }
-    if (p.alpha) layer.setSample(layer.colorPlanes(), xi, yi, depth == 16 ? FromFile16(a) : a);
   }
+}
+
+// A rectangle of the page that the file stores as one strip or tile (one
+// for each sample when the samples are planar).
+struct Chunk {
+  uint32_t x0, y0, width, height;  // the part inside the image
+  uint32_t rowPixels;              // pixels a decoded row holds (the tile width for tiles)
+};
+
+// The page's strips or tiles and how to read them, on any thread.
+class PageReader {
+ public:
+  PageReader(TIFF* main, tdir_t directory, const std::string& path, const RawPage& p)
+      : main_(main), directory_(directory), path_(path), p_(p) {
+    separate_ = p.planar == PLANARCONFIG_SEPARATE && p.spp > 1;
+    tiled_ = TIFFIsTiled(main) != 0;
+    if (tiled_) {
+      TIFFGetField(main, TIFFTAG_TILEWIDTH, &tileWidth_);
+      TIFFGetField(main, TIFFTAG_TILELENGTH, &tileHeight_);
+      if (tileWidth_ == 0 || tileHeight_ == 0) Bad(path, "bad tile size");
+      across_ = (p.width + tileWidth_ - 1) / tileWidth_;
+      down_ = (p.height + tileHeight_ - 1) / tileHeight_;
+      chunkBytes_ = static_cast<size_t>(TIFFTileSize64(main));
+    } else {
+      uint32_t rows = p.height;
+      TIFFGetFieldDefaulted(main, TIFFTAG_ROWSPERSTRIP, &rows);
+      rowsPerStrip_ = std::clamp<uint32_t>(rows, 1, p.height);
+      across_ = 1;
+      down_ = (p.height + rowsPerStrip_ - 1) / rowsPerStrip_;
+      chunkBytes_ = static_cast<size_t>(TIFFVStripSize64(main, rowsPerStrip_));
+    }
+    if (chunkBytes_ == 0) Bad(path, LibError("bad strip size"));
+    const uint64_t planes = separate_ ? p.spp : 1;
+    const uint64_t stored = tiled_ ? TIFFNumberOfTiles(main) : TIFFNumberOfStrips(main);
+    if (static_cast<uint64_t>(across_) * down_ * planes > stored) Bad(path, "fewer strips than the image needs");
+  }
+
+  size_t count() const { return static_cast<size_t>(across_) * down_; }
+  // Buffer bytes one chunk needs on a thread.
+  size_t bufferBytes() const { return chunkBytes_ * (separate_ ? p_.spp : 1); }
+
+  Chunk chunk(size_t i) const {
+    const uint32_t ty = static_cast<uint32_t>(i / across_), tx = static_cast<uint32_t>(i % across_);
+    Chunk c{};
+    if (tiled_) {
+      c.x0 = tx * tileWidth_;
+      c.y0 = ty * tileHeight_;
+      c.width = std::min(tileWidth_, p_.width - c.x0);
+      c.height = std::min(tileHeight_, p_.height - c.y0);
+      c.rowPixels = tileWidth_;
+    } else {
+      c.x0 = 0;
+      c.y0 = ty * rowsPerStrip_;
+      c.width = p_.width;
+      c.height = std::min(rowsPerStrip_, p_.height - c.y0);
+      c.rowPixels = p_.width;
+    }
+    return c;
+  }
+
+  // Decodes chunk i (sample `sample` of it when planar) into buf, which
+  // holds chunkBytes(); returns the bytes of a decoded row.
+  size_t decode(TIFF* t, size_t i, uint16_t sample, uint8_t* buf) const {
+    const Chunk c = chunk(i);
+    const uint64_t perPixel = separate_ ? 1 : p_.spp;
+    const size_t rowBytes = static_cast<size_t>((static_cast<uint64_t>(c.rowPixels) * perPixel * p_.bits + 7) / 8);
+    const size_t need = rowBytes * (tiled_ ? tileHeight_ : c.height);
+    tmsize_t got;
+    if (tiled_) {
+      got = TIFFReadEncodedTile(t, TIFFComputeTile(t, c.x0, c.y0, 0, sample), buf, static_cast<tmsize_t>(chunkBytes_));
+    } else {
+      got = TIFFReadEncodedStrip(t, TIFFComputeStrip(t, c.y0, sample), buf, static_cast<tmsize_t>(chunkBytes_));
+    }
+    if (got < 0) Bad(path_, LibError(tiled_ ? "cannot read a tile" : "cannot read the pixels"));
+    // A tile at the image's edge holds whole rows of the tile; the last
+    // strip only the rows it covers.
+    if (static_cast<size_t>(got) < (tiled_ ? rowBytes * c.height : need)) Bad(path_, "a strip is cut short");
+    return rowBytes;
+  }
+
+  // A libtiff handle of the page for a worker thread.
+  TIFF* open() const {
+    TIFF* t = TIFFOpen(path_.c_str(), "r");
+    if (!t) Bad(path_, LibError("cannot open"));
+    if (!TIFFSetDirectory(t, directory_)) {
+      TIFFClose(t);
+      Bad(path_, LibError("cannot read a page"));
+    }
+    if (p_.jpegAsRgb) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    return t;
+  }
+
+  TIFF* main() const { return main_; }
+  bool separate() const { return separate_; }
+  bool tiled() const { return tiled_; }
+
+ private:
+  TIFF* main_;
+  tdir_t directory_;
+  const std::string& path_;
+  const RawPage& p_;
+  bool separate_ = false, tiled_ = false;
+  uint32_t tileWidth_ = 0, tileHeight_ = 0, rowsPerStrip_ = 0;
+  uint32_t across_ = 0, down_ = 0;
+  size_t chunkBytes_ = 0;
+};
+
+// Raw sample i of a decoded row, 1-bit samples as 0 or 255.
+template <typename T>
+T RawSample(const uint8_t* row, int bits, size_t i) {
+  if (bits == 1) return static_cast<T>(((row[i >> 3] >> (7 - (i & 7))) & 1) ? 255 : 0);
+  return reinterpret_cast<const T*>(row)[i];
+}
+
+// What one worker thread keeps between chunks.
+struct ReadScratch {
+  TIFF* tiff = nullptr;
+  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> pixels;  // one row of interleaved raw samples
+  ~ReadScratch() {
+    if (tiff) TIFFClose(tiff);
+  }
+};
+
+template <typename T>
+void ReadChunk(const PageReader& reader, const RawPage& p, const PageRoutes<T>& routes, size_t i, ReadScratch& s,
+               bool onMain, Layer& layer) {
+  TIFF* t = onMain ? reader.main() : s.tiff ? s.tiff : (s.tiff = reader.open());
+  const size_t planes = reader.separate() ? p.spp : 1;
+  s.buffer.resize(reader.bufferBytes());
+  const size_t chunkBytes = s.buffer.size() / planes;
+  size_t rowBytes = 0;
+  for (size_t k = 0; k < planes; ++k)
+    rowBytes = reader.decode(t, i, static_cast<uint16_t>(k), s.buffer.data() + k * chunkBytes);
+  const Chunk c = reader.chunk(i);
+  // Rows straight from the decoded chunk when they hold interleaved 8- or
+  // 16-bit samples that need no change; otherwise through a row of raw
+  // pixels.
+  const bool direct = !reader.separate() && p.bits != 1 && !(p.alpha && p.associated);
+  if (!direct) s.pixels.resize(static_cast<size_t>(c.width) * p.spp * sizeof(T));
+  T* pixels = reinterpret_cast<T*>(s.pixels.data());
+  for (uint32_t r = 0; r < c.height; ++r) {
+    const uint8_t* row = s.buffer.data() + rowBytes * r;
+    const T* raw;
+    if (direct) {
+      raw = reinterpret_cast<const T*>(row);
+    } else {
+      for (size_t k = 0; k < planes; ++k) {
+        const uint8_t* plane = row + k * chunkBytes;
+        const size_t perPixel = reader.separate() ? 1 : p.spp;
+        for (size_t x = 0; x < c.width; ++x)
+          for (size_t j = 0; j < perPixel; ++j)
+            pixels[x * p.spp + k + j] = RawSample<T>(plane, p.bits, x * perPixel + j);
+      }
+      if (p.alpha && p.associated && p.photometric != PHOTOMETRIC_CIELAB && p.photometric != PHOTOMETRIC_ICCLAB)
+        Unpremultiply(p, pixels, c.width);
+      raw = pixels;
+    }
+    StoreRow(routes, raw, p.spp, layer, static_cast<int32_t>(c.x0), static_cast<int32_t>(c.y0 + r), c.width);
+  }
+}
+
+// A page of interleaved strips too large to hold one of them: row by row.
+template <typename T>
+void ReadScanlines(const PageReader& reader, const std::string& path, const RawPage& p, const PageRoutes<T>& routes,
+                   Layer& layer) {
+  TIFF* t = reader.main();
+  std::vector<uint8_t> buf(static_cast<size_t>(TIFFScanlineSize64(t)));
+  std::vector<T> pixels(static_cast<size_t>(p.width) * p.spp);
+  const bool direct = p.bits != 1 && !(p.alpha && p.associated);
+  for (uint32_t y = 0; y < p.height; ++y) {
+    if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Bad(path, LibError("cannot read the pixels"));
+    const T* raw = reinterpret_cast<const T*>(buf.data());
+    if (!direct) {
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = RawSample<T>(buf.data(), p.bits, i);
+      if (p.alpha && p.associated && p.photometric != PHOTOMETRIC_CIELAB && p.photometric != PHOTOMETRIC_ICCLAB)
+        Unpremultiply(p, pixels.data(), p.width);
+      raw = pixels.data();
+    }
+    StoreRow(routes, raw, p.spp, layer, 0, static_cast<int32_t>(y), p.width);
+  }
+}
+
+template <typename T>
+void ReadPagePixelsAs(const PageReader& reader, const std::string& path, const RawPage& p, Layer& layer) {
+  const PageRoutes<T> routes = MakeRoutes<T>(p, layer.colorPlanes());
+  if (reader.bufferBytes() > kReadBufferBudget && !reader.tiled() && !reader.separate())
+    return ReadScanlines(reader, path, p, routes, layer);
+  const size_t threads = std::max<size_t>(1, kReadBufferBudget / std::max<size_t>(1, reader.bufferBytes()));
+  if (threads == 1 || reader.count() == 1) {
+    // One chunk at a time, through the page's own handle.
+    ReadScratch s;
+    for (size_t i = 0; i < reader.count(); ++i) ReadChunk(reader, p, routes, i, s, true, layer);
+    return;
+  }
+  std::vector<ReadScratch> scratch(static_cast<size_t>(FileThreads()));
+  ParallelFor(
+      reader.count(),
+      [&](size_t i, int worker) { ReadChunk(reader, p, routes, i, scratch[static_cast<size_t>(worker)], false, layer); },
+      static_cast<int>(std::min<size_t>(threads, static_cast<size_t>(FileThreads()))));
+}
+
+// Reads the page's pixels into the layer, storing every sample of it.
+void ReadPagePixels(TIFF* t, tdir_t directory, const std::string& path, const RawPage& p, Layer& layer) {
+  PageReader reader(t, directory, path, p);
+  if (p.bits == 16)
+    ReadPagePixelsAs<uint16_t>(reader, path, p, layer);
+  else
+    ReadPagePixelsAs<uint8_t>(reader, path, p, layer);
+}
+
+// ------------------------------------------------------------------ writing
+
+// The samples of a layer as the file stores them: 8-bit as they are, Lab a*
+// and b* signed; 16-bit on 0..65535, Lab a* and b* signed times 256.
+template <typename T>
+struct FileSamples {
+  std::vector<T> signedLab;
+  const T* tables[4] = {nullptr, nullptr, nullptr, nullptr};
+
+  FileSamples(const Layer& l, bool lab) {
+    const bool deep = sizeof(T) == 2;
+    if (lab) {
+      signedLab = Tabulate<T>([](uint32_t v) -> uint32_t {
+        if (!deep) return static_cast<uint8_t>(static_cast<int8_t>(static_cast<int32_t>(v) - 128));
+        return static_cast<uint16_t>(
+            static_cast<int16_t>(std::clamp((static_cast<int32_t>(v) - 16384) * 2, -32768, 32767)));
+      });
+    }
+    for (int c = 0; c < l.planeCount(); ++c) {
+      if (lab && (c == 1 || c == 2))
+        tables[c] = signedLab.data();
+      else if (deep)
+        tables[c] = reinterpret_cast<const T*>(FileFromHost16Table());
+    }
+  }
+};
+
+// Horizontal differencing of one row (the predictor readers undo).
+template <typename T>
+void Difference(T* row, size_t width, int spp) {
+  for (size_t i = width * static_cast<size_t>(spp); i-- > static_cast<size_t>(spp);)
+    row[i] = static_cast<T>(row[i] - row[i - static_cast<size_t>(spp)]);
+}
+
+struct Compressor {
+  libdeflate_compressor* c = nullptr;
+  ~Compressor() {
+    if (c) libdeflate_free_compressor(c);
+  }
+};
+
+template <typename T>
+std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerStrip) {
+  const FileSamples<T> samples(l, lab);
+  const int spp = l.planeCount();
+  const size_t w = static_cast<size_t>(l.width());
+  const uint32_t h = static_cast<uint32_t>(l.height());
+  const size_t rowSamples = w * static_cast<size_t>(spp);
+  const size_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
+  const int threads = FileThreads();
+  std::vector<Compressor> compressors(static_cast<size_t>(threads));
+  std::vector<std::vector<T>> raw(static_cast<size_t>(threads));
+  std::vector<std::vector<uint8_t>> packed(strips);
+  struct WriteFailed {
+    std::string why;
+  };
+  try {
+    ParallelInOrder(
+      strips, 2 * static_cast<size_t>(threads),
+      [&](size_t i, int worker) {
+        const uint32_t y0 = static_cast<uint32_t>(i) * rowsPerStrip, rows = std::min(rowsPerStrip, h - y0);
+        std::vector<T>& buf = raw[static_cast<size_t>(worker)];
+        buf.resize(rowSamples * rows);
+        for (uint32_t r = 0; r < rows; ++r) {
+          const T* planes[4];
+          for (int c = 0; c < spp; ++c) planes[c] = reinterpret_cast<const T*>(l.row(c, static_cast<int32_t>(y0 + r)));
+          T* row = buf.data() + rowSamples * r;
+          JoinRow(planes, spp, row, w, samples.tables);
+          if (!lab) Difference(row, w, spp);
+        }
+        Compressor& z = compressors[static_cast<size_t>(worker)];
+        if (!z.c && !(z.c = libdeflate_alloc_compressor(kDeflateLevel))) throw std::bad_alloc();
+        const size_t bytes = buf.size() * sizeof(T);
+        std::vector<uint8_t>& out = packed[i];
+        out.resize(libdeflate_zlib_compress_bound(z.c, bytes));
+        out.resize(libdeflate_zlib_compress(z.c, buf.data(), bytes, out.data(), out.size()));
+      },
+      [&](size_t i) {
+        std::vector<uint8_t>& out = packed[i];
+        if (TIFFWriteRawStrip(t, static_cast<uint32_t>(i), out.data(), static_cast<tmsize_t>(out.size())) < 0)
+          throw WriteFailed{LibError("cannot write the pixels")};
+        std::vector<uint8_t>().swap(out);
+      });
+  } catch (const WriteFailed& f) {
+    return f.why;
+  }
+  return {};
 }
 
 }  // namespace
@@ -272,9 +602,9 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
     }
     ++page;
     std::string name = !p.name.empty() ? p.name : page == 1 ? "Background" : "Layer " + std::to_string(page);
-    Layer& layer = doc->addLayer(name, p.alpha);
+    Layer& layer = doc->addLayer(name, p.alpha, LayerFill::Unwritten);
     layer.setOpacity(p.opacity);
-    ReadPagePixels(tc.t, path, p, layer, depth);
+    ReadPagePixels(tc.t, TIFFCurrentDirectory(tc.t), path, p, layer);
   } while (TIFFReadDirectory(tc.t));
   if (!doc) Bad(path, "no image in the file");
   return doc;
@@ -309,7 +639,9 @@ std::string WriteTiff(int fd, const std::string& name, const Document& doc) {
     TIFFSetField(t, TIFFTAG_COMPRESSION, 8);
     if (!lab) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    const size_t rowBytes = static_cast<size_t>(w) * spp * (bits / 8);
+    const uint32_t rowsPerStrip = static_cast<uint32_t>(std::clamp<size_t>(kStripBytes / rowBytes, 1, h));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (l.hasTransparency()) {
       uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
       TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -321,28 +653,9 @@ std::string WriteTiff(int fd, const std::string& name, const Document& doc) {
       std::string desc = "plughost layer; opacity=" + std::to_string(l.opacity());
       TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, desc.c_str());
     }
-    const size_t bps = bits == 16 ? 2 : 1;
-    std::vector<uint8_t> row(static_cast<size_t>(w) * spp * bps);
-    for (uint32_t y = 0; y < h; ++y) {
-      for (uint32_t x = 0; x < w; ++x) {
-        for (uint16_t c = 0; c < spp; ++c) {
-          uint32_t v = l.sample(c, static_cast<int32_t>(x), static_cast<int32_t>(y));
-          size_t i = static_cast<size_t>(x) * spp + c;
-          if (bps == 2) {
-            uint16_t s;
-            if (lab && c >= 1 && c <= 2)
-              s = static_cast<uint16_t>(static_cast<int16_t>(std::clamp((static_cast<int32_t>(v) - 16384) * 2, -32768, 32767)));
-            else
-              s = static_cast<uint16_t>(ToFile16(v));
-            std::memcpy(&row[i * 2], &s, 2);
-          } else {
-            row[i] = lab && c >= 1 && c <= 2 ? static_cast<uint8_t>(static_cast<int8_t>(static_cast<int32_t>(v) - 128))
-                                             : static_cast<uint8_t>(v);
-          }
-        }
-      }
-      if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return LibError("cannot write the pixels");
-    }
+    const std::string error = bits == 16 ? WritePagePixels<uint16_t>(t, l, lab, rowsPerStrip)
+                                         : WritePagePixels<uint8_t>(t, l, lab, rowsPerStrip);
+    if (!error.empty()) return error;
     if (!TIFFWriteDirectory(t)) return LibError("cannot write the image directory");
   }
   if (TIFFFlush(t) != 1) return LibError("cannot write the file");

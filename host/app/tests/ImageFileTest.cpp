@@ -127,7 +127,13 @@ TEST(ImageFile, ReadFailuresAreOneLine) {
   WriteBytes(dir.file("cut.jpg"), std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
   WriteBytes(dir.file("text.txt"), "hello");
   fs::create_directory(dir.file("folder.png"));
-  for (const char* name : {"missing.png", "empty.png", "cut.png", "cut.tif", "cut.jpg", "text.txt", "folder.png"}) {
+  // Compressed strips with bytes overwritten in the middle.
+  WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 300, 300, false), dir.file("damaged.tif"));
+  std::string damaged = ReadBytes(dir.file("damaged.tif"));
+  damaged.replace(damaged.size() / 2, 200, 200, '\xff');
+  WriteBytes(dir.file("damaged.tif"), damaged);
+  for (const char* name :
+       {"missing.png", "empty.png", "cut.png", "cut.tif", "cut.jpg", "text.txt", "folder.png", "damaged.tif"}) {
     try {
       ReadImage(dir.file(name));
       ADD_FAILURE() << name << " was read";

@@ -1,0 +1,156 @@
+// Image files stay what they were: files that earlier versions of plughost
+// wrote (files/earlier/, one-row TIFF strips and libpng's own compression)
+// read to the same pixels, JPEG output keeps its bytes, and every file is
+// the same for any number of worker threads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FileThreads.h"
+#include "ImageFile.h"
+#include "TestSupport.h"
+
+namespace plughost::test {
+namespace {
+
+std::string Earlier(const std::string& name) { return std::string(HOST_TEST_FILES) + "/earlier/" + name; }
+
+uint64_t PixelHash(const Layer& l) {
+  uint64_t h = 1469598103934665603ull;
+  for (int p = 0; p < l.planeCount(); ++p)
+    for (int32_t y = 0; y < l.height(); ++y)
+      for (int32_t x = 0; x < l.width(); ++x) {
+        h ^= l.sample(p, x, y);
+        h *= 1099511628211ull;
+      }
+  return h;
+}
+
+// Sets the number of file threads for as long as it lives.
+struct FileThreadCount {
+  explicit FileThreadCount(int n) { SetFileThreads(n); }
+  ~FileThreadCount() { SetFileThreads(0); }
+};
+
+// The documents the earlier files were written from: 24 x 16 test
+// documents, seeds 100 and up in this order.
+struct EarlierFile {
+  const char* name;
+  ColorMode mode;
+  int depth;
+  bool alpha;
+  uint32_t seed;
+};
+
+const EarlierFile kLossless[] = {
+    {"rgb8.tif", ColorMode::RGB, 8, false, 100},    {"rgb16a.tif", ColorMode::RGB, 16, true, 101},
+    {"grey8a.tif", ColorMode::Grey, 8, true, 102},  {"grey16.tif", ColorMode::Grey, 16, false, 103},
+    {"lab8a.tif", ColorMode::Lab, 8, true, 104},    {"lab16.tif", ColorMode::Lab, 16, false, 105},
+    {"rgb8a.png", ColorMode::RGB, 8, true, 107},    {"rgb16.png", ColorMode::RGB, 16, false, 108},
+    {"grey8.png", ColorMode::Grey, 8, false, 109},  {"grey16a.png", ColorMode::Grey, 16, true, 110},
+};
+
+// Smooth 40 x 24 documents with a checker pattern, written as JPEG at
+// quality 90.
+std::unique_ptr<Document> JpegSource(ColorMode mode, int depth, bool alpha) {
+  auto doc = std::make_unique<Document>(40, 24, mode, depth);
+  Layer& l = doc->addLayer("Background", alpha);
+  const uint32_t max = l.maxValue();
+  for (int p = 0; p < l.planeCount(); ++p)
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 40; ++x)
+        l.setSample(p, x, y, ((x * 6 + y * 4 + p * 40 + ((x / 8 + y / 6) % 2) * 60) % 256) * max / 255);
+  return doc;
+}
+
+struct EarlierJpeg {
+  const char* name;
+  ColorMode mode;
+  int depth;
+  bool alpha;
+  uint64_t decoded;  // the pixel hash the earlier reader gave
+};
+
+const EarlierJpeg kJpegs[] = {
+    {"rgb8.jpg", ColorMode::RGB, 8, false, 8306060568878380164ull},
+    {"grey8.jpg", ColorMode::Grey, 8, false, 7115032432329975801ull},
+    {"rgb16a.jpg", ColorMode::RGB, 16, true, 5843348868107068185ull},
+};
+
+TEST(FileStability, EarlierFilesReadToTheSamePixels) {
+  for (int threads : {1, 4}) {
+    FileThreadCount count(threads);
+    for (const EarlierFile& f : kLossless) {
+      auto expected = MakeTestDocument(f.mode, f.depth, 24, 16, f.alpha, f.seed);
+      auto doc = ReadImage(Earlier(f.name));
+      EXPECT_EQ(doc->mode(), f.mode) << f.name;
+      ASSERT_EQ(doc->layerCount(), 1u) << f.name;
+      EXPECT_EQ(FirstDifference(doc->layer(0), expected->layer(0)), "") << f.name;
+    }
+    auto layers = ReadImage(Earlier("layers.tif"));
+    ASSERT_EQ(layers->layerCount(), 2u);
+    EXPECT_EQ(FirstDifference(layers->layer(0), MakeTestDocument(ColorMode::RGB, 8, 24, 16, false, 106)->layer(0)), "");
+    const Layer& top = layers->layer(1);
+    EXPECT_EQ(top.name(), "Glow");
+    EXPECT_EQ(top.opacity(), 35);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 24; ++x) {
+        for (int p = 0; p < 3; ++p) ASSERT_EQ(top.sample(p, x, y), static_cast<uint32_t>((x * 10 + y * 7 + p * 50) % 256));
+        ASSERT_EQ(top.sample(3, x, y), static_cast<uint32_t>((x * 11 + y * 3) % 256));
+      }
+    for (const EarlierJpeg& j : kJpegs) EXPECT_EQ(PixelHash(ReadImage(Earlier(j.name))->layer(0)), j.decoded) << j.name;
+    // The shipped photograph, as the earlier reader decoded it.
+    EXPECT_EQ(PixelHash(ReadImage(std::string(SAMPLES_DIR) + "/building.jpg")->layer(0)), 12331075526512516000ull);
+  }
+}
+
+TEST(FileStability, JpegOutputKeepsItsBytes) {
+  TempDir dir;
+  for (const EarlierJpeg& j : kJpegs) {
+    WriteImage(*JpegSource(j.mode, j.depth, j.alpha), dir.file(j.name), WriteOptions{90});
+    EXPECT_EQ(ReadBytes(dir.file(j.name)), ReadBytes(Earlier(j.name))) << j.name;
+  }
+}
+
+// Large enough for many strips and compressed pieces.
+struct ThreadCase {
+  const char* ext;
+  ColorMode mode;
+  int depth;
+  bool alpha;
+  int layers;
+};
+
+TEST(FileStability, FilesAreTheSameForAnyNumberOfThreads) {
+  const ThreadCase cases[] = {
+      {"tif", ColorMode::RGB, 8, false, 1}, {"tif", ColorMode::RGB, 16, true, 1}, {"tif", ColorMode::Lab, 16, false, 2},
+      {"tif", ColorMode::Grey, 8, true, 1}, {"png", ColorMode::RGB, 8, true, 1},  {"png", ColorMode::Grey, 16, false, 1},
+      {"png", ColorMode::RGB, 16, false, 1}, {"jpg", ColorMode::RGB, 8, false, 1},
+  };
+  TempDir dir;
+  for (const ThreadCase& c : cases) {
+    auto doc = MakeTestDocument(c.mode, c.depth, 1031, 707, c.alpha, 3);
+    for (int l = 1; l < c.layers; ++l) doc->addLayer("Layer " + std::to_string(l + 1), true).setSample(0, 5, 5, 99);
+    const std::string what = std::string(c.ext) + " " + ColorModeName(c.mode) + " " + std::to_string(c.depth);
+    std::string first;
+    uint64_t firstPixels = 0;
+    for (int threads : {1, 3, 8, 13}) {
+      FileThreadCount count(threads);
+      const std::string path = dir.file("t" + std::to_string(threads) + "." + c.ext);
+      WriteImage(*doc, path);
+      const std::string bytes = ReadBytes(path);
+      if (first.empty()) first = bytes;
+      EXPECT_TRUE(bytes == first) << what << " on " << threads << " threads";
+      auto back = ReadImage(path);
+      ASSERT_EQ(back->layerCount(), static_cast<size_t>(c.layers)) << what;
+      if (!firstPixels) firstPixels = PixelHash(back->layer(0));
+      EXPECT_EQ(PixelHash(back->layer(0)), firstPixels) << what << " read on " << threads << " threads";
+      if (std::string(c.ext) == "jpg") continue;
+      for (int l = 0; l < c.layers; ++l)
+        EXPECT_EQ(FirstDifference(back->layer(l), doc->layer(l)), "") << what << " on " << threads << " threads";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plughost::test
