@@ -155,7 +155,7 @@ void BM_PlughostRun(benchmark::State& state, const char* ext, int depth) {
   const std::string out = Work().dir + "/out." + ext;
   RunResult r;
   for (auto _ : state) {
-    r = RunPlughost({"--quiet", "--timings", "run", "Zephyra", in, out, "--preset", "Default"});
+    r = RunPlughost({"--quiet", "--timings", "--overwrite", "run", "Zephyra", in, out, "--preset", "Default"});
     state.SetIterationTime(r.seconds);
   }
   for (const char* phase : {"read", "Start", "advanceState", "write"}) state.counters[phase] = r.phases[phase];
