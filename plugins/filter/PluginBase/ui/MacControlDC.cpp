@@ -477,9 +477,13 @@ void MacControlDC::EndMemoryContext(CDRect* src, CDRect* dst) {
   cairo_rectangle(m_cr, dst->left, dst->top, dstW, dstH);
   cairo_clip(m_cr);
   cairo_translate(m_cr, dst->left - ox, dst->top - oy);
-  cairo_scale(m_cr, (dstW + ox) / layerW, (dstH + oy) / layerH);
+  const double zoomX = (dstW + ox) / layerW, zoomY = (dstH + oy) / layerH;
+  cairo_scale(m_cr, zoomX, zoomY);
   cairo_set_source_surface(m_cr, layer, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_BEST);
+  // A magnified layer shows its pixels as blocks (a zoomed-in image must
+  // show its pixels, not a blur of them); a reduced one is filtered.
+  const bool magnified = zoomX >= 1 && zoomY >= 1;
+  cairo_pattern_set_filter(cairo_get_source(m_cr), magnified ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BEST);
   cairo_paint(m_cr);
   cairo_restore(m_cr);
 }

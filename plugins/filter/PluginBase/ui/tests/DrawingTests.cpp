@@ -251,6 +251,26 @@ TEST(MemoryContexts, OnAHighResolutionTargetTheLayerFillsItsDestination) {
   cairo_surface_destroy(surface);
 }
 
+// A layer drawn magnified shows each of its pixels as a uniform block.
+TEST_F(Pixels, AMagnifiedLayerShowsItsPixelsAsBlocks) {
+  CDRect layerRect = MakeCDRect(0, 0, 2, 2);
+  void* layer = dc.CreateMemoryContext(&layerRect);
+  ASSERT_NE(layer, nullptr);
+  dc.BeginMemoryContext(layer);
+  const CDColor colours[2][2] = {{Grey(1), Grey(3)}, {Grey(5), Grey(7)}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      CDRect px = MakeCDRect(y, x, y + 1, x + 1);
+      dc.FillRect(&px, colours[y][x]);
+    }
+  CDRect dst = MakeCDRect(0, 0, 16, 16);
+  dc.EndMemoryContext(&layerRect, &dst);
+  dc.DestroyMemoryContext(layer);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      EXPECT_EQ(CountDiffering(canvas.Surface(), x * 8, y * 8, x * 8 + 8, y * 8 + 8, colours[y][x]), 0) << x << "," << y;
+}
+
 TEST(DrawingOutsideAPass, DoesNothing) {
   CCanvas canvas(10, 10, Grey(7));
   MacControlDC dc(nullptr);
