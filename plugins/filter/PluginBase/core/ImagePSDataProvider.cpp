@@ -433,8 +433,7 @@ void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPoi
   if (outRect) *outRect = destination;
 
   if (data->GetDisplayData() && !redraw) {
-    dc->BeginMemoryContext(data->GetDisplayData());
-    dc->EndMemoryContext(&source, &destination);
+    dc->DrawMemoryContext(data->GetDisplayData(), &source, &destination);
     return;
   }
   UndisplayTile(dc, tile);

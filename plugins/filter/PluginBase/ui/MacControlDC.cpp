@@ -33,6 +33,50 @@ cairo_font_options_t* TextFontOptions() {
   return options;
 }
 
+// A reduced copy of an off-screen layer, made the first time the layer is
+// drawn reduced to a size and kept with it until its content changes:
+// repaints of a reduced preview blit small copies instead of filtering
+// every full-size layer again.
+struct ReducedCopy {
+  cairo_surface_t* surface = nullptr;
+  CDRect source{0, 0, 0, 0};
+  int width = 0;
+  int height = 0;
+};
+const cairo_user_data_key_t kReducedCopyKey{};
+
+void DestroyReducedCopy(void* data) {
+  auto* copy = static_cast<ReducedCopy*>(data);
+  if (copy->surface) cairo_surface_destroy(copy->surface);
+  delete copy;
+}
+
+// The layer's copy reduced so that its source rectangle fills width x
+// height; made (in `like`'s kind of surface) when missing or of another size.
+cairo_surface_t* ReducedCopyOf(cairo_surface_t* layer, cairo_t* like, const CDRect& source, int width, int height,
+                               double ox, double oy, double zoomX, double zoomY) {
+  auto* copy = static_cast<ReducedCopy*>(cairo_surface_get_user_data(layer, &kReducedCopyKey));
+  if (copy && copy->source == source && copy->width == width && copy->height == height) return copy->surface;
+  cairo_surface_t* surface = cairo_surface_create_similar(cairo_get_target(like), CAIRO_CONTENT_COLOR_ALPHA, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -ox, -oy);
+  cairo_scale(cr, zoomX, zoomY);
+  cairo_set_source_surface(cr, layer, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  copy = new ReducedCopy{surface, source, width, height};
+  if (cairo_surface_set_user_data(layer, &kReducedCopyKey, copy, DestroyReducedCopy) != CAIRO_STATUS_SUCCESS) {
+    DestroyReducedCopy(copy);
+    return nullptr;
+  }
+  return surface;
+}
+
 // The context text is measured in when no drawing context exists.
 PangoContext* MeasureContext() {
   static PangoContext* context = [] {
@@ -452,7 +496,14 @@ void MacControlDC::EndMemoryContext(CDRect* src, CDRect* dst) {
   cairo_surface_t* layer = m_layer;
   m_layer = nullptr;
   m_savedCr = nullptr;
-  if (!Ready() || !src || !dst) return;
+  // The layer was drawn into: a reduced copy of its old content is stale.
+  cairo_surface_set_user_data(layer, &kReducedCopyKey, nullptr, nullptr);
+  DrawMemoryContext(layer, src, dst);
+}
+
+void MacControlDC::DrawMemoryContext(void* memoryContext, CDRect* src, CDRect* dst) {
+  auto* layer = static_cast<cairo_surface_t*>(memoryContext);
+  if (!layer || m_layer || !Ready() || !src || !dst) return;
   double srcW = RectWidth(*src), srcH = RectHeight(*src);
   double dstW = RectWidth(*dst), dstH = RectHeight(*dst);
   // An empty source or destination has nothing to show (and no scale).
@@ -476,14 +527,22 @@ void MacControlDC::EndMemoryContext(CDRect* src, CDRect* dst) {
   cairo_save(m_cr);
   cairo_rectangle(m_cr, dst->left, dst->top, dstW, dstH);
   cairo_clip(m_cr);
-  cairo_translate(m_cr, dst->left - ox, dst->top - oy);
   const double zoomX = (dstW + ox) / layerW, zoomY = (dstH + oy) / layerH;
-  cairo_scale(m_cr, zoomX, zoomY);
-  cairo_set_source_surface(m_cr, layer, 0, 0);
   // A magnified layer shows its pixels as blocks (a zoomed-in image must
-  // show its pixels, not a blur of them); a reduced one is filtered.
+  // show its pixels, not a blur of them); a reduced one is filtered once
+  // into a copy of the destination's size.
   const bool magnified = zoomX >= 1 && zoomY >= 1;
-  cairo_pattern_set_filter(cairo_get_source(m_cr), magnified ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BEST);
+  cairo_surface_t* reduced =
+      magnified ? nullptr
+                : ReducedCopyOf(layer, m_cr, *src, static_cast<int>(dstW), static_cast<int>(dstH), ox, oy, zoomX, zoomY);
+  if (reduced) {
+    cairo_set_source_surface(m_cr, reduced, dst->left, dst->top);
+  } else {
+    cairo_translate(m_cr, dst->left - ox, dst->top - oy);
+    cairo_scale(m_cr, zoomX, zoomY);
+    cairo_set_source_surface(m_cr, layer, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), magnified ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  }
   cairo_paint(m_cr);
   cairo_restore(m_cr);
 }

@@ -82,6 +82,10 @@ class MacControlDC : public ControlDraw {
   void DestroyMemoryContext(void* layer) override;
   void BeginMemoryContext(void* layer) override;
   void EndMemoryContext(CDRect* src, CDRect* dst) override;
+  // Draws a finished layer's source rectangle into the destination, as
+  // EndMemoryContext does after drawing into it, without drawing into it.
+  // A layer drawn reduced keeps a copy of that size for the next time.
+  void DrawMemoryContext(void* layer, CDRect* src, CDRect* dst);
   bool IsHIDPI() override;
 
   // Colour space of bitmaps drawn by colour-managed views; the context only

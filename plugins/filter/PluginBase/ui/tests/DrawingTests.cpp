@@ -271,6 +271,30 @@ TEST_F(Pixels, AMagnifiedLayerShowsItsPixelsAsBlocks) {
       EXPECT_EQ(CountDiffering(canvas.Surface(), x * 8, y * 8, x * 8 + 8, y * 8 + 8, colours[y][x]), 0) << x << "," << y;
 }
 
+// A layer drawn reduced again shows the same, and once it is drawn into
+// anew, its new content.
+TEST_F(Pixels, AReducedLayerIsDrawnFromItsLatestContent) {
+  CDRect layerRect = MakeCDRect(0, 0, 20, 20);
+  void* layer = dc.CreateMemoryContext(&layerRect);
+  ASSERT_NE(layer, nullptr);
+  CDRect half = MakeCDRect(5, 5, 15, 15);
+  for (CDColor colour : {Grey(40), Grey(200)}) {
+    dc.BeginMemoryContext(layer);
+    dc.FillRect(&layerRect, colour);
+    dc.EndMemoryContext(&layerRect, &half);
+    EXPECT_EQ(CountDiffering(canvas.Surface(), 5, 5, 15, 15, colour), 0);
+    CDRect elsewhere = MakeCDRect(25, 25, 35, 35);
+    dc.DrawMemoryContext(layer, &layerRect, &elsewhere);
+    EXPECT_EQ(CountDiffering(canvas.Surface(), 25, 25, 35, 35, colour), 0);
+  }
+  // A part of the layer, reduced, lands in its destination only.
+  CDRect part = MakeCDRect(10, 10, 20, 20), into = MakeCDRect(0, 30, 5, 35);
+  dc.DrawMemoryContext(layer, &part, &into);
+  EXPECT_EQ(CountDiffering(canvas.Surface(), 30, 0, 35, 5, Grey(200)), 0);
+  EXPECT_EQ(canvas.Pixel(36, 2), kBg);
+  dc.DestroyMemoryContext(layer);
+}
+
 TEST(DrawingOutsideAPass, DoesNothing) {
   CCanvas canvas(10, 10, Grey(7));
   MacControlDC dc(nullptr);
