@@ -1,0 +1,47 @@
+// The installer's command line: with no command it opens its window;
+// --list and --install do the same work without one, for scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "InstallerViewController.h"
+
+namespace installer {
+
+// Exit codes.
+inline constexpr int kExitOK = 0;
+inline constexpr int kExitInstallFailed = 1;  // the install ran and failed, or was not authorised
+inline constexpr int kExitUsage = 2;          // a bad command line, or nothing to install
+
+struct CommandLine {
+  enum class Mode { Window, List, Install, Help };
+  Mode mode = Mode::Window;
+  // --install's products (folder or display names) and --host folders.
+  std::vector<std::string> products;
+  std::vector<std::string> hosts;
+  std::string source;
+  std::string defaultPlugin;
+  bool defaultPluginGiven = false;
+  // Set when the command line cannot be used.
+  std::string error;
+};
+
+CommandLine ParseCommandLine(int argc, char** argv);
+
+// The setup the command line asks for: the source folder (--source, else
+// the installer's own folder), the user's preferences folder, and the
+// default product (--default-plugin, else the settings).
+InstallerSetup SetupFor(const CommandLine& line);
+
+const char* UsageText();
+
+// --list: the products beside the installer and the hosts found, on
+// standard output.
+int ListProductsAndHosts(const InstallerSetup& setup);
+
+// --install: installs the named products (every one found when none is
+// named) into the given folders (the hosts found when none is given).
+int InstallFromCommandLine(const InstallerSetup& setup, const CommandLine& line);
+
+}  // namespace installer

@@ -1,0 +1,36 @@
+#include "InstallerTexts.h"
+
+namespace installer {
+
+std::string HostsPageTitle(const std::string& singleProduct) {
+  if (!singleProduct.empty()) return " Choose the host(s) in which to install the " + singleProduct;
+  return " Choose the host(s) in which to install the plug-in(s) ";
+}
+
+std::string HostsPageLabel(const std::string& singleProduct) {
+  if (!singleProduct.empty()) return " Installer will install the " + singleProduct + " in the following host(s).";
+  return " Installer will install plug-in(s) in the following host(s).";
+}
+
+std::string SummaryPageLabel(const std::string& singleProduct) {
+  if (!singleProduct.empty()) return " Installer will install the " + singleProduct + " for the selected host(s). ";
+  return " Installer will install the specified plug-in(s) for the selected host(s). ";
+}
+
+std::string SummaryText(const std::string& singleProduct, const std::vector<tableDataObject>& plugins,
+                        const std::vector<tableDataObject>& hosts) {
+  std::string s = "By clicking \"Install\"";
+  if (!singleProduct.empty()) {
+    s += " button you will install the " + singleProduct + " ";
+  } else {
+    s += plugins.size() == 1 ? " button you will install the following plugin: "
+                             : " button you will install the following plugins: ";
+    s += "\n";
+    for (const tableDataObject& p : plugins) s += "    " + p.hostName + "\n";
+  }
+  s += hosts.size() > 1 ? "for the following hosts: \n" : "for the following host: \n";
+  for (const tableDataObject& h : hosts) s += "    " + h.hostName + "\n";
+  return s;
+}
+
+}  // namespace installer
