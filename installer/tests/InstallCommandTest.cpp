@@ -165,15 +165,21 @@ class RunCommandTest : public testing::Test {
   }
   void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
 
+  // A command that makes one folder of the tree.
+  InstallCommand MakingFolder(const std::string& name) const {
+    InstallCommand c;
+    c.MakeFolder(t.path(name));
+    c.MarkNeeded();
+    return c;
+  }
+
   TempTree t;
   std::string savedPath;
 };
 
 TEST_F(RunCommandTest, WithTheUsersRightsTheScriptRunsDirectly) {
   MakeStandInPkexec(t.path("bin"), t.path("pkexec-args"), "");
-  InstallCommand c;
-  c.MakeFolder(t.path("made/here"));
-  c.MarkNeeded();
+  const InstallCommand c = MakingFolder("made/here");
   const InstallOutcome o = RunInstallCommand(c, false);
   EXPECT_EQ(o.result, InstallOutcome::Result::Installed) << o.output;
   EXPECT_EQ(o.exitStatus, 0);
@@ -184,9 +190,7 @@ TEST_F(RunCommandTest, WithTheUsersRightsTheScriptRunsDirectly) {
 
 TEST_F(RunCommandTest, WithAdministratorRightsTheScriptIsOneArgumentOfPkexec) {
   MakeStandInPkexec(t.path("bin"), t.path("pkexec-args"), "");
-  InstallCommand c;
-  c.MakeFolder(t.path("it's $(x)"));
-  c.MarkNeeded();
+  const InstallCommand c = MakingFolder("it's $(x)");
   const InstallOutcome o = RunInstallCommand(c, true);
   EXPECT_EQ(o.result, InstallOutcome::Result::Installed) << o.output;
   EXPECT_TRUE(o.privileged);
@@ -209,9 +213,7 @@ TEST_F(RunCommandTest, FailuresAreReportedNeverAsSuccess) {
   EXPECT_FALSE(EntryExists(t.path("after the failure"))) << "the command stops at its first failure";
 
   MakeStandInPkexec(t.path("bin"), t.path("pkexec-args"), "", 126);
-  InstallCommand c;
-  c.MakeFolder(t.path("never"));
-  c.MarkNeeded();
+  const InstallCommand c = MakingFolder("never");
   o = RunInstallCommand(c, true);
   EXPECT_EQ(o.result, InstallOutcome::Result::NotAuthorised);
   EXPECT_NE(o.message.find("not given"), std::string::npos);

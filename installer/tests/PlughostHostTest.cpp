@@ -6,12 +6,8 @@
 #include "ImageFile.h"
 #include "InstallerTestSupport.h"
 #include "TestSupport.h"
-#include "ZPApplication.h"
-#include "core/PSPluginApplication.h"
-#include "core/PluginMain.h"
+#include "ZephyraLicenceSupport.h"
 #include "core/tests/SettingsTestSupport.h"
-
-TARVELLO_USING_NS
 
 namespace {
 
@@ -19,20 +15,12 @@ namespace ph = plughost;
 namespace pt = plughost::test;
 using namespace installer_test;
 
-class PlughostHost : public core_test::SettingsTest {
- protected:
-  // The user accepted Zephyra's licence agreement: its preferences say so.
-  static void AcceptLicence() {
-    gFilterRecord = nullptr;
-    CPSPluginApplication application;
-    application.Init(NewApplicationFunction(&application));
-    application.GetPreferences()->SetPrefParam(CZPApplicationMeta::kLicenseAcceptedKey, 1);
-    ASSERT_TRUE(application.SavePreferences());
-  }
-};
+// Each test has a settings folder of its own, which the plug-in run by
+// plughost reads.
+class PlughostHost : public core_test::SettingsTest {};
 
 TEST_F(PlughostHost, AfterAnInstallPlughostListsTheFiltersThereAndRunsOne) {
-  AcceptLicence();
+  zephyra_test::AcceptLicence();
   TempTree t;
   const std::string plugins = t.path("plughost's Plug-ins $(x) ü");
   MakeFolder(plugins);

@@ -17,6 +17,7 @@
 #include "SettingsDocuments.h"
 #include "TestSupport.h"
 #include "ZPApplication.h"
+#include "ZephyraLicenceSupport.h"
 #include "core/HostSuites.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
@@ -34,6 +35,7 @@ namespace {
 
 namespace ph = plughost;
 namespace pt = plughost::test;
+using zephyra_test::AcceptLicence;
 
 constexpr const char* kZephyraEvent = "20aaaca7-3fdf-4855-9bfe-93aa9e773cc0";
 
@@ -112,16 +114,6 @@ class ZephyraRun : public core_test::SettingsTest {
     args.insert(args.end(), extra.begin(), extra.end());
     const pt::ProcessResult r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
-
-  // The user accepted the licence agreement: the preferences document says
-  // so, as the agreement step leaves it.
-  static void AcceptLicence() {
-    gFilterRecord = nullptr;
-    CPSPluginApplication application;
-    application.Init(NewApplicationFunction(&application));
-    application.GetPreferences()->SetPrefParam(CZPApplicationMeta::kLicenseAcceptedKey, 1);
-    ASSERT_TRUE(application.SavePreferences());
   }
 
   // The clean photograph, with Gaussian noise of sigma 10, and Zephyra's
