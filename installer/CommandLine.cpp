@@ -57,23 +57,35 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   };
   for (int i = 1; i < argc && line.error.empty(); ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h") line.mode = CommandLine::Mode::Help;
-    else if (a == "--list") listing = true;
-    else if (a == "--install") installing = true;
-    else if (a == "--host") line.hosts.push_back(value(i, "--host"));
-    else if (a == "--source") line.source = value(i, "--source");
+    if (a == "--help" || a == "-h")
+      line.mode = CommandLine::Mode::Help;
+    else if (a == "--list")
+      listing = true;
+    else if (a == "--install")
+      installing = true;
+    else if (a == "--host")
+      line.hosts.push_back(value(i, "--host"));
+    else if (a == "--source")
+      line.source = value(i, "--source");
     else if (a == "--default-plugin") {
       line.defaultPlugin = value(i, "--default-plugin");
       line.defaultPluginGiven = true;
-    } else if (a.size() > 1 && a[0] == '-') line.error = "unknown option " + a;
-    else if (installing) line.products.push_back(a);
-    else line.error = "unexpected argument '" + a + "'";
+    } else if (a.size() > 1 && a[0] == '-')
+      line.error = "unknown option " + a;
+    else if (installing)
+      line.products.push_back(a);
+    else
+      line.error = "unexpected argument '" + a + "'";
   }
   if (!line.error.empty() || line.mode == CommandLine::Mode::Help) return line;
-  if (listing && installing) line.error = "--list and --install cannot be combined";
-  else if (listing) line.mode = CommandLine::Mode::List;
-  else if (installing) line.mode = CommandLine::Mode::Install;
-  else if (!line.hosts.empty()) line.error = "--host needs --install";
+  if (listing && installing)
+    line.error = "--list and --install cannot be combined";
+  else if (listing)
+    line.mode = CommandLine::Mode::List;
+  else if (installing)
+    line.mode = CommandLine::Mode::Install;
+  else if (!line.hosts.empty())
+    line.error = "--host needs --install";
   return line;
 }
 
@@ -81,8 +93,8 @@ InstallerSetup SetupFor(const CommandLine& line) {
   InstallerSetup s;
   s.sourceFolder = line.source.empty() ? InstallerFolder() : AbsolutePath(line.source);
   s.preferencesFolder = UserPreferencesFolder();
-  s.defaultPlugin = line.defaultPluginGiven ? line.defaultPlugin
-                                            : DefaultPluginSetting(s.preferencesFolder, s.sourceFolder);
+  s.defaultPlugin =
+      line.defaultPluginGiven ? line.defaultPlugin : DefaultPluginSetting(s.preferencesFolder, s.sourceFolder);
   return s;
 }
 

@@ -86,8 +86,10 @@ void HostsListController::deleteSelectedRow(int row) {
 
 void HostsListController::setCell(size_t row, const std::string& column, const std::string& value) {
   if (row >= nsMutaryOfDataObject.size()) return;
-  if (column == "Collumn1") nsMutaryOfDataObject[row].hostName = value;
-  else if (column == "Collumn2") nsMutaryOfDataObject[row].hostFullPath = value;
+  if (column == "Collumn1")
+    nsMutaryOfDataObject[row].hostName = value;
+  else if (column == "Collumn2")
+    nsMutaryOfDataObject[row].hostFullPath = value;
 }
 
 InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
@@ -113,6 +115,13 @@ InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
     }
     const std::string folder = WithoutTrailingSeparators(host.hostFullPath);
     const std::string dest = JoinPath(folder, kMakerFolderName);
+    // A maker folder that is the shipped folder (or holds it, or lies in
+    // it) would have its own products removed to link them to themselves.
+    if (sourceUsable && FoldersOverlap(dest, sourceFolder)) {
+      plan.notes.push_back("The folder '" + dest + "' of " + host.hostName +
+                           " is the installer's own folder or holds it; nothing is installed there.");
+      continue;
+    }
     // The maker folder is made inside the command, so that a plug-ins
     // folder only an administrator may change gets it too.
     cmd.ChangesFolder(IsUsableFolder(dest) ? dest : folder);

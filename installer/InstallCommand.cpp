@@ -13,8 +13,10 @@ namespace installer {
 std::string ShellQuote(const std::string& path) {
   std::string q = "'";
   for (char c : path) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   q += "'";
   return q;
@@ -52,8 +54,7 @@ bool CanChangeFolder(const std::string& folder) {
   return !f.empty() && access(f.c_str(), W_OK | X_OK) == 0;
 }
 
-bool NeedsAdministratorRights(const InstallCommand& command,
-                              const std::function<bool(const std::string&)>& canChange) {
+bool NeedsAdministratorRights(const InstallCommand& command, const std::function<bool(const std::string&)>& canChange) {
   for (const std::string& f : command.changedFolders())
     if (!canChange(f)) return true;
   return false;
@@ -121,13 +122,14 @@ InstallOutcome RunInstallCommand(const InstallCommand& command, bool withAdminis
   GError* error = nullptr;
   // Standard input stays the installer's: pkexec may ask for the password
   // on the terminal.
-  GSubprocess* proc = g_subprocess_newv(argv.data(), static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-                                                                                  G_SUBPROCESS_FLAGS_STDERR_MERGE),
-                                        &error);
+  GSubprocess* proc = g_subprocess_newv(
+      argv.data(), static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE),
+      &error);
   g_free(pkexec);
   if (!proc) {
     o.result = InstallOutcome::Result::Failed;
-    o.message = std::string("The installation could not be started: ") + (error ? error->message : "unknown error") + ".";
+    o.message =
+        std::string("The installation could not be started: ") + (error ? error->message : "unknown error") + ".";
     g_clear_error(&error);
     return o;
   }
@@ -159,13 +161,14 @@ InstallOutcome RunInstallCommand(const InstallCommand& command, bool withAdminis
     // pkexec's own statuses: the request was dismissed, or rights could
     // not be obtained.
     o.result = InstallOutcome::Result::NotAuthorised;
-    o.message = "Nothing was installed: installing into the chosen folders needs administrator rights, and they were "
-                "not given.";
+    o.message =
+        "Nothing was installed: installing into the chosen folders needs administrator rights, and they were "
+        "not given.";
   } else {
     o.result = InstallOutcome::Result::Failed;
-    o.message = o.exitStatus < 0 ? std::string("The installation failed: the command was stopped.")
-                                 : "The installation failed (the command ended with status " +
-                                       std::to_string(o.exitStatus) + ").";
+    o.message = o.exitStatus < 0
+                    ? std::string("The installation failed: the command was stopped.")
+                    : "The installation failed (the command ended with status " + std::to_string(o.exitStatus) + ").";
   }
   return o;
 }

@@ -52,11 +52,11 @@ bool NeedsAdministratorRights(const InstallCommand& command,
 
 struct InstallOutcome {
   enum class Result {
-    Installed,          // the command ran and succeeded
-    NothingToInstall,   // no piece was needed: nothing ran
-    Failed,             // the command ran and failed, or could not start
-    NotAuthorised,      // administrator rights were refused or not given
-    NoAdministratorTool // administrator rights are needed and pkexec is missing
+    Installed,           // the command ran and succeeded
+    NothingToInstall,    // no piece was needed: nothing ran
+    Failed,              // the command ran and failed, or could not start
+    NotAuthorised,       // administrator rights were refused or not given
+    NoAdministratorTool  // administrator rights are needed and pkexec is missing
   };
   Result result = Result::NothingToInstall;
   bool privileged = false;

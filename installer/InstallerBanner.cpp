@@ -50,8 +50,8 @@ void DrawMark(cairo_t* cr, double x, double y, double size) {
 }
 
 // A line of text at (x, y), its top-left corner; returns its width.
-int DrawText(cairo_t* cr, const std::string& text, const char* font, double x, double y, double r, double g,
-             double b, bool measureOnly = false) {
+int DrawText(cairo_t* cr, const std::string& text, const char* font, double x, double y, double r, double g, double b,
+             bool measureOnly = false) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* fd = pango_font_description_from_string(font);
   pango_layout_set_font_description(layout, fd);
@@ -126,15 +126,19 @@ void InstallerBanner::draw(cairo_t* cr, int width, int height) const {
     const bool now = static_cast<int>(i) == current_;
     const bool done = static_cast<int>(i) < current_;
     cairo_arc(cr, x + badge / 2, cy, badge / 2, 0, 2 * M_PI);
-    if (now) cairo_set_source_rgb(cr, 0.29, 0.60, 0.88);
-    else if (done) cairo_set_source_rgba(cr, 0.29, 0.60, 0.88, 0.45);
-    else cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
+    if (now)
+      cairo_set_source_rgb(cr, 0.29, 0.60, 0.88);
+    else if (done)
+      cairo_set_source_rgba(cr, 0.29, 0.60, 0.88, 0.45);
+    else
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
     cairo_fill(cr);
     const std::string number = std::to_string(i + 1);
     const int nw = DrawText(cr, number, "Sans Bold 8.5", 0, 0, 0, 0, 0, true);
     DrawText(cr, number, "Sans Bold 8.5", x + (badge - nw) / 2, cy - 7, 1, 1, 1);
     const double shade = now ? 1.0 : done ? 0.78 : 0.58;
-    DrawText(cr, steps_[i], now ? bold : font, x + badge + 7, cy - 8.5, shade, shade, shade * 1.04 > 1 ? 1 : shade * 1.04);
+    DrawText(cr, steps_[i], now ? bold : font, x + badge + 7, cy - 8.5, shade, shade,
+             shade * 1.04 > 1 ? 1 : shade * 1.04);
     x += badge + 7 + widths[i] + gap;
   }
 }

@@ -51,6 +51,21 @@ bool EntryExists(const std::string& path) {
   return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
+bool FoldersOverlap(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const fs::path ca = fs::canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::canonical(b, ec);
+  if (ec) return false;
+  auto within = [](const fs::path& outer, const fs::path& inner) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i)
+      if (i == inner.end() || *o != *i) return false;
+    return true;
+  };
+  return within(ca, cb) || within(cb, ca);
+}
+
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return "";
   std::error_code ec;

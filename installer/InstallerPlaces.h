@@ -38,6 +38,10 @@ bool PathExists(const std::string& path);
 // Something exists at the path itself, a dangling link included.
 bool EntryExists(const std::string& path);
 
+// Whether one of the two folders is the other or lies inside it, links
+// resolved (false when either does not exist).
+bool FoldersOverlap(const std::string& a, const std::string& b);
+
 // The path made absolute against the working folder, "." and ".."
 // components resolved by name ("" stays "").
 std::string AbsolutePath(const std::string& path);

@@ -7,8 +7,9 @@ namespace installer {
 namespace {
 
 GtkWidget* NewAlert(GtkWindow* parent, GtkMessageType type, const std::string& message, const std::string& detail) {
-  GtkWidget* d = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                        GTK_BUTTONS_NONE, "%s", message.c_str());
+  GtkWidget* d =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             type, GTK_BUTTONS_NONE, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(d), kInstallerTitle);
   if (!detail.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", detail.c_str());
   return d;
@@ -39,9 +40,9 @@ bool InstallerPrompts::Ask(GtkWindow* parent, const std::string& question, const
 }
 
 std::string InstallerPrompts::ChooseFolder(GtkWindow* parent) {
-  GtkWidget* d = gtk_file_chooser_dialog_new("Choose a host's plug-ins folder", parent,
-                                             GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,
-                                             "_Choose", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* d =
+      gtk_file_chooser_dialog_new("Choose a host's plug-ins folder", parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Choose", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(d), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), FALSE);
   std::string folder;

@@ -71,8 +71,8 @@ InstallerViewController::~InstallerViewController() {
   if (hostsStore) g_object_unref(hostsStore);
 }
 
-GtkWidget* InstallerViewController::newPage(GtkWidget** title, GtkWidget** label, GtkWidget* content,
-                                            GtkWidget* cancel, GtkWidget* back, GtkWidget* forward) {
+GtkWidget* InstallerViewController::newPage(GtkWidget** title, GtkWidget** label, GtkWidget* content, GtkWidget* cancel,
+                                            GtkWidget* back, GtkWidget* forward) {
   GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* body = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   g_object_set(body, "margin-start", 28, "margin-end", 28, "margin-top", 22, "margin-bottom", 18, nullptr);
@@ -126,8 +126,8 @@ GtkWidget* InstallerViewController::buildPluginsPage() {
   gtk_tree_view_append_column(GTK_TREE_VIEW(pluginsTable), c);
 
   nextPluginsBtn = NewButton("_Next", true);
-  return newPage(&pluginsViewTitle, &pluginsViewLabel, NewFramedScroller(pluginsTable), NewButton("_Cancel"),
-                 nullptr, nextPluginsBtn);
+  return newPage(&pluginsViewTitle, &pluginsViewLabel, NewFramedScroller(pluginsTable), NewButton("_Cancel"), nullptr,
+                 nextPluginsBtn);
 }
 
 GtkWidget* InstallerViewController::buildHostsPage() {
@@ -146,8 +146,10 @@ GtkWidget* InstallerViewController::buildHostsPage() {
     g_signal_connect(r, "edited", G_CALLBACK(OnHostEdited), this);
     GtkTreeViewColumn* c = gtk_tree_view_column_new_with_attributes(col.title, r, "text", col.column, nullptr);
     gtk_tree_view_column_set_resizable(c, TRUE);
-    if (col.column == kHostName) gtk_tree_view_column_set_min_width(c, 150);
-    else gtk_tree_view_column_set_expand(c, TRUE);
+    if (col.column == kHostName)
+      gtk_tree_view_column_set_min_width(c, 150);
+    else
+      gtk_tree_view_column_set_expand(c, TRUE);
     gtk_tree_view_append_column(GTK_TREE_VIEW(idTableView), c);
   }
   GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(idTableView));
@@ -259,8 +261,8 @@ void InstallerViewController::showPage(Page page) {
   GtkWidget* child = page == Page::Plugins ? pluginsSubView : page == Page::Hosts ? hostsSubView : resultsSubView;
   gtk_stack_set_visible_child(GTK_STACK(mainViewObject), child);
   const bool single = plc.singleProduct();
-  std::vector<std::string> steps = single ? std::vector<std::string>{"Hosts", "Install"}
-                                          : std::vector<std::string>{"Plug-ins", "Hosts", "Install"};
+  std::vector<std::string> steps =
+      single ? std::vector<std::string>{"Hosts", "Install"} : std::vector<std::string>{"Plug-ins", "Hosts", "Install"};
   const int index = static_cast<int>(page) - (single ? 1 : 0);
   banner.setSteps(std::move(steps), index < 0 ? 0 : index);
   // Return presses the page's forward button, which has the focus (so no
@@ -329,8 +331,8 @@ void InstallerViewController::install() {
   for (const std::string& n : o.notes) detail.push_back(n);
   if (o.succeeded()) {
     prompts_->Inform(parentWindow(),
-                     o.notes.empty() ? InstallerPrompts::Kind::Information : InstallerPrompts::Kind::Warning,
-                     o.message, Joined(detail));
+                     o.notes.empty() ? InstallerPrompts::Kind::Information : InstallerPrompts::Kind::Warning, o.message,
+                     Joined(detail));
     quit();
     return;
   }
@@ -365,14 +367,22 @@ void InstallerViewController::deleteSelectedRow() {
 void InstallerViewController::OnClicked(GtkButton* button, gpointer self) {
   auto* vc = static_cast<InstallerViewController*>(self);
   GtkWidget* b = GTK_WIDGET(button);
-  if (b == vc->nextPluginsBtn) vc->nextPluginsList();
-  else if (b == vc->backHostsListBtn) vc->backHostsList();
-  else if (b == vc->nextHostsBtn) vc->nextHostsList();
-  else if (b == vc->backResultsBtn) vc->backResultsView();
-  else if (b == vc->installBtn) vc->install();
-  else if (b == vc->addHostBtn) vc->addRow();
-  else if (b == vc->removeHostBtn) vc->deleteSelectedRow();
-  else vc->Cancel();
+  if (b == vc->nextPluginsBtn)
+    vc->nextPluginsList();
+  else if (b == vc->backHostsListBtn)
+    vc->backHostsList();
+  else if (b == vc->nextHostsBtn)
+    vc->nextHostsList();
+  else if (b == vc->backResultsBtn)
+    vc->backResultsView();
+  else if (b == vc->installBtn)
+    vc->install();
+  else if (b == vc->addHostBtn)
+    vc->addRow();
+  else if (b == vc->removeHostBtn)
+    vc->deleteSelectedRow();
+  else
+    vc->Cancel();
 }
 
 void InstallerViewController::OnToggled(GtkCellRendererToggle*, gchar* path, gpointer self) {

@@ -98,8 +98,8 @@ class InstallerViewController {
   GtkWidget* buildPluginsPage();
   GtkWidget* buildHostsPage();
   GtkWidget* buildResultsPage();
-  GtkWidget* newPage(GtkWidget** title, GtkWidget** label, GtkWidget* content, GtkWidget* cancel,
-                     GtkWidget* back, GtkWidget* forward);
+  GtkWidget* newPage(GtkWidget** title, GtkWidget** label, GtkWidget* content, GtkWidget* cancel, GtkWidget* back,
+                     GtkWidget* forward);
   void showPage(Page page);
   void reloadPlugins();
   void reloadHosts();

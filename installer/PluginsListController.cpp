@@ -39,7 +39,8 @@ void PluginsListController::initTable(const std::string& defaultPlugin) {
   if (checkDefaultPlugin(defaultPlugin) && !PathExists(JoinPath(sourceFolder_, defaultPluginName_))) {
     // A single-product installer without its product's folder has nothing
     // to offer: the normal flow shows what does lie beside it.
-    std::fprintf(stderr, "tarvello-installer: the default product folder '%s' is not in '%s'; offering every product there\n",
+    std::fprintf(stderr,
+                 "tarvello-installer: the default product folder '%s' is not in '%s'; offering every product there\n",
                  defaultPluginName_.c_str(), sourceFolder_.c_str());
     defaultPluginName_.clear();
   }

@@ -21,9 +21,9 @@ using namespace installer_test;
 // Names that would end a double-quoted or unquoted word early, run a
 // command, or read as an option.
 const std::vector<std::string>& HostileNames() {
-  static const std::vector<std::string> names = {
-      "with  two spaces", "it's",        "say \"cheese\"", "$(touch pwned)", "`touch pwned`", "-rf",
-      "Plüg-ins 写真",     "back\\slash", "line\nbreak",    "$HOME ${x} *",   "a'\\''b"};
+  static const std::vector<std::string> names = {"with  two spaces", "it's",         "say \"cheese\"", "$(touch pwned)",
+                                                 "`touch pwned`",    "-rf",          "Plüg-ins 写真",  "back\\slash",
+                                                 "line\nbreak",      "$HOME ${x} *", "a'\\''b"};
   return names;
 }
 
@@ -137,6 +137,24 @@ TEST_F(InstallPlanTest, RowsWithoutAnAbsoluteExistingFolderAreSkippedAndPathsJoi
     EXPECT_EQ(p.find("relative"), std::string::npos) << p;
     EXPECT_EQ(p.find("Plug-insTarvello"), std::string::npos) << p;
   }
+}
+
+TEST_F(InstallPlanTest, AMakerFolderThatIsTheShippedFolderIsLeftAlone) {
+  // Shipped as <parent>/Tarvello, with <parent> chosen as a host; and a
+  // maker folder that is a link to the shipped folder.
+  const std::string shipped = t.path("parent/Tarvello");
+  std::filesystem::create_directories(t.path("parent"));
+  std::filesystem::rename(src, shipped);
+  src = shipped;
+  MakeFolder(t.path("linked host"));
+  MakeLink(shipped, t.path("linked host/Tarvello"));
+  const InstallPlan plan = Plan({t.path("parent"), t.path("linked host")});
+  EXPECT_TRUE(plan.command.pieces().empty());
+  EXPECT_FALSE(plan.command.needed());
+  ASSERT_EQ(plan.notes.size(), 2u);
+  EXPECT_NE(plan.notes[0].find("is the installer's own folder or holds it"), std::string::npos);
+  EXPECT_TRUE(FoldersOverlap(shipped, shipped + "/Common"));
+  EXPECT_FALSE(FoldersOverlap(shipped + "/Common", shipped + "/Common 2"));
 }
 
 TEST_F(InstallPlanTest, AdministratorRightsOnlyWhenAChangedFolderIsNotTheUsers) {

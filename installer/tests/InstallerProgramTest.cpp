@@ -61,13 +61,11 @@ class HostileNames : public testing::TestWithParam<HostileCase> {
   std::set<std::string> Targets() const {
     auto rel = [&](const std::string& p) { return p.substr(t.root().size() + 1); };
     std::set<std::string> s;
-    for (const char* entry : {"/Zephyra 5 Plug-in", "/Zephyra 5 Plug-in/Zephyra.plugin",
-                              "/Zephyra 5 Plug-in/Zephyra.plugin/Contents",
-                              "/Zephyra 5 Plug-in/Zephyra.plugin/Contents/manifest.ini", "/Zephyra.plugin",
-                              "/Zephyra.plugin/Contents", "/Zephyra.plugin/Contents/manifest.ini",
-                              "/Kestrix 2 Plug-in", "/Common", "/TarvelloPluginConsole.plugin",
-                              "/TarvelloPluginConsole.plugin/Contents",
-                              "/TarvelloPluginConsole.plugin/Contents/manifest.ini"})
+    for (const char* entry :
+         {"/Zephyra 5 Plug-in", "/Zephyra 5 Plug-in/Zephyra.plugin", "/Zephyra 5 Plug-in/Zephyra.plugin/Contents",
+          "/Zephyra 5 Plug-in/Zephyra.plugin/Contents/manifest.ini", "/Zephyra.plugin", "/Zephyra.plugin/Contents",
+          "/Zephyra.plugin/Contents/manifest.ini", "/Kestrix 2 Plug-in", "/Common", "/TarvelloPluginConsole.plugin",
+          "/TarvelloPluginConsole.plugin/Contents", "/TarvelloPluginConsole.plugin/Contents/manifest.ini"})
       s.insert(rel(dest + entry));
     for (const char* entry : {"/TarvelloPluginConsole.plugin", "/TarvelloPluginConsole.plugin/Contents",
                               "/TarvelloPluginConsole.plugin/Contents/manifest.ini"})
@@ -83,8 +81,9 @@ class HostileNames : public testing::TestWithParam<HostileCase> {
     EXPECT_FALSE(EntryExistsAt(dest + "/TarvelloPluginConsole.plugin")) << "the console lives in Common";
     EXPECT_FALSE(EntryExistsAt(src + "/Zephyra 5 Plug-in/TarvelloPluginConsole.plugin"));
     EXPECT_EQ(ReadFileBytes(dest + "/notes of mine.txt"), "keep me");
-    EXPECT_EQ(ReadFileBytes(t.path("old common " + GetParam().text) + "/TarvelloPluginConsole.plugin/Contents/manifest.ini"),
-              "[Plug-in]\nName=TarvelloPluginConsole.plugin\n")
+    EXPECT_EQ(
+        ReadFileBytes(t.path("old common " + GetParam().text) + "/TarvelloPluginConsole.plugin/Contents/manifest.ini"),
+        "[Plug-in]\nName=TarvelloPluginConsole.plugin\n")
         << "removing the old Common link leaves what it pointed to";
   }
 
@@ -146,15 +145,15 @@ TEST_P(HostileNames, AFolderTheUserCannotWriteIsInstalledThroughPkexec) {
     EXPECT_TRUE(targets.count(p)) << "changed outside the install's targets: " << p;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileNames,
-    testing::Values(HostileCase{"Spaces", "with  two spaces"}, HostileCase{"SingleQuote", "it's"},
-                    HostileCase{"DoubleQuotes", "say \"cheese\""}, HostileCase{"CommandSubstitution", "$(touch pwned)"},
-                    HostileCase{"Backticks", "`touch pwned`"}, HostileCase{"LeadingDash", "-rf"},
-                    HostileCase{"NonAscii", "Plüg-ins 写真"}, HostileCase{"Backslash", "back\\slash"},
-                    HostileCase{"Newline", "line\nbreak"},
-                    HostileCase{"Everything", "-x 'a' \"b\" $(touch pwned) `id` \\ ü"}),
-    [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
+                         testing::Values(HostileCase{"Spaces", "with  two spaces"}, HostileCase{"SingleQuote", "it's"},
+                                         HostileCase{"DoubleQuotes", "say \"cheese\""},
+                                         HostileCase{"CommandSubstitution", "$(touch pwned)"},
+                                         HostileCase{"Backticks", "`touch pwned`"}, HostileCase{"LeadingDash", "-rf"},
+                                         HostileCase{"NonAscii", "Plüg-ins 写真"},
+                                         HostileCase{"Backslash", "back\\slash"}, HostileCase{"Newline", "line\nbreak"},
+                                         HostileCase{"Everything", "-x 'a' \"b\" $(touch pwned) `id` \\ ü"}),
+                         [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A plain tree for the failures.
 class InstallFailures : public testing::Test {
@@ -233,11 +232,15 @@ TEST_F(InstallFailures, ListShowsTheProductsAndTheHostsFound) {
   WriteHostPathsFile(t.path("config"), "plughost", host + "/");
   ProcessResult r = Run({"--list", "--source", src});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "products in '" + src + "':\n  Zephyra 5 Plug-in\tZephyra Plug-in\n"
-                   "  Lustrova 2 Plug-in\tLustrova Plug-in\nhosts:\n  plughost\t" + host + "/\n");
+  EXPECT_EQ(r.out, "products in '" + src +
+                       "':\n  Zephyra 5 Plug-in\tZephyra Plug-in\n"
+                       "  Lustrova 2 Plug-in\tLustrova Plug-in\nhosts:\n  plughost\t" +
+                       host + "/\n");
   r = Run({"--list", "--source", src, "--default-plugin", "Lustrova 2 Plug-in"});
-  EXPECT_EQ(r.out, "products in '" + src + "':\n  Lustrova 2 Plug-in\tLustrova Plug-in\n"
-                   "single product: Lustrova 2 Plug-in\nhosts:\n  plughost\t" + host + "/\n");
+  EXPECT_EQ(r.out, "products in '" + src +
+                       "':\n  Lustrova 2 Plug-in\tLustrova Plug-in\n"
+                       "single product: Lustrova 2 Plug-in\nhosts:\n  plughost\t" +
+                       host + "/\n");
 
   // With no host named, the hosts found are installed into, and a product
   // may be named by its display name.

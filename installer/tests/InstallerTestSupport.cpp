@@ -106,9 +106,12 @@ Snapshot TakeSnapshot(const std::string& root) {
     struct stat st;
     if (lstat(p.c_str(), &st) != 0) continue;
     std::string d = "mode " + std::to_string(st.st_mode & 07777) + " uid " + std::to_string(st.st_uid);
-    if (S_ISLNK(st.st_mode)) d = "link -> " + LinkTarget(p);
-    else if (S_ISDIR(st.st_mode)) d = "folder, " + d;
-    else d = "file, " + d + ": " + ReadFileBytes(p);
+    if (S_ISLNK(st.st_mode))
+      d = "link -> " + LinkTarget(p);
+    else if (S_ISDIR(st.st_mode))
+      d = "folder, " + d;
+    else
+      d = "file, " + d + ": " + ReadFileBytes(p);
     s[it->path().lexically_relative(root).string()] = d;
     // Folders that are not the user's to read stay closed to the walk.
     if (S_ISDIR(st.st_mode) && access(p.c_str(), R_OK | X_OK) != 0) it.disable_recursion_pending();
@@ -152,7 +155,8 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& en
   args.push_back(nullptr);
   gchar** envp = g_get_environ();
   for (const auto& [name, value] : env)
-    envp = value == "\x01" ? g_environ_unsetenv(envp, name.c_str()) : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+    envp = value == "\x01" ? g_environ_unsetenv(envp, name.c_str())
+                           : g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
   gchar* out = nullptr;
   gchar* err = nullptr;
   gint status = 0;
@@ -183,9 +187,11 @@ void MakeStandInPkexec(const std::string& bin, const std::string& record, const 
     for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return r + "'";
   };
-  std::string script = "#!/bin/sh\n"
-                       "# Stands in for pkexec: records the arguments, one NUL after each.\n"
-                       "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > " + q(record) + "\n";
+  std::string script =
+      "#!/bin/sh\n"
+      "# Stands in for pkexec: records the arguments, one NUL after each.\n"
+      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > " +
+      q(record) + "\n";
   if (refuseWith >= 0) {
     script += "exit " + std::to_string(refuseWith) + "\n";
   } else {

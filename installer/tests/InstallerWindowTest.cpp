@@ -175,7 +175,8 @@ TEST_F(InstallerWindow, ThreePagesWithNextAndBack) {
 
   Click(vc.nextHostsBtn);
   EXPECT_EQ(vc.currentPage(), InstallerViewController::Page::Results);
-  EXPECT_EQ(LabelText(vc.resultsViewLabel), " Installer will install the specified plug-in(s) for the selected host(s). ");
+  EXPECT_EQ(LabelText(vc.resultsViewLabel),
+            " Installer will install the specified plug-in(s) for the selected host(s). ");
   EXPECT_EQ(TextOf(vc.consoleTextView), SummaryText("", vc.plc.pluginsForInstall(), vc.hlc.rows()));
   EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(vc.consoleTextView)));
   EXPECT_TRUE(gtk_widget_has_default(vc.installBtn));
@@ -312,8 +313,7 @@ TEST_F(InstallerWindow, CancelAsksFirst) {
   g_list_free(children);
   ASSERT_NE(cancel, nullptr);
   Click(cancel);
-  EXPECT_EQ(prompts.questions,
-            (std::vector<std::string>{"Are you sure want to terminate the installation [Yes/No]"}));
+  EXPECT_EQ(prompts.questions, (std::vector<std::string>{"Are you sure want to terminate the installation [Yes/No]"}));
   EXPECT_TRUE(WindowOpen()) << "No keeps the installer open";
   prompts.answer = true;
   Click(cancel);

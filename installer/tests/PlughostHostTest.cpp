@@ -46,7 +46,8 @@ TEST_F(PlughostHost, AfterAnInstallPlughostListsTheFiltersThereAndRunsOne) {
 
   auto in = pt::MakeTestDocument(ph::ColorMode::RGB, 8, 96, 64, false);
   ph::WriteImage(*in, Scratch("in.png"));
-  const pt::ProcessResult run = pt::RunPlughostProgram({"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("out.png")}, env);
+  const pt::ProcessResult run =
+      pt::RunPlughostProgram({"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("out.png")}, env);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   auto out = ph::ReadImage(Scratch("out.png"));
   ASSERT_EQ(out->width(), 96);

@@ -2,7 +2,6 @@
 // products found beside the installer with a default product or without,
 // the page texts and the summary, the places and the command line.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,13 +42,13 @@ const std::string N(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PathsFileBytes,
-    testing::Values(PathsFileCase{"HostDataThenFolder", "plughost" + N + "/opt/ph/Plug-ins/", true, "/opt/ph/Plug-ins/"},
+    testing::Values(PathsFileCase{"HostDataThenFolder", "plughost" + N + "/opt/ph/Plug-ins/", true,
+                                  "/opt/ph/Plug-ins/"},
                     PathsFileCase{"SeveralFieldsBefore", "a" + N + "b" + N + "/p/", true, "/p/"},
                     PathsFileCase{"NoNulStartsAtTheSecondByte", "x/p/Plug-ins", true, "/p/Plug-ins"},
                     PathsFileCase{"NonAsciiBytesAreKept", "h" + N + "/p/Plüg-ins 写真/", true, "/p/Plüg-ins 写真/"},
                     PathsFileCase{"TrailingNulLeavesNoFolder", "h" + N + "/p/" + N, false, ""},
-                    PathsFileCase{"OneByte", "x", false, ""},
-                    PathsFileCase{"Empty", "", false, ""}),
+                    PathsFileCase{"OneByte", "x", false, ""}, PathsFileCase{"Empty", "", false, ""}),
     [](const testing::TestParamInfo<PathsFileCase>& i) { return std::string(i.param.name); });
 
 TEST(PathsFile, AFileThatCannotBeOpenedIsSaidAndLeavesTheRow) {
@@ -115,7 +114,8 @@ TEST(ProductsTable, RowsInTableOrder) {
   ASSERT_EQ(t.size(), 5u);
   EXPECT_EQ(t[0], (tableDataObject{"Zephyra Plug-in", "Zephyra 5 Plug-in", "Zephyra.plugin"}));
   EXPECT_EQ(t[1], (tableDataObject{"Zephyra Professional Plug-in", "Zephyra 4 Plug-in", "Zephyra.plugin"}));
-  EXPECT_EQ(t[2], (tableDataObject{"Zephyra Standard Plug-in", "Zephyra Standard 4 Plug-in", "ZephyraStandard.plugin"}));
+  EXPECT_EQ(t[2],
+            (tableDataObject{"Zephyra Standard Plug-in", "Zephyra Standard 4 Plug-in", "ZephyraStandard.plugin"}));
   EXPECT_EQ(t[3], (tableDataObject{"Lustrova Plug-in", "Lustrova 2 Plug-in", "Lustrova.plugin"}));
   EXPECT_EQ(t[4], (tableDataObject{"Kestrix Plug-in", "Kestrix 2 Plug-in", "Kestrix.plugin"}));
 }
@@ -149,15 +149,29 @@ TEST_P(ProductsFound, ShownAndTicked) {
   EXPECT_EQ(plc.defaultPluginName(), c.single);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, ProductsFound,
-    testing::Values(
-        ProductsCase{"NoneBesideTheInstaller", {}, "", {}, ""},
-        ProductsCase{"TwoInTableOrder", {"Kestrix 2 Plug-in", "Zephyra 5 Plug-in"}, "", {"Zephyra 5 Plug-in", "Kestrix 2 Plug-in"}, ""},
-        ProductsCase{"DefaultProductAlone", {"Zephyra 5 Plug-in", "Lustrova 2 Plug-in"}, "Lustrova 2 Plug-in", {"Lustrova 2 Plug-in"}, "Lustrova 2 Plug-in"},
-        ProductsCase{"DefaultThatIsNoFolderName", {"Zephyra 5 Plug-in", "Lustrova 2 Plug-in"}, "Lustrova Plug-in", {"Zephyra 5 Plug-in", "Lustrova 2 Plug-in"}, ""},
-        ProductsCase{"DefaultWhoseFolderIsMissing", {"Zephyra 5 Plug-in"}, "Kestrix 2 Plug-in", {"Zephyra 5 Plug-in"}, ""}),
-    [](const testing::TestParamInfo<ProductsCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, ProductsFound,
+                         testing::Values(ProductsCase{"NoneBesideTheInstaller", {}, "", {}, ""},
+                                         ProductsCase{"TwoInTableOrder",
+                                                      {"Kestrix 2 Plug-in", "Zephyra 5 Plug-in"},
+                                                      "",
+                                                      {"Zephyra 5 Plug-in", "Kestrix 2 Plug-in"},
+                                                      ""},
+                                         ProductsCase{"DefaultProductAlone",
+                                                      {"Zephyra 5 Plug-in", "Lustrova 2 Plug-in"},
+                                                      "Lustrova 2 Plug-in",
+                                                      {"Lustrova 2 Plug-in"},
+                                                      "Lustrova 2 Plug-in"},
+                                         ProductsCase{"DefaultThatIsNoFolderName",
+                                                      {"Zephyra 5 Plug-in", "Lustrova 2 Plug-in"},
+                                                      "Lustrova Plug-in",
+                                                      {"Zephyra 5 Plug-in", "Lustrova 2 Plug-in"},
+                                                      ""},
+                                         ProductsCase{"DefaultWhoseFolderIsMissing",
+                                                      {"Zephyra 5 Plug-in"},
+                                                      "Kestrix 2 Plug-in",
+                                                      {"Zephyra 5 Plug-in"},
+                                                      ""}),
+                         [](const testing::TestParamInfo<ProductsCase>& i) { return std::string(i.param.name); });
 
 TEST(ProductsTable, UntickingRebuildsTheProductsToInstallInTableOrder) {
   TempTree t;
@@ -182,8 +196,10 @@ TEST(Texts, PagesOfTheNormalAndTheSingleProductFlow) {
   EXPECT_EQ(HostsPageLabel(""), " Installer will install plug-in(s) in the following host(s).");
   EXPECT_EQ(SummaryPageLabel(""), " Installer will install the specified plug-in(s) for the selected host(s). ");
   EXPECT_EQ(HostsPageTitle("Lustrova Plug-in"), " Choose the host(s) in which to install the Lustrova Plug-in");
-  EXPECT_EQ(HostsPageLabel("Lustrova Plug-in"), " Installer will install the Lustrova Plug-in in the following host(s).");
-  EXPECT_EQ(SummaryPageLabel("Lustrova Plug-in"), " Installer will install the Lustrova Plug-in for the selected host(s). ");
+  EXPECT_EQ(HostsPageLabel("Lustrova Plug-in"),
+            " Installer will install the Lustrova Plug-in in the following host(s).");
+  EXPECT_EQ(SummaryPageLabel("Lustrova Plug-in"),
+            " Installer will install the Lustrova Plug-in for the selected host(s). ");
 }
 
 TEST(Texts, SummaryNamesProductsAndHostsInSingularOrPlural) {
@@ -230,8 +246,10 @@ TEST(Places, PreferencesFolderFollowsTheConfigurationFolder) {
     EXPECT_EQ(UserPreferencesFolder(), "/some/config");
   }
   EXPECT_EQ(HostPathsFile("/some/config", "plughost"), "/some/config/plughost Paths");
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // --------------------------------------------------------- command line
