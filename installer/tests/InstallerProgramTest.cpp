@@ -48,7 +48,8 @@ class HostileNames : public testing::TestWithParam<HostileCase> {
   }
 
   ProcessResult Install(const std::vector<std::string>& extra = {}, bool unprivileged = false) {
-    std::vector<std::string> argv = {InstallerExecutable(), "--install", "--source", src, "--host", host};
+    std::vector<std::string> argv = {
+        unprivileged ? program.path() : InstallerExecutable(), "--install", "--source", src, "--host", host};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return RunProgram(argv, Env(), t.path("cwd"), unprivileged);
   }
@@ -102,6 +103,7 @@ class HostileNames : public testing::TestWithParam<HostileCase> {
   }
 
   TempTree t;
+  UnprivilegedInstaller program;
   std::string src, host, dest;
 };
 
@@ -166,11 +168,12 @@ class InstallFailures : public testing::Test {
     MakeFolder(t.path("cwd"));
   }
   ProcessResult Run(std::vector<std::string> args, bool unprivileged = false) {
-    args.insert(args.begin(), InstallerExecutable());
+    args.insert(args.begin(), unprivileged ? program.path() : InstallerExecutable());
     return RunProgram(args, {{"XDG_CONFIG_HOME", t.path("config")}, {"PATH", t.path("bin") + ":/usr/bin:/bin"}},
                       t.path("cwd"), unprivileged);
   }
   TempTree t;
+  UnprivilegedInstaller program;
   std::string src, host;
 };
 

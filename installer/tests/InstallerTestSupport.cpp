@@ -181,6 +181,18 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& en
 const char* InstallerExecutable() { return TARVELLO_INSTALLER_EXECUTABLE; }
 const char* ShippedFolder() { return TARVELLO_SHIPPED_FOLDER; }
 
+const std::string& UnprivilegedInstaller::path() {
+  if (!path_.empty()) return path_;
+  if (geteuid() != 0) return path_ = InstallerExecutable();
+  folder_ = std::make_unique<TempTree>();
+  const std::string copy = folder_->path("tarvello-installer");
+  std::error_code ec;
+  fs::copy_file(InstallerExecutable(), copy, ec);
+  if (ec) throw std::runtime_error("cannot copy the installer: " + ec.message());
+  chmod(copy.c_str(), 0755);
+  return path_ = copy;
+}
+
 void MakeStandInPkexec(const std::string& bin, const std::string& record, const std::string& grant, int refuseWith) {
   auto q = [](const std::string& s) {
     std::string r = "'";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,19 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& en
 
 // The installer program of this build, in its shipped folder.
 const char* InstallerExecutable();
+
+// The installer program as the unprivileged user can run it: when the
+// tests run as root, a copy in a folder of its own (the build's folder may
+// be closed to other users); otherwise the build's program.
+class UnprivilegedInstaller {
+ public:
+  // Copies the program on first use.
+  const std::string& path();
+
+ private:
+  std::unique_ptr<TempTree> folder_;
+  std::string path_;
+};
 const char* ShippedFolder();
 
 // Writes bin/pkexec: it records its arguments (NUL after each) in record,
