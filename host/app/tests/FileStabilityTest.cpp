@@ -1,7 +1,7 @@
 // Image files stay what they were: files that earlier versions of plughost
 // wrote (files/earlier/, one-row TIFF strips and libpng's own compression)
-// read to the same pixels, JPEG output keeps its bytes, and every file is
-// the same for any number of worker threads.
+// read to the same pixels, small JPEG output keeps its bytes, and every file
+// is the same for any number of worker threads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +104,8 @@ TEST(FileStability, EarlierFilesReadToTheSamePixels) {
   }
 }
 
+// Images of one band keep their bytes; larger ones get restart markers and
+// keep their pixels (JpegBandsTest).
 TEST(FileStability, JpegOutputKeepsItsBytes) {
   TempDir dir;
   for (const EarlierJpeg& j : kJpegs) {
