@@ -186,7 +186,13 @@ void WriteImage(const Document& doc, const std::string& path, const WriteOptions
         flat = ConvertDocument(doc, ColorMode::RGB, doc.depth());
         src = flat.get();
       }
-      std::unique_ptr<Layer> layer = Flatten(*src);
+      // A single opaque layer is written as it is, without a flattened copy.
+      std::unique_ptr<Layer> flattened;
+      const Layer* layer = &src->layer(0);
+      if (src->layerCount() != 1 || layer->opacity() != 100) {
+        flattened = Flatten(*src);
+        layer = flattened.get();
+      }
       if (*format == FileFormat::PNG)
         error = WritePng(out.file(), *layer, src->mode());
       else

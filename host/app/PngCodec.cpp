@@ -1,16 +1,38 @@
-// PNG through libpng. libpng reports errors by longjmp, so the functions
-// that call it keep no objects with destructors in the frames it jumps over.
+// PNG through libpng and zlib. libpng reports errors by longjmp, so the
+// functions that call it keep no objects with destructors in the frames it
+// jumps over.
+//
+// Reading goes through libpng row by row. Writing uses libpng for the
+// header chunks; the image data is made on worker threads in pieces of
+// rows: each row gets the filter with the smallest sum of absolute
+// differences (libpng's own choice), and each piece is deflated on its own
+// and ends on a byte boundary, so the pieces join into the one zlib stream
+// of the file's IDAT chunks. Pieces are deflated with run-length matching
+// only, which on filtered photographs is both faster and smaller than
+// zlib's default matching; where ordinary matching does better (graphics,
+// text, 16-bit samples made from 8-bit ones) a piece gets that, and zlib's
+// level 6 as libpng would use it when the rows shrink to a quarter or less.
+// A piece depends only on its own rows, so the file is the same for any
+// number of threads.
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
+#include "FileThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "SampleRows.h"
 
 namespace plughost {
 
 namespace {
+
+// Rows are gathered into pieces of about this many bytes of image data.
+constexpr size_t kPieceBytes = 512 * 1024;
 
 struct PngError {
   char message[256] = {0};
@@ -24,6 +46,8 @@ void OnPngError(png_structp png, png_const_charp msg) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// ------------------------------------------------------------------ reading
+
 struct PngImage {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -32,7 +56,7 @@ struct PngImage {
   int bitDepth = 0;  // 8 or 16
   bool interlaced = false;
   size_t rowBytes = 0;
-  std::vector<uint8_t> pixels;  // one row, or the whole image when interlaced
+  std::vector<uint8_t> pixels;  // a few rows, or the whole image when interlaced
   std::vector<png_bytep> rows;
 };
 
@@ -68,51 +92,55 @@ bool ReadPngHeader(FILE* f, PngImage* img, PngError* err) {
   return true;
 }
 
-// Stores one decoded row in the layer. Throws nothing.
-void StoreRow(const PngImage* img, const uint8_t* row, uint32_t y, Layer* layer) noexcept {
-  const int32_t yi = static_cast<int32_t>(y);
-  for (uint32_t x = 0; x < img->width; ++x)
-    for (int c = 0; c < img->channels; ++c) {
-      size_t i = static_cast<size_t>(x) * img->channels + c;
-      uint32_t v;
-      if (img->bitDepth == 16) {
-        uint16_t s;
-        std::memcpy(&s, row + 2 * i, 2);
-        v = FromFile16(s);
-      } else {
-        v = row[i];
-      }
-      layer->setSample(c, static_cast<int32_t>(x), yi, v);
+// Stores decoded rows y..y+n-1 in the layer. Throws nothing.
+void StoreRows(const PngImage* img, const uint8_t* rows, uint32_t y, uint32_t n, Layer* layer) noexcept {
+  const int c = img->channels;
+  for (uint32_t r = 0; r < n; ++r) {
+    const uint8_t* row = rows + img->rowBytes * r;
+    const int32_t yi = static_cast<int32_t>(y + r);
+    if (img->bitDepth == 16) {
+      const uint16_t* tables[4];
+      for (int k = 0; k < c; ++k) tables[k] = HostFromFile16Table();
+      LayerRow16 planes(*layer, 0, c, yi);
+      SplitRow(reinterpret_cast<const uint16_t*>(row), c, planes.planes, c, img->width, tables);
+    } else {
+      LayerRow8 planes(*layer, 0, c, yi);
+      SplitRow(row, c, planes.planes, c, img->width);
     }
+  }
 }
 
-// Reads the pixels into the layer: row by row, or all at once for an
-// interlaced image (the caller sized img->pixels and img->rows for it).
-// False on a libpng error, with the message in the error record the
-// header was read with.
+// Reads the pixels into the layer: a few rows at a time, or all at once for
+// an interlaced image (the caller sized img->pixels and img->rows for it).
+// False on a libpng error, with the message in the error record the header
+// was read with.
 bool ReadPngPixels(PngImage* img, Layer* layer) {
   if (setjmp(png_jmpbuf(img->png))) return false;
   if (img->interlaced) {
     png_read_image(img->png, img->rows.data());
-    for (uint32_t y = 0; y < img->height; ++y) StoreRow(img, img->rows[y], y, layer);
+    StoreRows(img, img->pixels.data(), 0, img->height, layer);
   } else {
-    for (uint32_t y = 0; y < img->height; ++y) {
-      png_read_row(img->png, img->pixels.data(), nullptr);
-      StoreRow(img, img->pixels.data(), y, layer);
+    const uint32_t batch = static_cast<uint32_t>(img->rows.size());
+    for (uint32_t y = 0; y < img->height; y += batch) {
+      const uint32_t n = std::min(batch, img->height - y);
+      png_read_rows(img->png, img->rows.data(), nullptr, n);
+      StoreRows(img, img->pixels.data(), y, n, layer);
     }
   }
   png_read_end(img->png, nullptr);
   return true;
 }
 
-struct PngWriteJob {
+// ------------------------------------------------------------------ writing
+
+struct PngHeader {
   uint32_t width, height;
   int channels, bitDepth;
-  std::vector<uint8_t> pixels;
-  std::vector<png_bytep> rows;
 };
 
-bool WritePngCore(FILE* f, PngWriteJob* job, PngError* err) {
+// Writes the signature and the chunks before the image data. False on a
+// libpng error.
+bool WritePngHeader(FILE* f, const PngHeader& h, PngError* err) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
   if (!png) {
     std::snprintf(err->message, sizeof err->message, "out of memory");
@@ -131,15 +159,206 @@ bool WritePngCore(FILE* f, PngWriteJob* job, PngError* err) {
   png_init_io(png, f);
   static const int types[5] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                PNG_COLOR_TYPE_RGB_ALPHA};
-  png_set_IHDR(png, info, job->width, job->height, job->bitDepth, types[job->channels], PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, h.width, h.height, h.bitDepth, types[h.channels], PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
-  if (job->bitDepth == 16) png_set_swap(png);
-  png_write_image(png, job->rows.data());
-  png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+// Row y of the layer as the file stores it: interleaved, 16-bit samples on
+// 0..65535 with the high byte first.
+void FileRow(const Layer& layer, int channels, int32_t y, uint8_t* dst) {
+  const size_t width = static_cast<size_t>(layer.width());
+  if (layer.depth() == 16) {
+    static const std::vector<uint16_t> bigEndian = [] {
+      std::vector<uint16_t> t(65536);
+      const uint16_t* file = FileFromHost16Table();
+      for (size_t v = 0; v < t.size(); ++v) t[v] = static_cast<uint16_t>(file[v] >> 8 | file[v] << 8);
+      return t;
+    }();
+    const uint16_t* tables[4] = {bigEndian.data(), bigEndian.data(), bigEndian.data(), bigEndian.data()};
+    ConstLayerRow16 planes(layer, 0, channels, y);
+    JoinRow(planes.planes, channels, reinterpret_cast<uint16_t*>(dst), width, tables);
+  } else {
+    ConstLayerRow8 planes(layer, 0, channels, y);
+    JoinRow(planes.planes, channels, dst, width);
+  }
+}
+
+// The size of a filtered row's residuals, as libpng weighs them: the sum
+// of their absolute values as signed bytes.
+uint64_t Weight(const uint8_t* __restrict v, size_t n) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += static_cast<uint32_t>(std::abs(static_cast<int>(static_cast<int8_t>(v[i]))));
+  return sum;
+}
+
+// The five filters of one row. a is the byte one pixel to the left, b the
+// one above, c the one above a (zero outside the image).
+void SubFilter(const uint8_t* __restrict row, size_t n, size_t bpp, uint8_t* __restrict out) {
+  for (size_t i = 0; i < bpp; ++i) out[i] = row[i];
+  for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+}
+
+void UpFilter(const uint8_t* __restrict row, const uint8_t* __restrict above, size_t n, uint8_t* __restrict out) {
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+}
+
+void AverageFilter(const uint8_t* __restrict row, const uint8_t* __restrict above, size_t n, size_t bpp,
+                   uint8_t* __restrict out) {
+  for (size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(row[i] - (above[i] >> 1));
+  for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
+}
+
+void PaethFilter(const uint8_t* __restrict row, const uint8_t* __restrict above, size_t n, size_t bpp,
+                 uint8_t* __restrict out) {
+  // With a and c zero the predictor is b.
+  for (size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+  for (size_t i = bpp; i < n; ++i) {
+    const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    out[i] = static_cast<uint8_t>(row[i] - predicted);
+  }
+}
+
+// Filters one row of n bytes (bpp bytes a pixel) against the row above it
+// with each of the five filters and keeps the one of the smallest weight
+// (the first of equal ones): out receives the filter byte and the row.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* out,
+               std::vector<uint8_t>& scratch) {
+  scratch.resize(4 * n);
+  uint8_t* f[5] = {const_cast<uint8_t*>(row), scratch.data(), scratch.data() + n, scratch.data() + 2 * n,
+                   scratch.data() + 3 * n};
+  SubFilter(row, n, bpp, f[1]);
+  UpFilter(row, above, n, f[2]);
+  AverageFilter(row, above, n, bpp, f[3]);
+  PaethFilter(row, above, n, bpp, f[4]);
+  int best = 0;
+  uint64_t least = Weight(f[0], n);
+  for (int k = 1; k < 5; ++k) {
+    const uint64_t w = Weight(f[k], n);
+    if (w < least) {
+      least = w;
+      best = k;
+    }
+  }
+  out[0] = static_cast<uint8_t>(best);
+  std::memcpy(out + 1, f[best], n);
+}
+
+// Deflates data as a part of a longer raw stream: ended on a byte boundary,
+// or as the stream's end when it is the last. With marks, the data is
+// flushed to a byte boundary after each of its quarters too, and marks
+// receives the output bytes each quarter took. False when zlib fails (only
+// for lack of memory).
+bool Deflate(const uint8_t* data, size_t n, int level, int strategy, bool last, std::vector<uint8_t>& out,
+             size_t* marks = nullptr) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
+  out.resize(deflateBound(&z, n) + 64);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int parts = marks ? 4 : 1;
+  bool ok = true;
+  size_t done = 0;
+  for (int k = 0; k < parts && ok; ++k) {
+    const size_t end = n * static_cast<size_t>(k + 1) / static_cast<size_t>(parts);
+    z.next_in = const_cast<Bytef*>(data + done);
+    z.avail_in = static_cast<uInt>(end - done);
+    const uLong before = z.total_out;
+    const bool final = last && k + 1 == parts;
+    const int rc = deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = final ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
+    if (marks) marks[k] = z.total_out - before;
+    done = end;
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return ok;
+}
+
+// One piece of the image data, filtered and deflated.
+struct PngPiece {
+  std::vector<uint8_t> deflated;
+  uLong adler = 1;
+  size_t bytes = 0;  // filtered bytes before deflating
+};
+
+struct PieceScratch {
+  std::vector<uint8_t> rows, filtered, candidates, other;
+};
+
+void MakePiece(const Layer& layer, int channels, size_t rowBytes, size_t bpp, uint32_t first, uint32_t count,
+               bool last, PieceScratch& s, PngPiece& piece) {
+  // The raw rows of the piece and the one above it.
+  s.rows.resize(rowBytes * (count + 1));
+  if (first > 0)
+    FileRow(layer, channels, static_cast<int32_t>(first - 1), s.rows.data());
+  else
+    std::memset(s.rows.data(), 0, rowBytes);
+  s.filtered.resize((rowBytes + 1) * count);
+  for (uint32_t r = 0; r < count; ++r) {
+    uint8_t* row = s.rows.data() + rowBytes * (r + 1);
+    FileRow(layer, channels, static_cast<int32_t>(first + r), row);
+    FilterRow(row, row - rowBytes, rowBytes, bpp, s.filtered.data() + (rowBytes + 1) * r, s.candidates);
+  }
+  const size_t n = s.filtered.size();
+  size_t quarters[4];
+  if (!Deflate(s.filtered.data(), n, 1, Z_RLE, last, piece.deflated, quarters)) throw std::bad_alloc();
+  // Ordinary matching instead when it finds more than runs: in graphics,
+  // text, and 16-bit samples made from 8-bit ones. It is tried on the
+  // quarter that run-length matching shrank least, and then on the whole
+  // piece; when that leaves a quarter or less of the rows, zlib's level 6
+  // may do much better again.
+  const int q = static_cast<int>(std::max_element(quarters, quarters + 4) - quarters);
+  const size_t from = n * static_cast<size_t>(q) / 4, to = n * static_cast<size_t>(q + 1) / 4;
+  if (!Deflate(s.filtered.data() + from, to - from, 1, Z_DEFAULT_STRATEGY, false, s.other)) throw std::bad_alloc();
+  if (s.other.size() < quarters[q]) {
+    if (!Deflate(s.filtered.data(), n, 1, Z_DEFAULT_STRATEGY, last, s.other)) throw std::bad_alloc();
+    if (s.other.size() < piece.deflated.size()) piece.deflated.swap(s.other);
+    if (piece.deflated.size() * 4 < n) {
+      if (!Deflate(s.filtered.data(), n, 6, Z_FILTERED, last, s.other)) throw std::bad_alloc();
+      if (s.other.size() < piece.deflated.size()) piece.deflated.swap(s.other);
+    }
+  }
+  piece.adler = adler32(1L, s.filtered.data(), static_cast<uInt>(n));
+  piece.bytes = n;
+}
+
+void PutBigEndian(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+struct WriteFailed {
+  std::string why;
+};
+
+// Writes one chunk: length, type, data in parts, CRC.
+void PutChunk(FILE* f, const char* type, std::initializer_list<std::pair<const uint8_t*, size_t>> parts) {
+  size_t length = 0;
+  for (const auto& p : parts) length += p.second;
+  if (length > 0x7FFFFFFFu) throw WriteFailed{"a chunk is too large"};
+  uint8_t head[8];
+  PutBigEndian(head, static_cast<uint32_t>(length));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32(0L, head + 4, 4);
+  auto put = [&](const uint8_t* p, size_t n) {
+    if (n && std::fwrite(p, 1, n, f) != n) throw WriteFailed{std::strerror(errno)};
+  };
+  put(head, 8);
+  for (const auto& p : parts) {
+    put(p.first, p.second);
+    crc = crc32(crc, p.first, static_cast<uInt>(p.second));
+  }
+  uint8_t tail[4];
+  PutBigEndian(tail, static_cast<uint32_t>(crc));
+  put(tail, 4);
 }
 
 }  // namespace
@@ -165,48 +384,56 @@ std::unique_ptr<Document> ReadPng(const std::string& path) {
   int colour = alpha ? img.channels - 1 : img.channels;
   auto doc = std::make_unique<Document>(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height),
                                         colour == 1 ? ColorMode::Grey : ColorMode::RGB, img.bitDepth == 16 ? 16 : 8);
-  Layer& layer = doc->addLayer("Background", alpha);
-  if (img.interlaced) {
-    img.pixels.resize(img.rowBytes * img.height);
-    img.rows.resize(img.height);
-    for (uint32_t y = 0; y < img.height; ++y) img.rows[y] = img.pixels.data() + img.rowBytes * y;
-  } else {
-    img.pixels.resize(img.rowBytes);
-  }
+  Layer& layer = doc->addLayer("Background", alpha, LayerFill::Unwritten);
+  const uint32_t rows = img.interlaced ? img.height : std::min<uint32_t>(img.height, 16);
+  img.pixels.resize(img.rowBytes * rows);
+  img.rows.resize(rows);
+  for (uint32_t y = 0; y < rows; ++y) img.rows[y] = img.pixels.data() + img.rowBytes * y;
   if (!ReadPngPixels(&img, &layer))
     throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
   return doc;
 }
 
 std::string WritePng(FILE* f, const Layer& layer, ColorMode mode) {
-  PngWriteJob job;
-  job.width = static_cast<uint32_t>(layer.width());
-  job.height = static_cast<uint32_t>(layer.height());
-  int colour = mode == ColorMode::Grey ? 1 : 3;
-  job.channels = colour + (layer.hasTransparency() ? 1 : 0);
-  job.bitDepth = layer.depth();
-  size_t bps = job.bitDepth == 16 ? 2 : 1;
-  size_t rowBytes = static_cast<size_t>(job.width) * job.channels * bps;
-  job.pixels.resize(rowBytes * job.height);
-  job.rows.resize(job.height);
-  for (uint32_t y = 0; y < job.height; ++y) {
-    uint8_t* row = job.pixels.data() + rowBytes * y;
-    job.rows[y] = row;
-    for (uint32_t x = 0; x < job.width; ++x) {
-      for (int c = 0; c < job.channels; ++c) {
-        uint32_t v = layer.sample(c, static_cast<int32_t>(x), static_cast<int32_t>(y));
-        size_t i = static_cast<size_t>(x) * job.channels + c;
-        if (bps == 2) {
-          uint16_t s = static_cast<uint16_t>(ToFile16(v));
-          std::memcpy(row + i * 2, &s, 2);
-        } else {
-          row[i] = static_cast<uint8_t>(v);
-        }
-      }
-    }
-  }
+  PngHeader h;
+  h.width = static_cast<uint32_t>(layer.width());
+  h.height = static_cast<uint32_t>(layer.height());
+  h.channels = (mode == ColorMode::Grey ? 1 : 3) + (layer.hasTransparency() ? 1 : 0);
+  h.bitDepth = layer.depth();
   PngError err;
-  if (!WritePngCore(f, &job, &err)) return err.message;
+  if (!WritePngHeader(f, h, &err)) return err.message;
+  const size_t bpp = static_cast<size_t>(h.channels) * (h.bitDepth / 8);
+  const size_t rowBytes = bpp * h.width;
+  const uint32_t rowsPerPiece = static_cast<uint32_t>(std::clamp<size_t>(kPieceBytes / (rowBytes + 1), 1, h.height));
+  const size_t pieces = (h.height + rowsPerPiece - 1) / rowsPerPiece;
+  std::vector<PieceScratch> scratch(static_cast<size_t>(FileThreads()));
+  std::vector<PngPiece> made(pieces);
+  try {
+    // The zlib stream's header: deflate with a 32 KiB window, no preset
+    // dictionary, the "default" level mark.
+    const uint8_t zlibHeader[2] = {0x78, 0x9C};
+    uLong adler = 1;
+    ParallelInOrder(
+        pieces, 2 * static_cast<size_t>(FileThreads()),
+        [&](size_t i, int worker) {
+          const uint32_t first = static_cast<uint32_t>(i) * rowsPerPiece;
+          MakePiece(layer, h.channels, rowBytes, bpp, first, std::min(rowsPerPiece, h.height - first), i + 1 == pieces,
+                    scratch[static_cast<size_t>(worker)], made[i]);
+        },
+        [&](size_t i) {
+          PngPiece& p = made[i];
+          adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.bytes));
+          uint8_t trailer[4];
+          PutBigEndian(trailer, static_cast<uint32_t>(adler));
+          const bool first = i == 0, last = i + 1 == pieces;
+          PutChunk(f, "IDAT",
+                   {{zlibHeader, first ? 2u : 0u}, {p.deflated.data(), p.deflated.size()}, {trailer, last ? 4u : 0u}});
+          std::vector<uint8_t>().swap(p.deflated);
+        });
+    PutChunk(f, "IEND", {});
+  } catch (const WriteFailed& e) {
+    return e.why;
+  }
   return {};
 }
 

@@ -3,11 +3,14 @@
 // read to the same pixels, small JPEG output keeps its bytes, and every file
 // is the same for any number of worker threads.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
 #include <string>
 
 #include "FileThreads.h"
 #include "ImageFile.h"
+#include "SampleRows.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
@@ -111,6 +114,68 @@ TEST(FileStability, JpegOutputKeepsItsBytes) {
   for (const EarlierJpeg& j : kJpegs) {
     WriteImage(*JpegSource(j.mode, j.depth, j.alpha), dir.file(j.name), WriteOptions{90});
     EXPECT_EQ(ReadBytes(dir.file(j.name)), ReadBytes(Earlier(j.name))) << j.name;
+  }
+}
+
+// The size of the PNG file libpng writes with its own filters and
+// compression, as plughost wrote them before.
+size_t LibpngSize(const Layer& l, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  const int channels = l.planeCount(), bytes = l.depth() / 8;
+  static const int types[5] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                               PNG_COLOR_TYPE_RGB_ALPHA};
+  png_set_IHDR(png, info, l.width(), l.height(), l.depth(), types[channels], PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(l.width()) * channels * bytes);
+  for (int32_t y = 0; y < l.height(); ++y) {
+    for (int32_t x = 0; x < l.width(); ++x)
+      for (int c = 0; c < channels; ++c) {
+        const uint32_t v = l.depth() == 16 ? ToFile16(l.sample(c, x, y)) : l.sample(c, x, y);
+        uint8_t* p = &row[(static_cast<size_t>(x) * channels + c) * bytes];
+        if (bytes == 2) p[0] = static_cast<uint8_t>(v >> 8), p[1] = static_cast<uint8_t>(v);
+        else p[0] = static_cast<uint8_t>(v);
+      }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return ReadBytes(path).size();
+}
+
+// Photographs and graphics in PNG keep their size within a tenth of what
+// libpng's own compression made of them.
+TEST(FileStability, PngFilesStayWithinATenthOfLibpngsSize) {
+  TempDir dir;
+  auto photo = ReadImage(std::string(SAMPLES_DIR) + "/building.jpg");
+  // Flat areas, a gradient and a small repeating figure, as in a chart.
+  auto chart = std::make_unique<Document>(900, 600, ColorMode::RGB, 8);
+  Layer& c = chart->addLayer("Background", true);
+  for (int32_t y = 0; y < 600; ++y)
+    for (int32_t x = 0; x < 900; ++x) {
+      const bool ink = (x % 37) < 30 && (y % 23) < 18 && ((x % 37) * 7 + (y % 23) * 13) % 11 < 3 && (y / 150) % 2 == 0;
+      const bool ramp = (y / 150) % 2 == 1 && x / 300 == 1;
+      c.setSample(0, x, y, ink ? 20 : ramp ? x % 256 : (x / 300) * 60 + 30);
+      c.setSample(1, x, y, ink ? 20 : ramp ? y % 256 : (y / 200) * 50 + 20);
+      c.setSample(2, x, y, ink ? 30 : 200);
+      c.setSample(3, x, y, x < 100 ? 128 : 255);
+    }
+  const struct {
+    const char* name;
+    std::unique_ptr<Document> doc;
+  } cases[] = {{"photo", photo->clone()},
+               {"photo16", ConvertDocument(*photo, ColorMode::RGB, 16)},
+               {"grey photo", ConvertDocument(*photo, ColorMode::Grey, 8)},
+               {"chart", chart->clone()}};
+  for (const auto& k : cases) {
+    WriteImage(*k.doc, dir.file("ours.png"));
+    const size_t ours = ReadBytes(dir.file("ours.png")).size();
+    const size_t libpng = LibpngSize(k.doc->layer(0), dir.file("libpng.png"));
+    EXPECT_LE(ours * 10, libpng * 11) << k.name << ": " << ours << " bytes, libpng " << libpng;
   }
 }
 
