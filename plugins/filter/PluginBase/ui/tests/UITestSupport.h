@@ -408,3 +408,40 @@ inline CDColor SurfacePixel(cairo_surface_t* s, int x, int y) {
 }
 
 }  // namespace uitest
+
+namespace uitest {
+
+// Keeps the window's keyboard focus as GTK sees it for the rest of its life:
+// other processes' windows on the same display take the real focus now and
+// then, and the window would then lose its text field's focus and close its
+// pop-ups. The window is made active once, by a focus event of its own.
+inline void HoldFocus(GtkWidget* window) {
+  static bool delivering = false;
+  auto block = +[](GtkWidget*, GdkEventFocus*, gpointer) -> gboolean { return !delivering; };
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(block), nullptr);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(block), nullptr);
+  delivering = true;
+  GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
+  e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  e->focus_change.in = TRUE;
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+  delivering = false;
+}
+
+// A focus change of the window as if the display's focus moved (the
+// application losing or regaining activation), also while HoldFocus holds
+// off the real ones: the window class handles it directly.
+inline void SendFocusChange(GtkWidget* window, bool in) {
+  GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
+  e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  e->focus_change.in = in;
+  GtkWidgetClass* klass = GTK_WIDGET_GET_CLASS(window);
+  if (in)
+    klass->focus_in_event(window, &e->focus_change);
+  else
+    klass->focus_out_event(window, &e->focus_change);
+  gdk_event_free(e);
+}
+
+}  // namespace uitest
