@@ -155,6 +155,8 @@ class CMenuButton : public CPushButton {
   // Takes the drop-down's rectangle, left edge at its right - 19.
   void Align();
   CGenericControl* GetDropDown() { return m_dropDown; }
+  // A drop-down that goes away before its button leaves it without one.
+  void SetDropDown(CGenericControl* dropDown) { m_dropDown = dropDown; }
 
  private:
   CGenericControl* m_dropDown;

@@ -109,6 +109,47 @@ void AttachSheet(CocoaWindow* sheet, GtkWindow* container) {
 
 bool IsModelessWindow(CocoaWindow* self) { return self->proxy && self->proxy->Dialog_IsModeless(self->dialog); }
 
+// Every toolkit window alive, in creation order.
+std::vector<CocoaWindow*>& LiveWindows() {
+  static std::vector<CocoaWindow*> windows;
+  return windows;
+}
+
+bool IsLiveWindow(CocoaWindow* window) {
+  const auto& all = LiveWindows();
+  return std::find(all.begin(), all.end(), window) != all.end();
+}
+
+guint gActivationCheck = 0;
+
+// The application has lost activation when none of its dialog windows is
+// active any more: its pop-ups are deactivated and hidden, as pop-up panels
+// hide when their application is left.
+gboolean CheckApplicationActive(gpointer) {
+  gActivationCheck = 0;
+  std::vector<CocoaWindow*> popups;
+  for (CocoaWindow* w : LiveWindows()) {
+    if (!IsModelessWindow(w)) {
+      if (gtk_window_is_active(GTK_WINDOW(w))) return G_SOURCE_REMOVE;
+    } else if (gtk_widget_get_visible(GTK_WIDGET(w))) {
+      popups.push_back(w);
+    }
+  }
+  for (CocoaWindow* popup : popups) {
+    // A deactivation handler may close or destroy other pop-ups.
+    if (!IsLiveWindow(popup)) continue;
+    if (popup->proxy) popup->proxy->Dialog_DoActivate(popup->dialog, false);
+    if (IsLiveWindow(popup) && gtk_widget_get_visible(GTK_WIDGET(popup))) gtk_widget_hide(GTK_WIDGET(popup));
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// A dialog window lost the focus: whether the application is still active
+// is known once the focus has settled.
+void ScheduleActivationCheck() {
+  if (!gActivationCheck) gActivationCheck = g_idle_add(CheckApplicationActive, nullptr);
+}
+
 void WindowInit(GTypeInstance* instance, gpointer) {
   CocoaWindow* self = AsWindow(instance);
   self->proxy = nullptr;
@@ -118,6 +159,7 @@ void WindowInit(GTypeInstance* instance, gpointer) {
   self->sheets = new std::vector<GtkWindow*>();
   self->reportedWidth = -1;
   self->reportedHeight = -1;
+  LiveWindows().push_back(self);
   GtkWidget* view = GTK_WIDGET(g_object_new(gClasses.windowView, nullptr));
   gtk_container_add(GTK_CONTAINER(self), view);
   gtk_widget_show(view);
@@ -127,6 +169,7 @@ void WindowInit(GTypeInstance* instance, gpointer) {
 
 void WindowDestroy(GtkWidget* widget) {
   CocoaWindow* self = AsWindow(widget);
+  std::erase(LiveWindows(), self);
   DetachSheet(self);
   if (self->sheets) {
     for (GtkWindow* sheet : *self->sheets) AsWindow(sheet)->container = nullptr;
@@ -140,6 +183,7 @@ void WindowDestroy(GtkWidget* widget) {
 
 void WindowFinalize(GObject* object) {
   CocoaWindow* self = AsWindow(object);
+  std::erase(LiveWindows(), self);
   delete self->sheets;
   self->sheets = nullptr;
   G_OBJECT_CLASS(gWindowParent)->finalize(object);
@@ -221,8 +265,10 @@ gboolean WindowFocus(GtkWidget* widget, GdkEventFocus* event) {
   gboolean result = event->in ? GTK_WIDGET_CLASS(gWindowParent)->focus_in_event(widget, event)
                               : GTK_WIDGET_CLASS(gWindowParent)->focus_out_event(widget, event);
   if (self->proxy) {
-    if (!IsModelessWindow(self)) DeactivateSheets(self);
+    bool modeless = IsModelessWindow(self);
+    if (!modeless) DeactivateSheets(self);
     if (self->proxy) self->proxy->Dialog_DoActivate(self->dialog, event->in != 0);
+    if (!modeless && !event->in) ScheduleActivationCheck();
   }
   return result;
 }
