@@ -1,10 +1,18 @@
 #include "GalleryDialog.h"
 
+#include <string>
+
+#include "ui/ComboDropDown.h"
+#include "ui/EditDropDown.h"
 #include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
 #include "ui/FilterLabel.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/FilterSlider.h"
 #include "ui/GenericSlider.h"
+#include "ui/MacControlDC.h"
+#include "ui/ScrollableView.h"
+#include "ui/SpinDropDown.h"
 #include "ui/TextBox.h"
 
 TARVELLO_NS_BEGIN
@@ -27,6 +35,9 @@ CGalleryValues::CGalleryValues() {
   parameters.Add(MakeParameter(kGalleryRadius, L"Radius", L"Radius in pixels", 1, 64, 8, VF_Plain));
   parameters.Add(MakeParameter(kGallerySmooth, L"Smooth edges", L"Smooth edges", 0, 1, 1, VF_Plain));
   parameters.Add(MakeParameter(kGalleryMixed, L"Some channels", L"Some channels", -1, 1, -1, VF_Plain));
+  CValue mode = MakeParameter(kGalleryMode, L"Mode", L"Colour mode", 0, 2, 1, VF_List);
+  for (const wchar_t* entry : {L"Natural", L"Vivid", L"Muted"}) mode.AddEnumEntry(entry);
+  parameters.Add(mode);
 }
 
 CGalleryDialog::CGalleryDialog(CGalleryValues* v, CApplication* application)
@@ -61,7 +72,9 @@ void CGalleryDialog::DeclareDialog() {
   DeclareSliders(first);
   DeclareOptions(first);
   CFilterParamGroup* second = AddColumn(row, 300);
+  DeclareLists(second);
   DeclareText(second);
+  DeclareScrollView(second);
   AddOKButton();
   AddCancelButton();
   SetDialogDeclared(true);
@@ -127,6 +140,80 @@ void CGalleryDialog::DeclareText(CFilterParamGroup* column) {
   if (label) label->SetHeight(48);
   textBox = static_cast<CTextBox*>(textGroup->AddElementSafe(new CTextBox(textGroup, UI_TEXT("Night Scene"))));
   if (textBox) textBox->SetHeight(22);
+}
+
+void CGalleryDialog::DeclareLists(CFilterParamGroup* column) {
+  listsGroup = column->AddGroup(UI_TEXT("Lists"));
+  listsGroup->SetHAlign(CONTROL_ALIGN_STRETCH);
+  listsGroup->SetElementPadding(4);
+  mode = listsGroup->AddParam<CFilterDropDown>(nullptr, kGalleryMode, &values->parameters);
+  quality = static_cast<CFilterDropDown*>(
+      listsGroup->AddElementSafe(new CFilterDropDown(listsGroup, UI_TEXT("Quality"), &values->quality)));
+  if (quality) {
+    quality->AddEntry(UI_TEXT("Draft"), 0);
+    quality->AddEntry(UI_TEXT("Normal"), 1);
+    quality->AddSeparator();
+    quality->AddEntry(UI_TEXT("Best"), 2);
+    quality->SetDataMaxValue(2);
+  }
+  combo = static_cast<CComboDropDown*>(
+      listsGroup->AddElementSafe(new CComboDropDown(listsGroup, UI_TEXT("Preset"), nullptr)));
+  if (combo) combo->SetHeight(23);
+  edit = static_cast<CEditDropDown*>(
+      listsGroup->AddElementSafe(new CEditDropDown(listsGroup, UI_TEXT("Name"), nullptr)));
+  if (edit) edit->SetHeight(23);
+  stepper = static_cast<CGalleryStepDropDown*>(
+      listsGroup->AddElementSafe(new CGalleryStepDropDown(listsGroup, UI_TEXT("Step"), &values->step)));
+  if (stepper) {
+    stepper->SetHeight(23);
+    if (CSpinDropDownButton* next = stepper->GetNextButton()) {
+      next->SetImageID(601);
+      next->SetDisabledImageID(611);
+    }
+    if (CSpinDropDownButton* previous = stepper->GetPreviousButton()) {
+      previous->SetImageID(602);
+      previous->SetDisabledImageID(612);
+    }
+  }
+}
+
+void CGalleryDialog::DeclareScrollView(CFilterParamGroup* column) {
+  viewGroup = column->AddGroup(UI_TEXT("Scroll view"));
+  viewGroup->SetHAlign(CONTROL_ALIGN_STRETCH);
+  canvas = static_cast<CGalleryCanvas*>(viewGroup->AddElementSafe(new CGalleryCanvas(viewGroup, UI_TEXT(""))));
+  if (canvas) {
+    canvas->SetHeight(150);
+    canvas->SetFullSize(640, 480);
+  }
+}
+
+void CGalleryDialog::FillLists() {
+  if (combo) {
+    CTreeControl* tree = combo->GetTree();
+    if (tree && tree->GetRoot()->GetSize() == 0) {
+      CTreeItem* generic = tree->GetRoot()->Add(UI_TEXT("Generic Presets"), nullptr);
+      generic->header = true;
+      generic->selectable = false;
+      for (const UIChar* name : {UI_TEXT("Default"), UI_TEXT("Night Scene"), UI_TEXT("Portrait")})
+        tree->GetRoot()->Add(name, nullptr);
+      CTreeItem* custom = tree->GetRoot()->Add(UI_TEXT("Custom"), nullptr);
+      custom->header = true;
+      custom->selectable = false;
+      tree->GetRoot()->Add(UI_TEXT("Soft light"), nullptr)->description = UI_TEXT("Saved for the evening shots");
+      tree->SetSelection(tree->GetRoot()->GetItem(2), false, false);
+      combo->OnSelectionChange(tree->GetSelection(), false);
+    }
+  }
+  if (edit && edit->GetNumberOfEntries() == 0) {
+    for (const UIChar* name : {UI_TEXT("Alpha"), UI_TEXT("alpine"), UI_TEXT("Beta"), UI_TEXT("Gamma")})
+      edit->AddEntry(name);
+    edit->SetText(UI_TEXT("Alpha"));
+  }
+}
+
+void CGalleryDialog::CreateControl(bool update) {
+  CGenericDialog::CreateControl(update);
+  FillLists();
 }
 
 void CGalleryDialog::ReAllign() { AlignDialogControls(ALIGN_FREEFORM, 0, nullptr, false); }

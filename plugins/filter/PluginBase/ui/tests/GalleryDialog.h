@@ -5,12 +5,20 @@
 
 #include <vector>
 
+#include <string>
+
 #include "core/ValueList.h"
 #include "ui/GenericDialog.h"
+#include "ui/MacControlDC.h"
+#include "ui/ScrollableView.h"
+#include "ui/SpinDropDown.h"
 
 TARVELLO_NS_BEGIN
 
+class CComboDropDown;
+class CEditDropDown;
 class CFilterCheckbox;
+class CFilterDropDown;
 class CFilterLabel;
 class CFilterParamGroup;
 class CFilterRadioButton;
@@ -18,6 +26,63 @@ class CFilterSlider;
 class CGenericSlider;
 class CImageCheckbox;
 class CTextBox;
+
+// A spin drop-down over a value of 0 .. 9: previous and next step it, the
+// list shows every step.
+class CGalleryStepDropDown : public CSpinDropDown {
+ public:
+  CGalleryStepDropDown(CGenericControl* parent, const UIChar* text, int* value)
+      : CSpinDropDown(parent, text, nullptr), m_value(value) {}
+  void Next() override { Select(*m_value + 1); }
+  void Previous() override { Select(*m_value - 1); }
+  bool HasNext() override { return *m_value < 9; }
+  bool HasPrevious() override { return *m_value > 0; }
+  void Reload() override {
+    CTreeControl* tree = GetTree();
+    if (!tree) return;
+    tree->SetSelection(nullptr, false, false);
+    tree->GetRoot()->Clear();
+    for (int i = 0; i < 10; ++i) {
+      std::wstring name = L"Step " + std::to_wstring(i + 1);
+      CTreeItem* item = tree->GetRoot()->Add(name.c_str(), nullptr);
+      item->description = i % 3 == 0 ? L"A step with a description below its name" : L"";
+    }
+    tree->SetSelection(tree->GetRoot()->GetItem(*m_value), false, false);
+    Refresh();
+  }
+  void OnSelectionChange(CTreeItem* item, bool) override {
+    CTreeControl* tree = GetTree();
+    int index = tree && item ? tree->GetRoot()->IndexOf(item) : -1;
+    if (index >= 0) *m_value = index;
+    Refresh();
+  }
+
+ private:
+  void Select(int value) {
+    *m_value = value;
+    if (CTreeControl* tree = GetTree()) tree->SetSelection(tree->GetRoot()->GetItem(value), false, false);
+    Refresh();
+  }
+  int* m_value;
+};
+
+// A scroll view over a drawing larger than itself: a grid of tinted cells.
+class CGalleryCanvas : public CScrollableView {
+ public:
+  CGalleryCanvas(CGenericControl* parent, const UIChar* text) : CScrollableView(parent, text) {}
+  void DrawScrolled(MacControlDC* dc, int x, int y, int width, int height) override {
+    CDRect d;
+    GetDrawRect(&d);
+    CDRect client = MakeCDRect(d.top, d.left, d.top + height, d.left + width);
+    dc->FillRect(&client, dc->GetScrollBgColor());
+    for (int row = y / 40; row * 40 < y + height; ++row)
+      for (int col = x / 40; col * 40 < x + width; ++col) {
+        CDRect cell = MakeCDRect(d.top + row * 40 - y + 2, d.left + col * 40 - x + 2, d.top + row * 40 - y + 38,
+                                 d.left + col * 40 - x + 38);
+        dc->FillRect(&cell, MakeCDColor(60 + (col * 23) % 160, 80 + (row * 31) % 140, 150));
+      }
+  }
+};
 
 // The values the gallery's controls edit. They live outside the dialog, so
 // that they outlive its controls.
@@ -27,6 +92,8 @@ struct CGalleryValues {
   int grain = 1;
   int lockA = 1;
   int lockB = 0;
+  int quality = 2;
+  int step = 3;
   CValue* Get(long key) { return parameters.GetByKey(key); }
 };
 
@@ -38,6 +105,7 @@ enum : long {
   kGalleryRadius = 'gaRa',
   kGallerySmooth = 'gaSm',
   kGalleryMixed = 'gaMi',
+  kGalleryMode = 'gaMo',
 };
 
 class CGalleryDialog : public CGenericDialog {
@@ -51,6 +119,8 @@ class CGalleryDialog : public CGenericDialog {
 
   void DeclareDialog() override;
   void ReAllign() override;
+  // The controls, then the entries of the lists (they exist from here on).
+  void CreateControl(bool update) override;
   void PostUpdatePreview(int, bool, bool) override { ++announcements; }
 
   // Lays the gallery out without a window (drawing into image surfaces).
@@ -70,11 +140,22 @@ class CGalleryDialog : public CGenericDialog {
   CFilterParamGroup* textGroup = nullptr;
   CFilterLabel* label = nullptr;
   CTextBox* textBox = nullptr;
+  CFilterParamGroup* listsGroup = nullptr;
+  CFilterDropDown* mode = nullptr;
+  CFilterDropDown* quality = nullptr;
+  CComboDropDown* combo = nullptr;
+  CEditDropDown* edit = nullptr;
+  CGalleryStepDropDown* stepper = nullptr;
+  CFilterParamGroup* viewGroup = nullptr;
+  CGalleryCanvas* canvas = nullptr;
 
  private:
   void DeclareSliders(CFilterParamGroup* column);
   void DeclareOptions(CFilterParamGroup* column);
   void DeclareText(CFilterParamGroup* column);
+  void DeclareLists(CFilterParamGroup* column);
+  void DeclareScrollView(CFilterParamGroup* column);
+  void FillLists();
   CFilterParamGroup* AddColumn(CFilterParamGroup* row, int width);
 };
 

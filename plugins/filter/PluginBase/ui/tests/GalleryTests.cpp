@@ -6,7 +6,9 @@
 #include "ControlTestSupport.h"
 #include "GalleryDialog.h"
 #include "core/tests/FakeApplication.h"
+#include "ui/ComboDropDown.h"
 #include "ui/FilterCheckbox.h"
+#include "ui/SpinDropDown.h"
 #include "ui/FilterLabel.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/FilterSlider.h"
@@ -35,6 +37,7 @@ class Gallery : public ::testing::TestWithParam<int> {
              d.sliders[0]->GetScreenNumber() != 0;
     }));
     IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
+    HoldFocus(GTK_WIDGET(d.GetWindowHandle()));
   }
 };
 
@@ -60,6 +63,25 @@ TEST_P(Gallery, DrawsEveryControlWhereItsLayoutPutsIt) {
     int thumb = barLeft + (40 * (barRight - barLeft) + 50) / 100;
     EXPECT_EQ(SurfacePixel(shot, thumb, s.top + 8), dc.GetWhiteColor());
     cairo_surface_destroy(shot);
+    // The lists of the combo and the spin drop-down, opened below them.
+    for (CGenericDropDown* dd : {static_cast<CGenericDropDown*>(dialog.combo),
+                                 static_cast<CGenericDropDown*>(dialog.stepper)}) {
+      dd->ShowDropDown(true);
+      GtkWidget* list = GTK_WIDGET(dd->GetListWindow()->GetWindowHandle());
+      ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(list) && gtk_widget_get_allocated_width(list) > 1; }));
+      cairo_surface_t* popup = Screenshot(list);
+      ASSERT_NE(popup, nullptr);
+      std::string name = std::string(dd == dialog.combo ? "gallery-combo-" : "gallery-steps-") +
+                         (GetParam() ? "light.png" : "dark.png");
+      cairo_surface_write_to_png(popup, name.c_str());
+      CDRect screen, bounds;
+      dd->GetScreenRect(&screen);
+      dd->GetListWindow()->GetBoundsRect(&bounds);
+      EXPECT_EQ(bounds.top, screen.bottom);
+      EXPECT_EQ(bounds.left, screen.left);
+      cairo_surface_destroy(popup);
+      dd->ShowDropDown(false);
+    }
     dialog.DoOK();
   });
 }
