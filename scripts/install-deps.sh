@@ -7,7 +7,7 @@ packages="build-essential cmake ninja-build pkg-config
 libgtk-3-dev libsoup-3.0-dev liblcms2-dev libpng-dev libtiff-dev libjpeg-dev
 zlib1g-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xauth fonts-dejavu-core"
+xvfb xauth fonts-dejavu-core groff-base"
 
 missing=""
 for p in $packages; do

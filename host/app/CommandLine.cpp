@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "DidYouMean.h"
 #include "HostFailure.h"
@@ -98,35 +99,44 @@ const CommandSpec kCommands[] = {
      "Shows the help of plughost, or of COMMAND.\n"},
 };
 
-const char* kExitCodes =
-    "exit codes:\n"
-    "  0  done: every image was written\n"
-    "  1  internal error\n"
-    "  2  bad command line, or an output that would replace an input or an\n"
-    "     existing file (without --overwrite); nothing was done\n"
-    "  3  an input image is unreadable, damaged or of an unsupported kind\n"
-    "  4  the output could not be written\n"
-    "  5  plug-in missing or not loadable\n"
-    "  6  image mode refused by the plug-in\n"
-    "  7  the plug-in reported an error\n"
-    "  8  cancelled (Ctrl-C, the dialog's Cancel, or a licence agreement not\n"
-    "     accepted)\n"
-    "  9  the plug-in broke the interface's rules\n"
-    "  10 bad action file\n"
-    "  11 no display for an interactive run\n"
-    "  12 a batch in which some images were written and others failed (a batch\n"
-    "     in which none was written ends with the first failure's code)\n";
+// A term and its description, as the exit codes and the environment are
+// listed.
+struct Term {
+  const char* name;
+  const char* text;
+};
 
-const char* kEnvironment =
-    "environment:\n"
-    "  TARVELLO_PLUGINS_DIR     the plug-ins folder, instead of the one plughost\n"
-    "                           was installed or built with\n"
-    "  TARVELLO_ACCEPT_LICENSE  yes: accept a filter's licence agreement without\n"
-    "                           asking (for containers and scheduled jobs), once\n"
-    "                           you have read it; it is stored as the dialog's\n"
-    "                           Accept stores it\n"
-    "  XDG_DATA_HOME            where the filters keep their settings\n"
-    "                           (default ~/.local/share)\n";
+const Term kExitCodes[] = {
+    {"0", "done: every image was written"},
+    {"1", "internal error"},
+    {"2", "bad command line, or an output that would replace an input or an existing file (without --overwrite); "
+          "nothing was done"},
+    {"3", "an input image is unreadable, damaged or of an unsupported kind"},
+    {"4", "the output could not be written"},
+    {"5", "plug-in missing or not loadable"},
+    {"6", "image mode refused by the plug-in"},
+    {"7", "the plug-in reported an error"},
+    {"8", "cancelled (Ctrl-C, the dialog's Cancel, or a licence agreement not accepted)"},
+    {"9", "the plug-in broke the interface's rules"},
+    {"10", "bad action file"},
+    {"11", "no display for an interactive run"},
+    {"12", "a batch in which some images were written and others failed (a batch in which none was written ends "
+           "with the first failure's code)"},
+};
+
+const Term kEnvironment[] = {
+    {"TARVELLO_PLUGINS_DIR", "the plug-ins folder, instead of the one plughost was installed or built with"},
+    {"TARVELLO_ACCEPT_LICENSE", "yes: accept a filter's licence agreement without asking (for containers and "
+                                "scheduled jobs), once you have read it; it is stored as the dialog's Accept "
+                                "stores it"},
+    {"XDG_DATA_HOME", "where the filters keep their settings (default ~/.local/share)"},
+};
+
+const Term kFiles[] = {
+    {"<prefix>/lib/tarvello/Plug-ins", "the plug-in bundles of an installed plughost (<prefix>/bin/plughost)"},
+    {"$XDG_DATA_HOME/Tarvello/<short name>/<version>/Settings",
+     "a filter's preferences, last-used settings and presets (for Zephyra: ~/.local/share/Tarvello/ZP/5.0/Settings)"},
+};
 
 const OptionSpec* FindOption(const std::string& name) {
   for (const OptionSpec& o : kOptions)
@@ -179,6 +189,13 @@ std::string OptionLines(unsigned mask, bool general) {
     text += head + Wrap(o.help, column, kHelpWidth) + "\n";
   }
   return text;
+}
+
+// "  NAME  text", the text wrapped at `column`.
+std::string TermLine(const Term& t, size_t column) {
+  std::string head = std::string("  ") + t.name;
+  head += head.size() + 1 < column ? std::string(column - head.size(), ' ') : " ";
+  return head + Wrap(t.text, column, kHelpWidth) + "\n";
 }
 
 std::string UsageLines(const CommandSpec& c, const char* first, const char* next) {
@@ -262,8 +279,10 @@ std::string HelpText(const std::string& command) {
     }
     text += "\noptions of run and play:\n" + OptionLines(kRun | kPlay, false);
     text += "\ngeneral options:\n" + OptionLines(0, true);
-    text += "\nplughost COMMAND --help shows a command's own help.\n\n";
-    text += std::string(kExitCodes) + "\n" + kEnvironment;
+    text += "\nplughost COMMAND --help shows a command's own help.\n\nexit codes:\n";
+    for (const Term& t : kExitCodes) text += TermLine(t, 5);
+    text += "\nenvironment:\n";
+    for (const Term& t : kEnvironment) text += TermLine(t, 27);
     return text;
   }
   const CommandSpec* c = FindCommand(command);
@@ -272,6 +291,107 @@ std::string HelpText(const std::string& command) {
   if (c->bit) text += "\noptions:\n" + OptionLines(c->bit, false);
   text += "\ngeneral options:\n" + OptionLines(0, true);
   return text;
+}
+
+namespace {
+
+// Text for the man page: backslashes, dashes and line-initial control
+// characters escaped.
+std::string Roff(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+  return out;
+}
+
+// A command's own help as man-page paragraphs: lines indented by two
+// spaces are shown as they are (examples), the others are filled.
+std::string RoffParagraphs(const std::string& text) {
+  std::string out, paragraph;
+  bool literal = false;
+  auto flush = [&] {
+    if (!paragraph.empty()) out += Roff(paragraph) + "\n";
+    paragraph.clear();
+  };
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const bool indented = line.compare(0, 2, "  ") == 0;
+    if (indented != literal) {
+      flush();
+      out += indented ? ".PP\n.RS\n.nf\n" : ".fi\n.RE\n";
+      literal = indented;
+    }
+    if (literal) {
+      out += Roff(line.substr(2)) + "\n";
+    } else if (line.empty()) {
+      flush();
+      out += ".PP\n";
+    } else {
+      paragraph += (paragraph.empty() ? "" : " ") + line;
+    }
+  }
+  flush();
+  if (literal) out += ".fi\n.RE\n";
+  return out;
+}
+
+std::string RoffTerms(const Term* terms, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += ".TP\n.B " + Roff(terms[i].name) + "\n" + Roff(terms[i].text) + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string ManPageText(const std::string& version) {
+  std::string m = ".TH PLUGHOST 1 \"\" \"plughost " + Roff(version) + "\" \"User Commands\"\n";
+  m += ".SH NAME\nplughost \\- run image\\-filter plug\\-ins on image files\n";
+  m += ".SH SYNOPSIS\n";
+  for (const CommandSpec& c : kCommands) {
+    std::string usage = c.usage;
+    for (size_t start = 0; start <= usage.size();) {
+      size_t end = usage.find('\n', start);
+      if (end == std::string::npos) end = usage.size();
+      m += ".B plughost\n" + Roff(usage.substr(start, end - start)) + (c.bit ? " [options]" : "") + "\n.br\n";
+      start = end + 1;
+    }
+  }
+  m += ".SH DESCRIPTION\n";
+  m += "plughost loads image\\-filter plug\\-ins and runs them on image files (PNG, TIFF, JPEG), one image or a "
+       "folder at a time. Options may come before or after the command, as\n.B \\-\\-name value\nor\n"
+       ".BR \\-\\-name=value ;\n.B \\-\\-\nends the options, so that later arguments that start with a dash "
+       "are taken as file names.\n";
+  m += ".SH COMMANDS\n";
+  for (const CommandSpec& c : kCommands) {
+    std::string usage = c.usage;
+    m += ".SS " + Roff(usage.substr(0, usage.find('\n'))) + "\n" + RoffParagraphs(c.about);
+  }
+  auto options = [&](bool general, unsigned mask) {
+    for (const OptionSpec& o : kOptions) {
+      if (general ? o.commands != kEvery : (o.commands == kEvery || !(o.commands & mask))) continue;
+      if (o.value)
+        m += ".TP\n.BI \"\\-\\-" + Roff(o.name) + " \" " + Roff(o.value) + "\n";
+      else
+        m += ".TP\n.B \\-\\-" + Roff(o.name) + "\n";
+      m += Roff(o.help) + "\n";
+    }
+  };
+  m += ".SH OPTIONS OF RUN AND PLAY\n";
+  options(false, kRun | kPlay);
+  m += ".SH GENERAL OPTIONS\n";
+  options(true, 0);
+  m += ".SH EXIT STATUS\n" + RoffTerms(kExitCodes, std::size(kExitCodes));
+  m += ".SH ENVIRONMENT\n" + RoffTerms(kEnvironment, std::size(kEnvironment));
+  m += ".SH FILES\n" + RoffTerms(kFiles, std::size(kFiles));
+  return m;
 }
 
 Options ParseCommandLine(int argc, const char* const* argv) {

@@ -43,6 +43,10 @@ Options ParseCommandLine(int argc, const char* const* argv);
 // HostFailure(kExitUsage) for an unknown command.
 std::string HelpText(const std::string& command);
 
+// The manual page plughost.1 (man(7) macros), written from the same texts
+// as the help.
+std::string ManPageText(const std::string& version);
+
 // The names of the commands, in the order the help lists them.
 std::vector<std::string> CommandNames();
 

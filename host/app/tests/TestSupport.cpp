@@ -41,9 +41,9 @@ const char* TestPluginsFolder() { return TEST_PLUGINS_DIR; }
 namespace {
 
 // In a child process: the environment, standard streams and working folder
-// of a plughost run; then plughost itself.
-[[noreturn]] void ExecPlughost(const std::vector<std::string>& args, const EnvList& env, const std::string& out,
-                               const std::string& err, const std::string& workingFolder) {
+// of a run; then the program argv[0].
+[[noreturn]] void ExecProgram(std::vector<std::string> argv, const EnvList& env, const std::string& out,
+                              const std::string& err, const std::string& workingFolder) {
   // A licence accepted in the tester's own environment must not answer
   // for the tests.
   unsetenv("TARVELLO_ACCEPT_LICENSE");
@@ -61,8 +61,6 @@ namespace {
   dup2(o, 1);
   dup2(e, 2);
   if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
-  std::vector<std::string> argv = {PLUGHOST_EXE, "--plugins", TEST_PLUGINS_DIR};
-  argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
@@ -81,10 +79,21 @@ ProcessResult Finish(pid_t pid, const std::string& out, const std::string& err) 
   return r;
 }
 
+// plughost of this build with the fixture folder, and args.
+std::vector<std::string> PlughostArgv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {PLUGHOST_EXE, "--plugins", TEST_PLUGINS_DIR};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 }  // namespace
 
 ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env,
                                  const std::string& workingFolder) {
+  return RunProgram(PlughostArgv(args), env, workingFolder);
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& env, const std::string& workingFolder) {
   TempDir io;
   const std::string out = io.file("out"), err = io.file("err");
   pid_t pid = fork();
@@ -93,7 +102,7 @@ ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const Env
     // A session of its own: no controlling terminal, so nothing plughost or a
     // plug-in asks on /dev/tty reaches the terminal the tests run in.
     setsid();
-    ExecPlughost(args, env, out, err, workingFolder);
+    ExecProgram(argv, env, out, err, workingFolder);
   }
   return Finish(pid, out, err);
 }
@@ -109,7 +118,7 @@ ProcessResult RunPlughostOnTerminal(const std::vector<std::string>& args, const 
     // One descriptor of the terminal stays open, so that it does not hang up
     // when the standard streams are redirected.
     if (dup(STDIN_FILENO) < 0) _exit(126);
-    ExecPlughost(args, env, out, err, "");
+    ExecProgram(PlughostArgv(args), env, out, err, "");
   }
   std::string shown;
   bool answered = false;

@@ -44,6 +44,10 @@ const char* TestPluginsFolder();
 ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const EnvList& env = {},
                                  const std::string& workingFolder = "");
 
+// Runs any program (argv[0] is its path) as RunPlughostProgram runs plughost.
+ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& env = {},
+                         const std::string& workingFolder = "");
+
 // Runs plughost as RunPlughostProgram does, but with a terminal of its own
 // as the controlling terminal, while standard output and error still go to
 // files and standard input is /dev/null. When the terminal shows `prompt`,
