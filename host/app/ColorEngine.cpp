@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -12,28 +14,77 @@ namespace plughost {
 
 namespace {
 
-// The two transforms are made once and shared; lcms2 transforms may be used
-// from several threads at once.
+// The transforms between one RGB space and Lab. lcms2 transforms made
+// without a cache may be used from several threads at once.
 struct Transforms {
   cmsHTRANSFORM rgbToLab = nullptr;
   cmsHTRANSFORM labToRgb = nullptr;
 
-  Transforms() {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  // Takes the RGB profile; throws when lcms2 cannot make the transforms.
+  explicit Transforms(cmsHPROFILE rgb) {
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);  // D50
-    if (!srgb || !lab) throw std::runtime_error("cannot create the colour profiles");
-    const cmsUInt32Number flags = cmsFLAGS_NOCACHE;
-    rgbToLab = cmsCreateTransform(srgb, TYPE_RGB_FLT, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
-    labToRgb = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, flags);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    if (!rgbToLab || !labToRgb) throw std::runtime_error("cannot create the colour transforms");
+    if (rgb && lab) {
+      const cmsUInt32Number flags = cmsFLAGS_NOCACHE;
+      rgbToLab = cmsCreateTransform(rgb, TYPE_RGB_FLT, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, flags);
+      labToRgb = cmsCreateTransform(lab, TYPE_Lab_DBL, rgb, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, flags);
+    }
+    if (rgb) cmsCloseProfile(rgb);
+    if (lab) cmsCloseProfile(lab);
+    if (!rgbToLab || !labToRgb) {
+      release();
+      throw std::runtime_error("cannot create the colour transforms");
+    }
+  }
+  ~Transforms() { release(); }
+  Transforms(const Transforms&) = delete;
+  Transforms& operator=(const Transforms&) = delete;
+
+ private:
+  void release() {
+    if (rgbToLab) cmsDeleteTransform(rgbToLab);
+    if (labToRgb) cmsDeleteTransform(labToRgb);
+    rgbToLab = labToRgb = nullptr;
   }
 };
 
-Transforms& GetTransforms() {
-  static Transforms t;
+Transforms& SrgbTransforms() {
+  static Transforms t(cmsCreate_sRGBProfile());
   return t;
+}
+
+// lcms2 reports errors through a handler; a profile it cannot use simply
+// gives no transforms, so its messages are not shown.
+void QuietLcms(cmsContext, cmsUInt32Number, const char*) {}
+
+// The transforms of embedded profiles, made once per profile; nullptr for
+// a profile that is no usable RGB profile.
+std::shared_ptr<Transforms> ProfileTransforms(const IccProfile& icc) {
+  static std::mutex mutex;
+  static std::map<IccProfile, std::shared_ptr<Transforms>> cache;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = cache.find(icc); it != cache.end()) return it->second;
+  static const bool quiet = (cmsSetLogErrorHandler(QuietLcms), true);
+  (void)quiet;
+  std::shared_ptr<Transforms> t;
+  cmsHPROFILE p = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  if (p && cmsGetColorSpace(p) == cmsSigRgbData) {
+    try {
+      t = std::make_shared<Transforms>(p);
+    } catch (const std::runtime_error&) {
+    }
+  } else if (p) {
+    cmsCloseProfile(p);
+  }
+  if (cache.size() >= 16) cache.clear();  // a batch of many differently profiled images
+  cache[icc] = t;
+  return t;
+}
+
+// The transforms for the profile: its own when it is usable, sRGB's
+// otherwise. `keep` holds a profile's transforms while they are used.
+Transforms& TransformsFor(const IccProfile* icc, std::shared_ptr<Transforms>& keep) {
+  if (icc && !icc->empty()) keep = ProfileTransforms(*icc);
+  return keep ? *keep : SrgbTransforms();
 }
 
 constexpr size_t kChunk = 4096;
@@ -95,12 +146,12 @@ void Encode(int32_t space, Encoding e, const double* in, uint32_t* out) {
 }
 
 // Converts decoded colours (three doubles each) from one space to another.
-void ConvertDecoded(int32_t inSpace, int32_t outSpace, double* c, size_t count) {
+void ConvertDecoded(int32_t inSpace, int32_t outSpace, double* c, size_t count, const IccProfile* profile) {
   if (inSpace == outSpace) return;
   std::vector<float> rgb(count * 3);
   // To RGB.
   if (inSpace == kSpaceLab) {
-    LabToRgb(c, rgb.data(), count);
+    LabToRgb(c, rgb.data(), count, profile);
   } else if (inSpace == kSpaceHSL) {
     for (size_t i = 0; i < count; ++i) {
       double r, g, b;
@@ -114,7 +165,7 @@ void ConvertDecoded(int32_t inSpace, int32_t outSpace, double* c, size_t count) 
   }
   // From RGB.
   if (outSpace == kSpaceLab) {
-    RgbToLab(rgb.data(), c, count);
+    RgbToLab(rgb.data(), c, count, profile);
   } else if (outSpace == kSpaceHSL) {
     for (size_t i = 0; i < count; ++i)
       RgbToHsl(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], c[3 * i], c[3 * i + 1], c[3 * i + 2]);
@@ -124,7 +175,7 @@ void ConvertDecoded(int32_t inSpace, int32_t outSpace, double* c, size_t count) 
 }
 
 template <typename T>
-bool ConvertColors(int32_t inSpace, int32_t outSpace, T* colors, size_t count, Encoding e) {
+bool ConvertColors(int32_t inSpace, int32_t outSpace, T* colors, size_t count, Encoding e, const IccProfile* profile) {
   if (!IsKnownColorSpace(inSpace) || !IsKnownColorSpace(outSpace)) return false;
   if (inSpace == outSpace || count == 0) return true;
   std::vector<double> buf(kChunk * 3);
@@ -135,7 +186,7 @@ bool ConvertColors(int32_t inSpace, int32_t outSpace, T* colors, size_t count, E
       uint32_t in[3] = {c[4 * i + 1], c[4 * i + 2], c[4 * i + 3]};
       Decode(inSpace, e, in, &buf[3 * i]);
     }
-    ConvertDecoded(inSpace, outSpace, buf.data(), n);
+    ConvertDecoded(inSpace, outSpace, buf.data(), n, profile);
     for (size_t i = 0; i < n; ++i) {
       uint32_t out[3];
       Encode(outSpace, e, &buf[3 * i], out);
@@ -151,16 +202,55 @@ bool ConvertColors(int32_t inSpace, int32_t outSpace, T* colors, size_t count, E
 
 bool IsKnownColorSpace(int32_t space) { return space == kSpaceRGB || space == kSpaceHSL || space == kSpaceLab; }
 
-void RgbToLab(const float* rgb, double* lab, size_t count) {
-  Transforms& t = GetTransforms();
+ProfileSpace ProfileColorSpace(const IccProfile& icc) {
+  if (icc.empty()) return ProfileSpace::Unreadable;
+  cmsHPROFILE p = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  if (!p) return ProfileSpace::Unreadable;
+  ProfileSpace space = ProfileSpace::Other;
+  switch (cmsGetColorSpace(p)) {
+    case cmsSigRgbData: space = ProfileSpace::RGB; break;
+    case cmsSigGrayData: space = ProfileSpace::Grey; break;
+    case cmsSigLabData: space = ProfileSpace::Lab; break;
+    default: break;
+  }
+  cmsCloseProfile(p);
+  return space;
+}
+
+bool IsUsableRgbProfile(const IccProfile& icc) { return !icc.empty() && ProfileTransforms(icc) != nullptr; }
+
+std::string ProfileDescription(const IccProfile& icc) {
+  if (icc.empty()) return "";
+  cmsHPROFILE p = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  if (!p) return "";
+  char text[256] = {0};
+  cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text);
+  std::string d = text;
+  if (d.empty()) {
+    switch (cmsGetColorSpace(p)) {
+      case cmsSigRgbData: d = "an RGB profile"; break;
+      case cmsSigGrayData: d = "a grey profile"; break;
+      case cmsSigCmykData: d = "a CMYK profile"; break;
+      case cmsSigLabData: d = "a Lab profile"; break;
+      default: d = "a profile"; break;
+    }
+  }
+  cmsCloseProfile(p);
+  return d;
+}
+
+void RgbToLab(const float* rgb, double* lab, size_t count, const IccProfile* profile) {
+  std::shared_ptr<Transforms> keep;
+  Transforms& t = TransformsFor(profile, keep);
   for (size_t start = 0; start < count; start += kChunk) {
     size_t n = std::min(kChunk, count - start);
     cmsDoTransform(t.rgbToLab, rgb + 3 * start, lab + 3 * start, static_cast<cmsUInt32Number>(n));
   }
 }
 
-void LabToRgb(const double* lab, float* rgb, size_t count) {
-  Transforms& t = GetTransforms();
+void LabToRgb(const double* lab, float* rgb, size_t count, const IccProfile* profile) {
+  std::shared_ptr<Transforms> keep;
+  Transforms& t = TransformsFor(profile, keep);
   for (size_t start = 0; start < count; start += kChunk) {
     size_t n = std::min(kChunk, count - start);
     cmsDoTransform(t.labToRgb, lab + 3 * start, rgb + 3 * start, static_cast<cmsUInt32Number>(n));
@@ -216,12 +306,12 @@ void HslToRgb(double h, double s, double l, double& r, double& g, double& b) {
   b = HueToChannel(p, q, h - 1.0 / 3.0);
 }
 
-bool ConvertColors8(int32_t inSpace, int32_t outSpace, uint8_t* colors, size_t count) {
-  return ConvertColors(inSpace, outSpace, colors, count, Encoding{255});
+bool ConvertColors8(int32_t inSpace, int32_t outSpace, uint8_t* colors, size_t count, const IccProfile* profile) {
+  return ConvertColors(inSpace, outSpace, colors, count, Encoding{255}, profile);
 }
 
-bool ConvertColors16(int32_t inSpace, int32_t outSpace, uint16_t* colors, size_t count) {
-  return ConvertColors(inSpace, outSpace, colors, count, Encoding{32768});
+bool ConvertColors16(int32_t inSpace, int32_t outSpace, uint16_t* colors, size_t count, const IccProfile* profile) {
+  return ConvertColors(inSpace, outSpace, colors, count, Encoding{32768}, profile);
 }
 
 }  // namespace plughost

@@ -92,7 +92,9 @@ const CommandSpec kCommands[] = {
     {"about", 0, "about PLUGIN", "show a plug-in's About box (needs a display)",
      "Shows the About box of PLUGIN (needs a display).\n"},
     {"info", 0, "info IMAGE...", "describe image files",
-     "Describes each IMAGE: size, mode, depth and layers.\n"},
+     "Describes each IMAGE: its size (upright), mode and depth, its EXIF\n"
+     "orientation, its colour profile, the metadata blocks it holds (EXIF, XMP,\n"
+     "IPTC) and its layers.\n"},
     {"show", 0, "show ACTION", "print the steps of an action file",
      "Prints the steps of the action file ACTION and the settings each holds.\n"},
     {"help", 0, "help [COMMAND]", "show the help of plughost or of a command",

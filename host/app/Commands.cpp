@@ -16,11 +16,14 @@
 #include "ActionFile.h"
 #include "BatchPlan.h"
 #include "CommandLine.h"
+#include "ColorEngine.h"
 #include "DidYouMean.h"
+#include "ExifBlock.h"
 #include "FilterRun.h"
 #include "HostFailure.h"
 #include "HostSession.h"
 #include "ImageFile.h"
+#include "Orientation.h"
 #include "SettingsDocuments.h"
 #include "Terminal.h"
 #include "Timings.h"
@@ -405,11 +408,31 @@ int CmdAbout(HostSession& s, const Options& o) {
 
 void DescribeImage(const std::string& path) {
   std::unique_ptr<Document> d = ReadImage(path);
+  const ImageMetadata& m = d->metadata();
   std::printf("%s: %d x %d, %s, %d bits, %zu layer(s)\n", path.c_str(), d->width(), d->height(),
               ColorModeName(d->mode()), d->depth(), d->layerCount());
+  const std::string turned = OrientationChange(m.orientation);
+  std::printf("  orientation: %d%s\n", m.orientation, turned.empty() ? " (normal)" : (", " + turned + " on reading").c_str());
+  if (m.icc.empty()) {
+    std::printf("  colour profile: none%s\n", d->mode() == ColorMode::RGB ? " (taken as sRGB)" : "");
+  } else {
+    const std::string description = ProfileDescription(m.icc);
+    std::printf("  colour profile: %s (%zu bytes)%s\n", description.empty() ? "unreadable" : ("\"" + description + "\"").c_str(),
+                m.icc.size(),
+                d->mode() == ColorMode::RGB && !IsUsableRgbProfile(m.icc) ? ", not usable: colours taken as sRGB" : "");
+  }
+  std::string blocks;
+  auto add = [&](const std::string& text) { blocks += (blocks.empty() ? "" : ", ") + text; };
+  if (!m.exif.empty()) {
+    const std::string about = DescribeExif(m.exif);
+    add("EXIF" + (about.empty() ? std::string() : " (" + about + ")"));
+  }
+  if (!m.xmp.empty()) add("XMP");
+  if (!m.iptc.empty()) add("IPTC");
+  std::printf("  metadata: %s\n", blocks.empty() ? "none" : blocks.c_str());
   for (size_t i = 0; i < d->layerCount(); ++i) {
     const Layer& l = d->layer(i);
-    std::printf("  %zu: \"%s\", opacity %d%%%s\n", i + 1, l.name().c_str(), l.opacity(),
+    std::printf("  layer %zu: \"%s\", opacity %d%%%s\n", i + 1, l.name().c_str(), l.opacity(),
                 l.hasTransparency() ? ", transparency" : "");
   }
 }

@@ -159,6 +159,7 @@ std::unique_ptr<Document> Document::clone() const {
   for (const auto& l : layers_) d->layers_.push_back(std::make_unique<Layer>(*l));
   d->current_ = current_;
   d->selection_ = selection_;
+  d->metadata_ = metadata_;
   return d;
 }
 
@@ -218,7 +219,7 @@ double Luma(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114
 
 // Converts `count` decoded colours (three doubles each, unused ones ignored)
 // from one mode to another, in place.
-void ConvertNatural(ColorMode from, ColorMode to, double* c, size_t count) {
+void ConvertNatural(ColorMode from, ColorMode to, double* c, size_t count, const IccProfile* profile) {
   if (from == to) return;
   std::vector<float> rgb(count * 3);
   for (size_t i = 0; i < count; ++i) {
@@ -229,9 +230,9 @@ void ConvertNatural(ColorMode from, ColorMode to, double* c, size_t count) {
       for (int k = 0; k < 3; ++k) rgb[3 * i + k] = static_cast<float>(p[k]);
     }
   }
-  if (from == ColorMode::Lab) LabToRgb(c, rgb.data(), count);
+  if (from == ColorMode::Lab) LabToRgb(c, rgb.data(), count, profile);
   if (to == ColorMode::Lab) {
-    RgbToLab(rgb.data(), c, count);
+    RgbToLab(rgb.data(), c, count, profile);
   } else if (to == ColorMode::RGB) {
     for (size_t i = 0; i < 3 * count; ++i) c[i] = rgb[i];
   } else {
@@ -245,6 +246,7 @@ std::unique_ptr<Document> ConvertDocument(const Document& doc, ColorMode mode, i
   if (mode == doc.mode() && depth == doc.depth()) return doc.clone();
   auto out = std::make_unique<Document>(doc.width(), doc.height(), mode, depth);
   out->setName(doc.name());
+  out->metadata() = doc.metadata();
   const int32_t w = doc.width(), h = doc.height();
   const int inPlanes = ColorPlanes(doc.mode()), outPlanes = ColorPlanes(mode);
   std::vector<double> buf(static_cast<size_t>(w) * 3);
@@ -258,7 +260,7 @@ std::unique_ptr<Document> ConvertDocument(const Document& doc, ColorMode mode, i
         for (int p = 0; p < inPlanes; ++p) in[p] = src.sample(p, x, y);
         DecodePixel(doc.mode(), doc.depth(), in, &buf[3 * static_cast<size_t>(x)]);
       }
-      ConvertNatural(doc.mode(), mode, buf.data(), static_cast<size_t>(w));
+      ConvertNatural(doc.mode(), mode, buf.data(), static_cast<size_t>(w), &doc.metadata().icc);
       for (int32_t x = 0; x < w; ++x) {
         uint32_t o[3];
         EncodePixel(mode, depth, &buf[3 * static_cast<size_t>(x)], o);

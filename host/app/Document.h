@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageMetadata.h"
 #include "tvsdk/HostTypes.h"
 
 namespace plughost {
@@ -143,6 +144,11 @@ class Document {
   // Bounding box of the selected pixels (value > 0), or the whole document.
   HostRect32 selectionBounds() const;
 
+  // The colour profile and the EXIF, XMP and IPTC blocks of the file the
+  // document came from, for the file it is written to.
+  ImageMetadata& metadata() { return metadata_; }
+  const ImageMetadata& metadata() const { return metadata_; }
+
   std::unique_ptr<Document> clone() const;
 
  private:
@@ -154,6 +160,7 @@ class Document {
   std::vector<std::unique_ptr<Layer>> layers_;
   size_t current_ = 0;
   std::optional<std::vector<uint8_t>> selection_;
+  ImageMetadata metadata_;
 };
 
 // Scales a sample between depths with rounding (255 <-> 32768).

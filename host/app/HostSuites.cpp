@@ -78,13 +78,20 @@ const char* SpaceName(int32_t s) {
   return "unknown";
 }
 
+// The RGB of the current document is that of its embedded profile, as its
+// files and its conversions to Lab have it.
+const IccProfile* DocumentProfile() {
+  const Document* d = HostSession::current().currentDocument();
+  return d ? &d->metadata().icc : nullptr;
+}
+
 template <typename T>
 HostStatus Convert(const char* what, int32_t in, int32_t out, T* colors, int16_t count,
-                   bool (*fn)(int32_t, int32_t, T*, size_t)) {
+                   bool (*fn)(int32_t, int32_t, T*, size_t, const IccProfile*)) {
   if (!CallbackAllowed(what)) return kHostErrParam;
   HostStatus r = 0;
   if (!colors || count < 0 || !IsKnownColorSpace(in) || !IsKnownColorSpace(out)) r = kHostErrParam;
-  else fn(in, out, colors, static_cast<size_t>(count));
+  else fn(in, out, colors, static_cast<size_t>(count), DocumentProfile());
   Terminal::trace(std::string(what) + " " + SpaceName(in) + " -> " + SpaceName(out) + ", " + std::to_string(count) +
                   " colours -> " + std::to_string(r));
   return r;

@@ -12,7 +12,11 @@
 
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "ColorEngine.h"
+#include "ImageMetadata.h"
 #include "LetterCase.h"
+#include "Orientation.h"
+#include "Terminal.h"
 
 namespace plughost {
 
@@ -126,6 +130,24 @@ void Fail(const std::string& path, const std::string& why) {
   throw HostFailure(kExitOutput, "cannot write '" + path + "': " + why);
 }
 
+// The metadata a file of pixels in `mode` holds: the document's, but for a
+// colour profile of another kind of colour (an RGB profile for greyscale
+// pixels), which would misdescribe them.
+ImageMetadata OutputMetadata(const Document& doc, ColorMode mode, const std::string& path) {
+  ImageMetadata m = doc.metadata();
+  if (m.icc.empty()) return m;
+  const ProfileSpace space = ProfileColorSpace(m.icc);
+  const ProfileSpace wanted = mode == ColorMode::RGB    ? ProfileSpace::RGB
+                              : mode == ColorMode::Grey ? ProfileSpace::Grey
+                                                        : ProfileSpace::Lab;
+  // A profile lcms2 cannot read may be of a newer kind: it stays as it is.
+  if (space == wanted || space == ProfileSpace::Unreadable) return m;
+  Terminal::warning("'" + path + "': the colour profile \"" + ProfileDescription(m.icc) + "\" is not written, as it " +
+                    "does not describe " + ColorModeName(mode) + " pixels");
+  m.icc.clear();
+  return m;
+}
+
 }  // namespace
 
 std::optional<FileFormat> ImageFormatOf(const std::string& path) {
@@ -155,6 +177,17 @@ std::unique_ptr<Document> ReadImage(const std::string& path) {
     throw HostFailure(kExitInput, "not enough memory to open '" + path + "'");
   }
   if (doc->name().empty()) doc->setName(fs::path(path).filename().string());
+
+  std::vector<std::string> problems;
+  doc->metadata() = ReadImageMetadata(path, *format, &problems);
+  for (const std::string& p : problems) Terminal::warning("'" + path + "': " + p);
+  const ImageMetadata& m = doc->metadata();
+  if (doc->mode() == ColorMode::RGB && !m.icc.empty() && !IsUsableRgbProfile(m.icc))
+    Terminal::warning("'" + path + "': its colour profile is no RGB profile that can be used; its colours are taken "
+                      "as sRGB");
+  // Upright, as the picture was taken.
+  doc = TurnedUpright(std::move(doc), m.orientation);
+  NormaliseOrientation(doc->metadata(), doc->width(), doc->height());
   return doc;
 }
 
@@ -178,6 +211,7 @@ void WriteImage(const Document& doc, const std::string& path, const WriteOptions
     std::string error;
     if (*format == FileFormat::TIFF) {
       error = WriteTiff(out.fd(), path, doc);
+      if (error.empty()) error = AppendTiffMetadata(out.fd(), OutputMetadata(doc, doc.mode(), path));
     } else {
       // PNG and JPEG hold one RGB or greyscale image.
       std::unique_ptr<Document> flat;
