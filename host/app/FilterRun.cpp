@@ -26,6 +26,7 @@ struct ActiveRun {
   HostSession* session;
   PixelExchange* exchange;
   bool cancelDelivered = false;
+  int32_t progressDone = -1, progressTotal = -1;  // the last progress reported
 };
 ActiveRun* gRun = nullptr;
 
@@ -49,6 +50,10 @@ int16_t AdvanceState() {
 void Progress(int32_t done, int32_t total) {
   if (!CallbackAllowed("the progress procedure")) return;
   Terminal::trace("progress " + std::to_string(done) + " of " + std::to_string(total));
+  if (gRun) {
+    gRun->progressDone = done;
+    gRun->progressTotal = total;
+  }
   Terminal::progress(done, total);
 }
 
@@ -102,6 +107,63 @@ int16_t CallEntry(HostSession& session, Plugin& plugin, int16_t selector, void* 
     session.contractViolation(std::string("returned from ") + SelectorName(selector) +
                               " still holding the suite(s) " + Join(held));
   return result;
+}
+
+// Continue calls in a row that may leave everything as it was: the same
+// requests, the same output written back and no progress. A plug-in that
+// goes on beyond it is stuck.
+constexpr int kMaxUnchangedContinues = 1000;
+
+// What the host sees of the plug-in's work after a Continue call.
+struct ContinueState {
+  HostRect32 in{}, out{}, mask{};
+  int16_t inLo = 0, inHi = 0, outLo = 0, outHi = 0;
+  HostFixed inputRate = 0, maskRate = 0;
+  int16_t inputPadding = 0, maskPadding = 0;
+  uint64_t outputHash = 0;
+  int32_t progressDone = 0, progressTotal = 0;
+
+  static bool Same(const HostRect32& a, const HostRect32& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+  bool operator==(const ContinueState& o) const {
+    return Same(in, o.in) && Same(out, o.out) && Same(mask, o.mask) && inLo == o.inLo && inHi == o.inHi &&
+           outLo == o.outLo && outHi == o.outHi && inputRate == o.inputRate && maskRate == o.maskRate &&
+           inputPadding == o.inputPadding && maskPadding == o.maskPadding && outputHash == o.outputHash &&
+           progressDone == o.progressDone && progressTotal == o.progressTotal;
+  }
+};
+
+// The state after a call: its requests, a hash of the output it leaves for
+// writing back, and its progress.
+ContinueState StateAfterCall(const HostFilterRecord& rec, const ActiveRun& run, int depth) {
+  ContinueState s;
+  s.in = rec.inRect;
+  s.out = rec.outRect;
+  s.mask = rec.maskRect;
+  s.inLo = rec.inLoPlane;
+  s.inHi = rec.inHiPlane;
+  s.outLo = rec.outLoPlane;
+  s.outHi = rec.outHiPlane;
+  s.inputRate = rec.inputRate;
+  s.maskRate = rec.maskRate;
+  s.inputPadding = rec.inputPadding;
+  s.maskPadding = rec.maskPadding;
+  s.progressDone = run.progressDone;
+  s.progressTotal = run.progressTotal;
+  // FNV-1a over the output buffer the host is about to write back.
+  uint64_t h = 1469598103934665603ull;
+  if (rec.outData && !IsEmpty(rec.outRect) && rec.outRowBytes > 0) {
+    const int64_t rows = static_cast<int64_t>(rec.outRect.bottom) - rec.outRect.top;
+    const int64_t rowBytes = (static_cast<int64_t>(rec.outRect.right) - rec.outRect.left) *
+                             (rec.outHiPlane - rec.outLoPlane + 1) * (depth == 16 ? 2 : 1);
+    for (int64_t y = 0; y < rows; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(rec.outData) + y * rec.outRowBytes;
+      for (int64_t x = 0; x < rowBytes && x < rec.outRowBytes; ++x) h = (h ^ row[x]) * 1099511628211ull;
+    }
+  }
+  s.outputHash = h;
+  return s;
 }
 
 void PrepareForCall(Plugin& plugin) {
@@ -203,6 +265,8 @@ FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, c
       result = CallEntry(session, plugin, kFilterSelectorStart, &rec);
       exchange.flush();
       ThrowIfViolated(session, plugin);
+      std::optional<ContinueState> last;
+      int unchanged = 0;
       while (result == 0 && exchange.anyRequest()) {
         if (session.cancelRequested().load()) {
           result = kHostErrUserCancelled;
@@ -214,8 +278,17 @@ FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, c
           ThrowIfViolated(session, plugin);
         }
         result = CallEntry(session, plugin, kFilterSelectorContinue, &rec);
+        ContinueState now = StateAfterCall(rec, run, doc.depth());
         exchange.flush();
         ThrowIfViolated(session, plugin);
+        unchanged = last && *last == now ? unchanged + 1 : 0;
+        last = now;
+        if (unchanged >= kMaxUnchangedContinues) {
+          session.contractViolation("asked for the same area " + std::to_string(unchanged + 1) +
+                                    " times in a row without changing anything and was stopped (at " +
+                                    RectText(rec.inRect.right > rec.inRect.left ? rec.inRect : rec.outRect) + ")");
+          ThrowIfViolated(session, plugin);
+        }
       }
       int16_t finishResult = CallEntry(session, plugin, kFilterSelectorFinish, &rec);
       ThrowIfViolated(session, plugin);

@@ -303,6 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SuiteReleasedTwice", {}, {{"TESTINVERT_FAIL", "overrelease"}}, kExitPluginContract, "more often than it acquired it"},
         FailureCase{"ExceptionEscapes", {}, {{"TESTINVERT_FAIL", "throw"}}, kExitPluginContract, "exception"},
         FailureCase{"CallFromAThread", {}, {{"TESTINVERT_FAIL", "thread"}}, kExitPluginContract, "thread other than"},
+        FailureCase{"StuckInContinue", {}, {{"TESTINVERT_FAIL", "stuck"}, {"TESTINVERT_MODE", "continue"}},
+                    kExitPluginContract, "asked for the same area 1001 times in a row without changing anything"},
         FailureCase{"BadActionFile", {}, {}, kExitAction, "damaged Settings", "PLAY"},
         FailureCase{"UnknownOutputFormat", {}, {}, kExitUsage, "cannot tell the image format", "TestInvert", "in.png", "out.bmp"},
         FailureCase{"OutputFolderMissing", {}, {}, kExitOutput, "does not exist", "TestInvert", "in.png", "nodir/out.png"},

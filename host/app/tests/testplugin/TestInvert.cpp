@@ -14,7 +14,8 @@
 //                               entry-by-entry descriptor procedures
 //   TESTINVERT_TILE, TESTINVERT_PAD   tile size and padding (37 and 3)
 //   TESTINVERT_FAIL=<how>       start, leak, overrelease, throw, badrect,
-//                               thread, wait-cancel
+//                               thread, wait-cancel; stuck: in Continue
+//                               mode, ask for the first tile for ever
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -366,7 +367,9 @@ void Continue(HostFilterRecord* fr) {
   }
   FilterContinueTile(fr);
   fr->progressProc(static_cast<int32_t>(gContinue.next), static_cast<int32_t>(gContinue.tiles.size()));
-  if (gContinue.next < gContinue.tiles.size()) {
+  if (Env("TESTINVERT_FAIL") == "stuck") {
+    RequestTile(fr, gContinue.tiles[0]);
+  } else if (gContinue.next < gContinue.tiles.size()) {
     RequestTile(fr, gContinue.tiles[gContinue.next++]);
   } else {
     fr->inRect = fr->outRect = fr->maskRect = HostRect32{0, 0, 0, 0};
