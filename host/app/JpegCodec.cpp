@@ -31,7 +31,7 @@
 #include <optional>
 #include <vector>
 
-#include "FileThreads.h"
+#include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
 #include "SampleRows.h"
@@ -464,7 +464,7 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path) {
                                         header.components == 1 ? ColorMode::Grey : ColorMode::RGB, 8);
   Layer& layer = doc->addLayer("Background", false, LayerFill::Unwritten);
   const std::optional<JpegIntervals> intervals = FindIntervals(file.data(), file.size());
-  if (!intervals || FileThreads() == 1) {
+  if (!intervals || WorkerThreads() == 1) {
     std::vector<uint8_t> rows(static_cast<size_t>(16) * header.width * header.components);
     JpegTarget target{&layer, 0, header.height, 0, rows.data(), 16};
     if (!DecodeJpeg(file.data(), file.size(), &header, &target, &err))
@@ -474,7 +474,7 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path) {
   const size_t perBand = std::max<size_t>(1, (kReadBandRows + intervals->rowsPerInterval - 1) / intervals->rowsPerInterval);
   const size_t count = intervals->begin.size();
   const size_t bands = (count + perBand - 1) / perBand;
-  std::vector<BandScratch> scratch(static_cast<size_t>(FileThreads()));
+  std::vector<BandScratch> scratch(static_cast<size_t>(WorkerThreads()));
   ParallelFor(bands, [&](size_t b, int worker) {
     DecodeBand(file.data(), *intervals, header.height, b * perBand, std::min(count, (b + 1) * perBand), layer,
                header.components, scratch[static_cast<size_t>(worker)], path);
@@ -510,7 +510,7 @@ std::string WriteJpeg(FILE* f, const Layer& layer, ColorMode mode, int quality) 
   struct BandBuffers {
     std::vector<uint8_t> rows;
   };
-  std::vector<BandBuffers> buffers(static_cast<size_t>(FileThreads()));
+  std::vector<BandBuffers> buffers(static_cast<size_t>(WorkerThreads()));
   std::vector<std::vector<uint8_t>> encoded(bands);
   struct EncodeFailed {
     std::string why;
@@ -521,7 +521,7 @@ std::string WriteJpeg(FILE* f, const Layer& layer, ColorMode mode, int quality) 
   try {
     put(header.data(), header.size());
     ParallelInOrder(
-        bands, 2 * static_cast<size_t>(FileThreads()),
+        bands, 2 * static_cast<size_t>(WorkerThreads()),
         [&](size_t b, int worker) {
           std::vector<uint8_t>& rows = buffers[static_cast<size_t>(worker)].rows;
           rows.resize(rowBytes * 16);

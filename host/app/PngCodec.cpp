@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FileThreads.h"
+#include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
 #include "SampleRows.h"
@@ -406,7 +406,7 @@ std::string WritePng(FILE* f, const Layer& layer, ColorMode mode) {
   const size_t rowBytes = bpp * h.width;
   const uint32_t rowsPerPiece = static_cast<uint32_t>(std::clamp<size_t>(kPieceBytes / (rowBytes + 1), 1, h.height));
   const size_t pieces = (h.height + rowsPerPiece - 1) / rowsPerPiece;
-  std::vector<PieceScratch> scratch(static_cast<size_t>(FileThreads()));
+  std::vector<PieceScratch> scratch(static_cast<size_t>(WorkerThreads()));
   std::vector<PngPiece> made(pieces);
   try {
     // The zlib stream's header: deflate with a 32 KiB window, no preset
@@ -414,7 +414,7 @@ std::string WritePng(FILE* f, const Layer& layer, ColorMode mode) {
     const uint8_t zlibHeader[2] = {0x78, 0x9C};
     uLong adler = 1;
     ParallelInOrder(
-        pieces, 2 * static_cast<size_t>(FileThreads()),
+        pieces, 2 * static_cast<size_t>(WorkerThreads()),
         [&](size_t i, int worker) {
           const uint32_t first = static_cast<uint32_t>(i) * rowsPerPiece;
           MakePiece(layer, h.channels, rowBytes, bpp, first, std::min(rowsPerPiece, h.height - first), i + 1 == pieces,

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "FileThreads.h"
+#include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
 #include "SampleRows.h"
@@ -470,11 +470,11 @@ void ReadPagePixelsAs(const PageReader& reader, const std::string& path, const R
     for (size_t i = 0; i < reader.count(); ++i) ReadChunk(reader, p, routes, i, s, true, layer);
     return;
   }
-  std::vector<ReadScratch> scratch(static_cast<size_t>(FileThreads()));
+  std::vector<ReadScratch> scratch(static_cast<size_t>(WorkerThreads()));
   ParallelFor(
       reader.count(),
       [&](size_t i, int worker) { ReadChunk(reader, p, routes, i, scratch[static_cast<size_t>(worker)], false, layer); },
-      static_cast<int>(std::min<size_t>(threads, static_cast<size_t>(FileThreads()))));
+      static_cast<int>(std::min<size_t>(threads, static_cast<size_t>(WorkerThreads()))));
 }
 
 // Reads the page's pixels into the layer, storing every sample of it.
@@ -535,7 +535,7 @@ std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerS
   const uint32_t h = static_cast<uint32_t>(l.height());
   const size_t rowSamples = w * static_cast<size_t>(spp);
   const size_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
-  const int threads = FileThreads();
+  const int threads = WorkerThreads();
   std::vector<Compressor> compressors(static_cast<size_t>(threads));
   std::vector<std::vector<T>> raw(static_cast<size_t>(threads));
   std::vector<std::vector<uint8_t>> packed(strips);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FileThreads.h"
+#include "WorkerThreads.h"
 #include "ImageFile.h"
 #include "SampleRows.h"
 #include "TestSupport.h"
@@ -30,9 +30,9 @@ uint64_t PixelHash(const Layer& l) {
 }
 
 // Sets the number of file threads for as long as it lives.
-struct FileThreadCount {
-  explicit FileThreadCount(int n) { SetFileThreads(n); }
-  ~FileThreadCount() { SetFileThreads(0); }
+struct WorkerThreadCount {
+  explicit WorkerThreadCount(int n) { SetWorkerThreads(n); }
+  ~WorkerThreadCount() { SetWorkerThreads(0); }
 };
 
 // The documents the earlier files were written from: 24 x 16 test
@@ -82,7 +82,7 @@ const EarlierJpeg kJpegs[] = {
 
 TEST(FileStability, EarlierFilesReadToTheSamePixels) {
   for (int threads : {1, 4}) {
-    FileThreadCount count(threads);
+    WorkerThreadCount count(threads);
     for (const EarlierFile& f : kLossless) {
       auto expected = MakeTestDocument(f.mode, f.depth, 24, 16, f.alpha, f.seed);
       auto doc = ReadImage(Earlier(f.name));
@@ -202,7 +202,7 @@ TEST(FileStability, FilesAreTheSameForAnyNumberOfThreads) {
     std::string first;
     uint64_t firstPixels = 0;
     for (int threads : {1, 3, 8, 13}) {
-      FileThreadCount count(threads);
+      WorkerThreadCount count(threads);
       const std::string path = dir.file("t" + std::to_string(threads) + "." + c.ext);
       WriteImage(*doc, path);
       const std::string bytes = ReadBytes(path);

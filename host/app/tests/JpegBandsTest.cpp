@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "FileThreads.h"
+#include "WorkerThreads.h"
 #include "ImageFile.h"
 #include "TestSupport.h"
 
@@ -105,9 +105,9 @@ std::vector<uint8_t> Interleaved(const Layer& l) {
   return px;
 }
 
-struct FileThreadCount {
-  explicit FileThreadCount(int n) { SetFileThreads(n); }
-  ~FileThreadCount() { SetFileThreads(0); }
+struct WorkerThreadCount {
+  explicit WorkerThreadCount(int n) { SetWorkerThreads(n); }
+  ~WorkerThreadCount() { SetWorkerThreads(0); }
 };
 
 class JpegLayouts : public ::testing::TestWithParam<JpegLayout> {};
@@ -122,7 +122,7 @@ TEST_P(JpegLayouts, ReadAsOneDecodingOfTheWholeFile) {
   WriteBytes(dir.file("in.jpg"), bytes);
   const std::vector<uint8_t> expected = Decode(bytes, l.components);
   for (int threads : {1, 2, 7}) {
-    FileThreadCount count(threads);
+    WorkerThreadCount count(threads);
     auto doc = ReadImage(dir.file("in.jpg"));
     ASSERT_EQ(doc->layer(0).colorPlanes(), l.components);
     EXPECT_TRUE(Interleaved(doc->layer(0)) == expected) << l.name << " on " << threads << " threads";

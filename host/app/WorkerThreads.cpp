@@ -1,4 +1,4 @@
-#include "FileThreads.h"
+#include "WorkerThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,18 +49,18 @@ void StartThreads(std::vector<std::thread>& threads, int first, int last, const 
 
 }  // namespace
 
-int FileThreads() {
+int WorkerThreads() {
   const int set = gThreads.load();
   if (set > 0) return set;
   static const int processors = std::max(1u, std::thread::hardware_concurrency());
   return processors;
 }
 
-void SetFileThreads(int threads) { gThreads.store(std::max(0, threads)); }
+void SetWorkerThreads(int threads) { gThreads.store(std::max(0, threads)); }
 
 void ParallelFor(size_t count, const std::function<void(size_t, int)>& work, int maxThreads) {
   if (count == 0) return;
-  const int limit = maxThreads > 0 ? std::min(maxThreads, FileThreads()) : FileThreads();
+  const int limit = maxThreads > 0 ? std::min(maxThreads, WorkerThreads()) : WorkerThreads();
   const int threads = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(limit)));
   if (threads == 1) {
     for (size_t i = 0; i < count; ++i) work(i, 0);
@@ -86,7 +86,7 @@ void ParallelInOrder(size_t count, size_t window, const std::function<void(size_
                      const std::function<void(size_t)>& deliver) {
   if (count == 0) return;
   window = std::max<size_t>(window, 1);
-  const int workers = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(FileThreads())));
+  const int workers = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(WorkerThreads())));
   auto oneByOne = [&] {
     for (size_t i = 0; i < count; ++i) {
       produce(i, 0);

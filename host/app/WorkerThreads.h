@@ -1,7 +1,7 @@
-// Worker threads for reading and writing image files: strips compressed and
-// decoded side by side, rows converted between the file's layout and the
-// document's planes. The results never depend on the number of threads:
-// every piece of work is cut the same way and lands in its own place.
+// Worker threads for the host's bulk pixel work: image files read and
+// written in strips or bands side by side, large pixel copies. The results
+// never depend on the number of threads: every piece of work is cut the
+// same way and lands in its own place.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +9,13 @@
 
 namespace plughost {
 
-// Threads that file work may use: every processor, or the number set last
+// Threads that bulk work may use: every processor, or the number set last
 // (tests use 1 and odd numbers to show that the bytes stay the same).
-int FileThreads();
+int WorkerThreads();
 // 0 goes back to every processor.
-void SetFileThreads(int threads);
+void SetWorkerThreads(int threads);
 
-// Calls work(i, worker) for every i in 0..count-1, on up to FileThreads()
+// Calls work(i, worker) for every i in 0..count-1, on up to WorkerThreads()
 // threads (and at most maxThreads when that is above 0; the caller is one of
 // them); worker is 0..threads-1 and lets a piece of work use scratch memory
 // of its thread. Returns when every call has returned. When calls throw,
