@@ -1,11 +1,14 @@
 #include "Document.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
 #include "ColorEngine.h"
+#include "WorkerThreads.h"
 #include "tvsdk/FilterRecord.h"
 
 namespace plughost {
@@ -36,8 +39,44 @@ uint32_t To8(uint32_t v16) { return (v16 * 255 + kMax16 / 2) / kMax16; }
 
 // ---------------------------------------------------------- PixelMemory
 
+namespace {
+
+// Blocks from this size on are mapped on their own, in huge pages.
+constexpr size_t kMappedBytes = size_t(4) << 20;
+// Copies are shared out in parts of this size.
+constexpr size_t kCopyPart = size_t(4) << 20;
+
+}  // namespace
+
+PixelMemory::PixelMemory(size_t bytes) : size_(bytes) {
+  if (bytes < kMappedBytes) {
+    bytes_ = new uint8_t[bytes];
+    return;
+  }
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  madvise(p, bytes, MADV_HUGEPAGE);
+  bytes_ = static_cast<uint8_t*>(p);
+  mapped_ = true;
+}
+
+PixelMemory::~PixelMemory() { release(); }
+
+void PixelMemory::release() noexcept {
+  if (mapped_)
+    munmap(bytes_, size_);
+  else
+    delete[] bytes_;
+  bytes_ = nullptr;
+  size_ = 0;
+  mapped_ = false;
+}
+
 PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
-  if (size_) std::memcpy(bytes_.get(), other.bytes_.get(), size_);
+  ParallelFor((size_ + kCopyPart - 1) / kCopyPart, [&](size_t i, int) {
+    const size_t at = i * kCopyPart;
+    std::memcpy(bytes_ + at, other.bytes_ + at, std::min(kCopyPart, size_ - at));
+  });
 }
 
 PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
@@ -45,8 +84,25 @@ PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
   return *this;
 }
 
+PixelMemory::PixelMemory(PixelMemory&& other) noexcept
+    : bytes_(other.bytes_), size_(other.size_), mapped_(other.mapped_) {
+  other.bytes_ = nullptr;
+  other.size_ = 0;
+  other.mapped_ = false;
+}
+
+PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
+  if (this != &other) {
+    release();
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    std::swap(mapped_, other.mapped_);
+  }
+  return *this;
+}
+
 bool PixelMemory::operator==(const PixelMemory& other) const {
-  return size_ == other.size_ && (size_ == 0 || std::memcmp(bytes_.get(), other.bytes_.get(), size_) == 0);
+  return size_ == other.size_ && (size_ == 0 || std::memcmp(bytes_, other.bytes_, size_) == 0);
 }
 
 // ---------------------------------------------------------------- Layer

@@ -33,23 +33,29 @@ int16_t ImageModeNumber(ColorMode mode, int depth);
 enum class LayerFill { BlackOpaque, Unwritten };
 
 // The pixel memory of a layer: allocated without being written, copied
-// whole.
+// whole. Large blocks are mapped from the system in huge pages where it
+// offers them, so that storing the first rows of a large image does not
+// stop at every small page; large copies are made on worker threads.
 class PixelMemory {
  public:
-  explicit PixelMemory(size_t bytes) : bytes_(new uint8_t[bytes]), size_(bytes) {}
+  explicit PixelMemory(size_t bytes);
+  ~PixelMemory();
   PixelMemory(const PixelMemory& other);
   PixelMemory& operator=(const PixelMemory& other);
-  PixelMemory(PixelMemory&&) noexcept = default;
-  PixelMemory& operator=(PixelMemory&&) noexcept = default;
+  PixelMemory(PixelMemory&& other) noexcept;
+  PixelMemory& operator=(PixelMemory&& other) noexcept;
 
-  uint8_t* data() { return bytes_.get(); }
-  const uint8_t* data() const { return bytes_.get(); }
+  uint8_t* data() { return bytes_; }
+  const uint8_t* data() const { return bytes_; }
   size_t size() const { return size_; }
   bool operator==(const PixelMemory& other) const;
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
-  size_t size_;
+  void release() noexcept;
+
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
 };
 
 // Planar samples of one layer: colour planes, then the transparency plane
