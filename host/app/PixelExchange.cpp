@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
+#include "SampleRows.h"
 #include "Terminal.h"
+#include "WorkerThreads.h"
 #include "tvsdk/HostErrors.h"
 
 namespace plughost {
@@ -41,31 +44,40 @@ std::string PaddingText(int16_t pad) {
   return std::to_string(pad);
 }
 
-// Fills one plane p of an interleaved request row of w pixels (n planes)
-// from a layer row: request x maps to document column left + x; columns
-// x0..x1 are inside the document, the rest padding (fill, or the nearest
-// edge pixel). With x0 == x1 the row is all padding and src is not read
-// unless edge is set.
-void CopyRow(const uint8_t* src, int32_t left, uint8_t* dst, int n, int p, size_t bps, int64_t x0, int64_t x1,
-             int64_t w, bool edge, uint32_t fill, int64_t W) {
-  if (bps == 2) {
-    const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
-    uint16_t* d = reinterpret_cast<uint16_t*>(dst);
-    for (int64_t x = 0; x < x0; ++x) d[x * n + p] = edge ? s[0] : static_cast<uint16_t>(fill);
-    if (n == 1 && x1 > x0)
-      std::memcpy(d + x0, s + left + x0, static_cast<size_t>(x1 - x0) * 2);
-    else
-      for (int64_t x = x0; x < x1; ++x) d[x * n + p] = s[left + x];
-    for (int64_t x = x1; x < w; ++x) d[x * n + p] = edge ? s[W - 1] : static_cast<uint16_t>(fill);
-  } else if (n == 1) {
-    std::memset(dst, edge ? src[0] : static_cast<int>(fill), static_cast<size_t>(x0));
-    if (x1 > x0) std::memcpy(dst + x0, src + left + x0, static_cast<size_t>(x1 - x0));
-    std::memset(dst + x1, edge ? src[W - 1] : static_cast<int>(fill), static_cast<size_t>(w - x1));
-  } else {
-    for (int64_t x = 0; x < x0; ++x) dst[x * n + p] = edge ? src[0] : static_cast<uint8_t>(fill);
-    for (int64_t x = x0; x < x1; ++x) dst[x * n + p] = src[left + x];
-    for (int64_t x = x1; x < w; ++x) dst[x * n + p] = edge ? src[W - 1] : static_cast<uint8_t>(fill);
+// Requests of at least this many bytes are served on worker threads, in
+// bands of rows.
+constexpr uint64_t kParallelRequestBytes = uint64_t(8) << 20;
+constexpr uint64_t kBandRows = 32;
+
+// Calls row(y) for every row of a request.
+void ForRows(uint64_t rows, uint64_t rowBytes, const std::function<void(uint64_t)>& row) {
+  if (rows * rowBytes < kParallelRequestBytes) {
+    for (uint64_t y = 0; y < rows; ++y) row(y);
+    return;
   }
+  ParallelFor((rows + kBandRows - 1) / kBandRows, [&](size_t band, int) {
+    const uint64_t end = std::min<uint64_t>(rows, (band + 1) * kBandRows);
+    for (uint64_t y = band * kBandRows; y < end; ++y) row(y);
+  });
+}
+
+// One request row from plane rows (16-bit when wide).
+void Gather(bool wide, const uint8_t* const* planes, int n, const RequestColumns& c, uint8_t* dst) {
+  if (wide) {
+    const uint16_t* p[4];
+    for (int k = 0; k < n; ++k) p[k] = reinterpret_cast<const uint16_t*>(planes[k]);
+    GatherRow(p, n, c, reinterpret_cast<uint16_t*>(dst));
+  } else {
+    GatherRow(planes, n, c, dst);
+  }
+}
+
+// A request row that lies wholly outside the document: padding only.
+void FillRow(bool wide, uint8_t* dst, uint64_t samples, uint32_t fill) {
+  if (wide)
+    std::fill_n(reinterpret_cast<uint16_t*>(dst), samples, static_cast<uint16_t>(fill));
+  else
+    std::memset(dst, static_cast<int>(fill), samples);
 }
 
 }  // namespace
@@ -87,19 +99,57 @@ int64_t PixelExchange::docCoord(int64_t c, int32_t origin, int32_t rate) const {
   return origin + (c - origin) * rate + rate / 2;
 }
 
-int16_t PixelExchange::allocate(std::vector<uint8_t>& buffer, const HostRect32& rc, uint64_t pixelBytes,
+int16_t PixelExchange::allocate(RequestBuffer& buffer, const HostRect32& rc, uint64_t pixelBytes,
                                 const char* what, uint64_t& rowBytes) {
   const uint64_t w = static_cast<uint64_t>(static_cast<int64_t>(rc.right) - rc.left);
   const uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(rc.bottom) - rc.top);
   rowBytes = w * pixelBytes;
   if (rowBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || rowBytes * h > kMaxRequestBytes)
     return refuse(kHostErrMemoryFull, std::string(what) + " request " + RectText(rc) + " is too large");
-  try {
-    buffer.assign(rowBytes * h, 0);
-  } catch (const std::bad_alloc&) {
-    return refuse(kHostErrMemoryFull, std::string("no memory for the ") + what + " request " + RectText(rc));
+  const size_t bytes = static_cast<size_t>(rowBytes * h);
+  if (bytes > buffer.capacity) {
+    buffer.bytes.reset();
+    buffer.capacity = 0;
+    buffer.bytes.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!buffer.bytes)
+      return refuse(kHostErrMemoryFull, std::string("no memory for the ") + what + " request " + RectText(rc));
+    buffer.capacity = bytes;
   }
   return 0;
+}
+
+RequestColumns PixelExchange::columnsOf(const HostRect32& rc, int32_t rate, bool edge, uint32_t fill,
+                                        std::vector<int64_t>& map) const {
+  RequestColumns c;
+  const int64_t W = doc_.width();
+  c.width = static_cast<size_t>(static_cast<int64_t>(rc.right) - rc.left);
+  c.edge = edge;
+  c.fill = fill;
+  c.documentWidth = W;
+  if (rate == 1) {
+    // Whole rows: padding on either side, the pixels in between copied.
+    c.first = static_cast<size_t>(std::clamp<int64_t>(-static_cast<int64_t>(rc.left), 0, static_cast<int64_t>(c.width)));
+    c.last = static_cast<size_t>(std::clamp<int64_t>(W - rc.left, static_cast<int64_t>(c.first), static_cast<int64_t>(c.width)));
+    c.from = rc.left + static_cast<int64_t>(c.first);
+    return c;
+  }
+  // Reduced: every column's document column; they only grow, so the
+  // inside ones lie together.
+  map.resize(c.width);
+  c.first = c.width;
+  c.last = 0;
+  for (size_t x = 0; x < c.width; ++x) {
+    int64_t dx = docCoord(static_cast<int64_t>(rc.left) + static_cast<int64_t>(x), rec_.filterRect.left, rate);
+    if (edge) dx = std::clamp<int64_t>(dx, 0, W - 1);
+    map[x] = dx;
+    if (dx >= 0 && dx < W) {
+      c.first = std::min(c.first, x);
+      c.last = x + 1;
+    }
+  }
+  if (c.last < c.first) c.first = c.last = 0;
+  c.map = map.data();
+  return c;
 }
 
 bool PixelExchange::reachesOutside(const HostRect32& rc, int32_t rate) const {
@@ -164,52 +214,26 @@ int16_t PixelExchange::serveInput() {
   uint64_t rowBytes = 0;
   if (int16_t r = allocate(in_, rc, n * bps, "input", rowBytes)) return r;
   const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
-  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
-  const int64_t W = doc_.width(), H = doc_.height();
+  const int32_t oy = rec_.filterRect.top;
+  const int64_t H = doc_.height();
   const uint32_t fill = rec_.inputPadding >= 0 ? (bps == 2 ? To16(static_cast<uint32_t>(rec_.inputPadding))
                                                            : static_cast<uint32_t>(rec_.inputPadding))
                                                : 0;
   const bool edge = rec_.inputPadding == kHostPaddingEdge;
   const Layer& from = source_ ? *source_ : layer_;
-  for (uint64_t y = 0; y < h; ++y) {
+  std::vector<int64_t> map;
+  const RequestColumns columns = columnsOf(rc, rate, edge, fill, map);
+  const bool wide = bps == 2;
+  ForRows(h, rowBytes, [&](uint64_t y) {
     int64_t dy = docCoord(static_cast<int64_t>(rc.top) + static_cast<int64_t>(y), oy, rate);
-    bool rowInside = dy >= 0 && dy < H;
-    if (edge) dy = std::clamp<int64_t>(dy, 0, H - 1);
-    uint8_t* row = in_.data() + y * rowBytes;
-    if (rate == 1 && !rowInside && !edge) {
-      // A row above or below the document: padding only.
-      for (int p = 0; p < n; ++p) CopyRow(nullptr, 0, row, n, p, bps, 0, 0, static_cast<int64_t>(w), false, fill, W);
-      continue;
-    }
-    if (rate == 1) {
-      // Whole rows: padding on either side, the pixels in between copied.
-      const int64_t x0 = std::clamp<int64_t>(-static_cast<int64_t>(rc.left), 0, static_cast<int64_t>(w));
-      const int64_t x1 = std::clamp<int64_t>(W - rc.left, x0, static_cast<int64_t>(w));
-      for (int p = 0; p < n; ++p)
-        CopyRow(from.row(lo + p, static_cast<int32_t>(dy)), rc.left, row, n, p, bps, x0, x1,
-                static_cast<int64_t>(w), edge, fill, W);
-      continue;
-    }
-    for (uint64_t x = 0; x < w; ++x) {
-      int64_t dx = docCoord(static_cast<int64_t>(rc.left) + static_cast<int64_t>(x), ox, rate);
-      bool inside = rowInside && dx >= 0 && dx < W;
-      if (edge) {
-        dx = std::clamp<int64_t>(dx, 0, W - 1);
-        inside = true;
-      }
-      for (int p = 0; p < n; ++p) {
-        uint32_t v = inside ? from.sample(lo + p, static_cast<int32_t>(dx), static_cast<int32_t>(dy)) : fill;
-        size_t i = (x * n + p);
-        if (bps == 2) {
-          uint16_t s = static_cast<uint16_t>(v);
-          std::memcpy(row + 2 * i, &s, 2);
-        } else {
-          row[i] = static_cast<uint8_t>(v);
-        }
-      }
-    }
-  }
-  rec_.inData = in_.data();
+    uint8_t* row = in_.bytes.get() + y * rowBytes;
+    if (!edge && (dy < 0 || dy >= H)) return FillRow(wide, row, w * static_cast<uint64_t>(n), fill);
+    dy = std::clamp<int64_t>(dy, 0, H - 1);
+    const uint8_t* planes[4];
+    for (int p = 0; p < n; ++p) planes[p] = from.row(lo + p, static_cast<int32_t>(dy));
+    Gather(wide, planes, n, columns, row);
+  });
+  rec_.inData = in_.bytes.get();
   rec_.inRowBytes = static_cast<int32_t>(rowBytes);
   return 0;
 }
@@ -227,26 +251,22 @@ int16_t PixelExchange::serveMask() {
   uint64_t rowBytes = 0;
   if (int16_t r = allocate(mask_, rc, 1, "mask", rowBytes)) return r;
   const uint64_t w = rowBytes, h = static_cast<uint64_t>(rc.bottom - rc.top);
-  const int32_t ox = rec_.filterRect.left, oy = rec_.filterRect.top;
+  const int32_t oy = rec_.filterRect.top;
   const int64_t W = doc_.width(), H = doc_.height();
   const std::vector<uint8_t>& sel = doc_.selection();
   const bool edge = rec_.maskPadding == kHostPaddingEdge;
   const uint8_t fill = rec_.maskPadding >= 0 ? static_cast<uint8_t>(rec_.maskPadding) : 0;
-  for (uint64_t y = 0; y < h; ++y) {
+  std::vector<int64_t> map;
+  const RequestColumns columns = columnsOf(rc, rate, edge, fill, map);
+  ForRows(h, w, [&](uint64_t y) {
     int64_t dy = docCoord(static_cast<int64_t>(rc.top) + static_cast<int64_t>(y), oy, rate);
-    bool rowInside = dy >= 0 && dy < H;
-    if (edge) dy = std::clamp<int64_t>(dy, 0, H - 1);
-    for (uint64_t x = 0; x < w; ++x) {
-      int64_t dx = docCoord(static_cast<int64_t>(rc.left) + static_cast<int64_t>(x), ox, rate);
-      bool inside = rowInside && dx >= 0 && dx < W;
-      if (edge) {
-        dx = std::clamp<int64_t>(dx, 0, W - 1);
-        inside = true;
-      }
-      mask_[y * w + x] = inside ? sel[static_cast<size_t>(dy) * static_cast<size_t>(W) + static_cast<size_t>(dx)] : fill;
-    }
-  }
-  rec_.maskData = mask_.data();
+    uint8_t* row = mask_.bytes.get() + y * w;
+    if (!edge && (dy < 0 || dy >= H)) return FillRow(false, row, w, fill);
+    dy = std::clamp<int64_t>(dy, 0, H - 1);
+    const uint8_t* planes[1] = {sel.data() + static_cast<size_t>(dy) * static_cast<size_t>(W)};
+    GatherRow(planes, 1, columns, row);
+  });
+  rec_.maskData = mask_.bytes.get();
   rec_.maskRowBytes = static_cast<int32_t>(w);
   return 0;
 }
@@ -265,14 +285,15 @@ int16_t PixelExchange::serveOutput() {
   const size_t bps = doc_.depth() == 16 ? 2 : 1;
   uint64_t rowBytes = 0;
   if (int16_t r = allocate(out_, rc, n * bps, "output", rowBytes)) return r;
-  const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
-  for (uint64_t y = 0; y < h; ++y) {
-    uint8_t* row = out_.data() + y * rowBytes;
-    for (int p = 0; p < n; ++p)
-      CopyRow(layer_.row(lo + p, rc.top + static_cast<int32_t>(y)), rc.left, row, n, p, bps, 0,
-              static_cast<int64_t>(w), static_cast<int64_t>(w), false, 0, doc_.width());
-  }
-  rec_.outData = out_.data();
+  const uint64_t h = static_cast<uint64_t>(rc.bottom - rc.top);
+  std::vector<int64_t> map;
+  const RequestColumns columns = columnsOf(rc, 1, false, 0, map);
+  ForRows(h, rowBytes, [&](uint64_t y) {
+    const uint8_t* planes[4];
+    for (int p = 0; p < n; ++p) planes[p] = layer_.row(lo + p, rc.top + static_cast<int32_t>(y));
+    Gather(bps == 2, planes, n, columns, out_.bytes.get() + y * rowBytes);
+  });
+  rec_.outData = out_.bytes.get();
   rec_.outRowBytes = static_cast<int32_t>(rowBytes);
   pending_ = true;
   pendingRect_ = rc;
@@ -290,22 +311,19 @@ void PixelExchange::flush() {
   const int n = pendingHi_ - pendingLo_ + 1;
   const bool deep = doc_.depth() == 16;
   const uint64_t w = static_cast<uint64_t>(rc.right - rc.left), h = static_cast<uint64_t>(rc.bottom - rc.top);
-  for (uint64_t y = 0; y < h; ++y) {
-    const uint8_t* row = out_.data() + y * static_cast<uint64_t>(pendingRowBytes_);
-    for (int p = 0; p < n; ++p) {
-      uint8_t* dst = layer_.row(pendingLo_ + p, rc.top + static_cast<int32_t>(y));
-      if (deep) {
-        const uint16_t* s = reinterpret_cast<const uint16_t*>(row);
-        uint16_t* d = reinterpret_cast<uint16_t*>(dst) + rc.left;
-        // The host's 16-bit range ends at 32768.
-        for (uint64_t x = 0; x < w; ++x) d[x] = std::min<uint16_t>(s[x * n + p], static_cast<uint16_t>(kMax16));
-      } else if (n == 1) {
-        std::memcpy(dst + rc.left, row, w);
-      } else {
-        for (uint64_t x = 0; x < w; ++x) dst[rc.left + x] = row[x * n + p];
-      }
+  const uint64_t rowBytes = static_cast<uint64_t>(pendingRowBytes_);
+  ForRows(h, rowBytes, [&](uint64_t y) {
+    const uint8_t* row = out_.bytes.get() + y * rowBytes;
+    const int32_t dy = rc.top + static_cast<int32_t>(y);
+    if (deep) {
+      // The host's 16-bit range ends at 32768.
+      LayerRow16 planes(layer_, pendingLo_, n, dy, rc.left);
+      SplitRowLimited(reinterpret_cast<const uint16_t*>(row), n, planes.planes, n, w, static_cast<uint16_t>(kMax16));
+    } else {
+      LayerRow8 planes(layer_, pendingLo_, n, dy, rc.left);
+      SplitRow(row, n, planes.planes, n, w);
     }
-  }
+  });
   wrote_ = true;
 }
 

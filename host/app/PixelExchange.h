@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Document.h"
+#include "SampleRows.h"
 #include "tvsdk/FilterRecord.h"
 
 namespace plughost {
@@ -43,10 +45,20 @@ class PixelExchange {
   int16_t serveInput();
   int16_t serveOutput();
   int16_t serveMask();
-  // Sizes a request buffer of rc (pixelBytes per pixel) after checking it
+  // A request's buffer: kept from one request to the next and grown
+  // without being cleared (every byte of a request is written).
+  struct RequestBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+  };
+  // Makes room for a request of rc (pixelBytes per pixel) after checking it
   // is not too large; 0 or the refusal.
-  int16_t allocate(std::vector<uint8_t>& buffer, const HostRect32& rc, uint64_t pixelBytes, const char* what,
+  int16_t allocate(RequestBuffer& buffer, const HostRect32& rc, uint64_t pixelBytes, const char* what,
                    uint64_t& rowBytes);
+  // The columns of a request: which are padding and which document column
+  // each of the others reads (map holds them at rates above 1).
+  RequestColumns columnsOf(const HostRect32& rc, int32_t rate, bool edge, uint32_t fill,
+                           std::vector<int64_t>& map) const;
   // Whether a request at a rate touches pixels outside the document.
   bool reachesOutside(const HostRect32& rc, int32_t rate) const;
   // Document coordinate of a request coordinate at a rate.
@@ -57,7 +69,7 @@ class PixelExchange {
   HostFilterRecord& rec_;
   // The layer's pixels before the first write-back; taken at that moment.
   std::optional<Layer> source_;
-  std::vector<uint8_t> in_, out_, mask_;
+  RequestBuffer in_, out_, mask_;
   // The output buffer handed out and where it goes back to.
   bool pending_ = false;
   HostRect32 pendingRect_{};

@@ -1,5 +1,7 @@
 #include "SampleRows.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace plughost {
@@ -80,7 +82,45 @@ void Join(const T* const* planes, int count, T* dst, size_t width, const T* cons
   }
 }
 
+template <typename T>
+void Gather(const T* const* planes, int count, const RequestColumns& c, T* dst) {
+  const size_t n = static_cast<size_t>(count);
+  // Padding on the left and on the right.
+  for (int k = 0; k < count; ++k) {
+    const T left = c.edge ? planes[k][0] : static_cast<T>(c.fill);
+    const T right = c.edge ? planes[k][c.documentWidth - 1] : static_cast<T>(c.fill);
+    for (size_t x = 0; x < c.first; ++x) dst[x * n + k] = left;
+    for (size_t x = c.last; x < c.width; ++x) dst[x * n + k] = right;
+  }
+  if (c.last <= c.first) return;
+  const size_t inside = c.last - c.first;
+  T* out = dst + c.first * n;
+  if (!c.map) {
+    const T* from[4];
+    for (int k = 0; k < count; ++k) from[k] = planes[k] + c.from;
+    if (count == 1)
+      std::memcpy(out, from[0], inside * sizeof(T));
+    else
+      Join(from, count, out, inside, static_cast<const T* const*>(nullptr));
+    return;
+  }
+  const int64_t* map = c.map + c.first;
+  for (int k = 0; k < count; ++k) {
+    const T* s = planes[k];
+    T* d = out + k;
+    for (size_t x = 0; x < inside; ++x) d[x * n] = s[map[x]];
+  }
+}
+
 }  // namespace
+
+void GatherRow(const uint8_t* const* planes, int count, const RequestColumns& columns, uint8_t* dst) {
+  Gather(planes, count, columns, dst);
+}
+
+void GatherRow(const uint16_t* const* planes, int count, const RequestColumns& columns, uint16_t* dst) {
+  Gather(planes, count, columns, dst);
+}
 
 const uint16_t* HostFromFile16Table() {
   static const std::vector<uint16_t> table = MakeTable(FromFile16, 65535, 0);
@@ -100,6 +140,19 @@ void SplitRow(const uint8_t* src, int stride, uint8_t* const* planes, int count,
 void SplitRow(const uint16_t* src, int stride, uint16_t* const* planes, int count, size_t width,
               const uint16_t* const* tables) {
   Split(src, stride, planes, count, width, tables);
+}
+
+void SplitRowLimited(const uint16_t* src, int stride, uint16_t* const* planes, int count, size_t width,
+                     uint16_t max) {
+  for (int k = 0; k < count; ++k) {
+    const uint16_t* s = src + k;
+    uint16_t* d = planes[k];
+    if (stride == 1) {
+      for (size_t x = 0; x < width; ++x) d[x] = std::min(s[x], max);
+    } else {
+      for (size_t x = 0; x < width; ++x) d[x] = std::min(s[x * static_cast<size_t>(stride)], max);
+    }
+  }
 }
 
 void JoinRow(const uint8_t* const* planes, int count, uint8_t* dst, size_t width, const uint8_t* const* tables) {

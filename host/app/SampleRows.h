@@ -30,12 +30,37 @@ void SplitRow(const uint8_t* src, int stride, uint8_t* const* planes, int count,
 void SplitRow(const uint16_t* src, int stride, uint16_t* const* planes, int count, size_t width,
               const uint16_t* const* tables = nullptr);
 
+// SplitRow of 16-bit samples limited to `max` (the host's range, where a
+// plug-in writes more).
+void SplitRowLimited(const uint16_t* src, int stride, uint16_t* const* planes, int count, size_t width,
+                     uint16_t max);
+
 // The other way: planes[k][0..width-1] into sample k of every pixel of an
 // interleaved row of `count` samples a pixel.
 void JoinRow(const uint8_t* const* planes, int count, uint8_t* dst, size_t width,
              const uint8_t* const* tables = nullptr);
 void JoinRow(const uint16_t* const* planes, int count, uint16_t* dst, size_t width,
              const uint16_t* const* tables = nullptr);
+
+// The columns of one row of a filter's pixel request: request columns
+// first..last-1 read the document, the others are padding, filled with
+// `fill` or, with edge set, with the nearest edge pixel. At rate 1 request
+// column first reads document column `from` and the next ones follow; at
+// other rates `map` holds the document column of every request column
+// (clamped to the document when edge is set).
+struct RequestColumns {
+  size_t width = 0, first = 0, last = 0;
+  int64_t from = 0;
+  const int64_t* map = nullptr;
+  bool edge = false;
+  uint32_t fill = 0;
+  int64_t documentWidth = 0;
+};
+
+// One request row of `count` interleaved planes: planes[k] is the start of
+// the document row of plane k.
+void GatherRow(const uint8_t* const* planes, int count, const RequestColumns& columns, uint8_t* dst);
+void GatherRow(const uint16_t* const* planes, int count, const RequestColumns& columns, uint16_t* dst);
 
 // Where row y of a layer's planes first..first+count-1 begins, column x0,
 // as typed pointers (count at most 4).
