@@ -10,6 +10,7 @@
 #include "HostSession.h"
 #include "ScriptedPlugin.h"
 #include "TestSupport.h"
+#include "WorkerThreads.h"
 
 namespace plughost::test {
 namespace {
@@ -196,6 +197,78 @@ TEST_F(FilterRunTest, PlanesAreInterleavedWithTransparencyLast) {
           for (int x = 0; x < 3; ++x)
             for (int p = 0; p < 3; ++p) EXPECT_EQ(At(fr, x, y, 3, p), Pattern(p + 1, x + 1, y + 1));
       });
+}
+
+// Reduced requests with the edge repeated, and requests large enough to be
+// served on worker threads: the same samples for any number of threads.
+TEST_F(FilterRunTest, ReducedAndLargeRequests) {
+  Document& d = Open(ColorMode::RGB, 16, 1500, 1100, true);
+  std::vector<uint8_t> sel(1500 * 1100);
+  for (size_t i = 0; i < sel.size(); ++i) sel[i] = static_cast<uint8_t>(i * 7);
+  d.setSelection(sel);
+  const Layer original = d.layer(0);
+  for (int threads : {1, 5}) {
+    SetWorkerThreads(threads);
+    // The whole image and two pixels around it, all four planes
+    // interleaved (13 MB), and the selection with it.
+    RequestInStart(
+        [](HostFilterRecord* fr) {
+          fr->inRect = HostRect32{-2, -2, 1502, 1102};
+          fr->inLoPlane = 0;
+          fr->inHiPlane = 3;
+          fr->inputPadding = kHostPaddingEdge;
+          fr->maskRect = fr->inRect;
+          fr->maskPadding = kHostPaddingEdge;
+        },
+        [&](HostFilterRecord* fr, int16_t r) {
+          ASSERT_EQ(r, 0);
+          for (int y = 0; y < 1104; y += 7)
+            for (int x = 0; x < 1504; ++x) {
+              const int dx = std::clamp(x - 2, 0, 1499), dy = std::clamp(y - 2, 0, 1099);
+              for (int p = 0; p < 4; ++p) ASSERT_EQ(At(fr, x, y, 4, p), original.sample(p, dx, dy)) << x << "," << y;
+              ASSERT_EQ(static_cast<const uint8_t*>(fr->maskData)[y * fr->maskRowBytes + x], sel[dy * 1500 + dx]);
+            }
+        });
+    // A third of the image around its corner, the edge repeated.
+    RequestInStart(
+        [](HostFilterRecord* fr) {
+          fr->inRect = HostRect32{-1, -1, 501, 368};
+          fr->inLoPlane = fr->inHiPlane = 1;
+          fr->inputRate = 3 * HOST_FIXED_ONE;
+          fr->inputPadding = kHostPaddingEdge;
+        },
+        [&](HostFilterRecord* fr, int16_t r) {
+          ASSERT_EQ(r, 0);
+          for (int y = 0; y < 369; ++y)
+            for (int x = 0; x < 502; ++x) {
+              const int dx = std::clamp((x - 1) * 3 + 1, 0, 1499), dy = std::clamp((y - 1) * 3 + 1, 0, 1099);
+              ASSERT_EQ(At(fr, x, y), original.sample(1, dx, dy)) << x << "," << y;
+            }
+        });
+  }
+  // Writing three planes of the whole image back (10 MB), values beyond the
+  // 16-bit range limited, on worker threads.
+  gScript = [](int16_t sel, HostFilterRecord* fr, int16_t*) {
+    if (sel != kFilterSelectorStart) return;
+    fr->outRect = HostRect32{0, 0, 1500, 1100};
+    fr->outLoPlane = 1;
+    fr->outHiPlane = 3;
+    ASSERT_EQ(fr->advanceState(), 0);
+    for (int y = 0; y < 1100; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(fr->outData) + y * fr->outRowBytes);
+      for (int i = 0; i < 3 * 1500; ++i) row[i] = static_cast<uint16_t>(row[i] * 2 + 20000);
+    }
+    fr->outRect = HostRect32{0, 0, 0, 0};
+    ASSERT_EQ(fr->advanceState(), 0);
+  };
+  Run();
+  SetWorkerThreads(0);
+  for (int y = 0; y < 1100; y += 3)
+    for (int x = 0; x < 1500; ++x) {
+      ASSERT_EQ(d.layer(0).sample(0, x, y), original.sample(0, x, y));
+      for (int p = 1; p < 4; ++p)
+        ASSERT_EQ(d.layer(0).sample(p, x, y), std::min<uint32_t>(32768, (original.sample(p, x, y) * 2 + 20000) & 0xFFFF));
+    }
 }
 
 TEST_F(FilterRunTest, OutputIsPrefilledAndWrittenBack) {
