@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workbench/FilterContextMenus.h"
@@ -19,10 +20,12 @@ namespace {
 // One row of a menu: text (empty for a separator), action, modifiers, key,
 // and the rows of its sub-menu.
 struct Row {
+  Row(std::wstring t = L"", int a = 0, int m = 0, int k = 0, std::vector<Row> s = {})
+      : text(std::move(t)), action(a), modifiers(m), key(k), sub(std::move(s)) {}
   std::wstring text;
-  int action = 0;
-  int modifiers = 0;
-  int key = 0;
+  int action;
+  int modifiers;
+  int key;
   std::vector<Row> sub;
 };
 const Row kSeparator{};
