@@ -156,9 +156,11 @@ MacControlDC::MacControlDC(CGenericControl* control)
       m_colorSpace(nullptr),
       m_cr(nullptr),
       m_savedCr(nullptr),
+      m_savedDepth(0),
       m_layer(nullptr) {}
 
 MacControlDC::~MacControlDC() {
+  if (m_layer) EndMemoryContext(nullptr, nullptr);
   // A pass left open (an early return between BeginDraw and EndDraw) must
   // not leave the view's context with an unbalanced save.
   while (m_depth > 0) EndDraw();
@@ -469,8 +471,15 @@ void MacControlDC::SetOffset(CDPoint* offset) {
 void* MacControlDC::CreateMemoryContext(CDRect* rect) {
   if (!rect) return nullptr;
   int w = std::max(1, RectWidth(*rect)), h = std::max(1, RectHeight(*rect));
-  cairo_surface_t* layer = m_cr ? cairo_surface_create_similar(cairo_get_target(m_cr), CAIRO_CONTENT_COLOR_ALPHA, w, h)
-                                : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* layer = nullptr;
+  if (m_cr) {
+    layer = cairo_surface_create_similar(cairo_get_target(m_cr), CAIRO_CONTENT_COLOR_ALPHA, w, h);
+  } else if (GdkWindow* window = ViewWindow()) {
+    // Outside a draw pass: a layer of the kind the view's window draws.
+    layer = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, w, h);
+  } else {
+    layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
   if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(layer);
     return nullptr;
@@ -487,12 +496,17 @@ void MacControlDC::BeginMemoryContext(void* layer) {
   m_layer = static_cast<cairo_surface_t*>(layer);
   m_savedCr = m_cr;
   m_cr = cairo_create(m_layer);
+  // Drawing into the layer is a pass of its own: a BeginDraw inside it,
+  // also outside any other pass, draws into the layer.
+  m_savedDepth = m_depth;
+  m_depth = 1;
 }
 
 void MacControlDC::EndMemoryContext(CDRect* src, CDRect* dst) {
   if (!m_layer) return;
   cairo_destroy(m_cr);
   m_cr = m_savedCr;
+  m_depth = m_savedDepth;
   cairo_surface_t* layer = m_layer;
   m_layer = nullptr;
   m_savedCr = nullptr;
@@ -545,6 +559,12 @@ void MacControlDC::DrawMemoryContext(void* memoryContext, CDRect* src, CDRect* d
   }
   cairo_paint(m_cr);
   cairo_restore(m_cr);
+}
+
+GdkWindow* MacControlDC::ViewWindow() {
+  void* view = m_control ? m_control->GetControlHandle() : nullptr;
+  if (!view || !GTK_IS_WIDGET(view) || !gtk_widget_get_realized(GTK_WIDGET(view))) return nullptr;
+  return gtk_widget_get_window(GTK_WIDGET(view));
 }
 
 bool MacControlDC::IsHIDPI() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include "core/FrameworkNamespace.h"
 #include "ui/ControlDraw.h"
@@ -119,6 +120,8 @@ class MacControlDC : public ControlDraw {
 
  private:
   void SetSourceColor(CDColor color, double alpha = 1.0);
+  // The window of the control's view once it is realized, else null.
+  GdkWindow* ViewWindow();
   bool Ready() const { return m_cr != nullptr; }
 
   CDRect m_clipRect;
@@ -126,6 +129,7 @@ class MacControlDC : public ControlDraw {
   void* m_colorSpace;
   cairo_t* m_cr;
   cairo_t* m_savedCr;
+  int m_savedDepth;
   cairo_surface_t* m_layer;
 };
 

@@ -295,6 +295,30 @@ TEST_F(Pixels, AReducedLayerIsDrawnFromItsLatestContent) {
   dc.DestroyMemoryContext(layer);
 }
 
+// A layer drawn into outside any pass gets the drawing, also when the
+// drawing begins a pass of its own (as a host's display callback does).
+TEST(MemoryContexts, DrawingIntoALayerOutsideAPassLandsInTheLayer) {
+  CCanvas canvas(20, 20, Grey(7));
+  MacControlDC dc(nullptr);
+  CDRect rect = MakeCDRect(0, 0, 10, 10);
+  void* layer = dc.CreateMemoryContext(&rect);
+  ASSERT_NE(layer, nullptr);
+  dc.BeginMemoryContext(layer);
+  dc.BeginDraw();
+  dc.FillRect(&rect, Grey(3));
+  dc.EndDraw();
+  dc.EndMemoryContext(nullptr, nullptr);
+  EXPECT_EQ(dc.GetDrawDepth(), 0);
+  // Nothing reached the canvas; drawn there, the layer shows its fill.
+  EXPECT_EQ(canvas.Pixel(5, 5), Grey(7));
+  dc.BeginDraw();
+  CDRect dst = MakeCDRect(5, 5, 15, 15);
+  dc.DrawMemoryContext(layer, &rect, &dst);
+  dc.EndDraw();
+  EXPECT_EQ(canvas.Pixel(10, 10), Grey(3));
+  dc.DestroyMemoryContext(layer);
+}
+
 TEST(DrawingOutsideAPass, DoesNothing) {
   CCanvas canvas(10, 10, Grey(7));
   MacControlDC dc(nullptr);
