@@ -62,6 +62,15 @@ class CImageCacheableDataProvider : public CImageDataProvider {
   // receives the drawn rectangle.
   virtual void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,
                            CDRect* outRect) = 0;
+  // Renders a tile's freshly filtered samples ahead of the redraw that
+  // shows them (DisplayTile with redraw), so that a view can spread the
+  // rendering of many tiles over the time they finish; false when the
+  // provider does not.
+  virtual bool PrepareDisplayTile(MacControlDC* dc, CImageTile* tile) {
+    (void)dc;
+    (void)tile;
+    return false;
+  }
   virtual bool CanDisplayTile(CImageTile* tile) = 0;
   virtual void UndisplayTile(MacControlDC* dc, CImageTile* tile) = 0;
   virtual int GetRColorOffset(CImageTile* tile) = 0;

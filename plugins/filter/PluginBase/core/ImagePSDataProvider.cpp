@@ -205,6 +205,7 @@ void CImagePSDataProvider::BeforeSave(CImageTile* tile) {
 }
 
 bool CImagePSDataProvider::LoadTile(CImageTile* tile) {
+  DropPendingDisplay(tile);
   CImage* image = tile->GetImage();
   CCacheImage* copy = image ? FindCachedImage(image) : nullptr;
   if (!copy || copy->GetTileCount() == 0 || tile->GetIndex() >= copy->GetTileCount())
@@ -400,6 +401,43 @@ int16_t RoundPixel(float v) {
   return static_cast<int16_t>(f + (v - f >= 0.5f ? 1 : 0));
 }
 
+// The whole factor a rendering from the cached copy is reduced by for a
+// tile shown at zoom percent: the largest that still leaves at least one
+// rendered pixel for every pixel shown.
+int ReductionForZoom(double zoom) {
+  if (zoom >= 100.0 || zoom <= 0.0) return 1;
+  return std::max(1, static_cast<int>(std::floor(100.0 / zoom)));
+}
+
+// Means of reduction x reduction blocks of one 8-bit plane of width W from
+// (x0, y0) on: rw x rh values, the blocks at the right and bottom edges
+// taking the samples they hold. The rows of a block are summed column by
+// column first (16 bits hold up to 257 rows of samples).
+void ReducePlane(const uint8_t* in, int W, int H, int x0, int y0, int reduction, uint8_t* out, int rw, int rh,
+                 std::vector<uint16_t>& sums) {
+  const int n = W - x0;
+  sums.resize(static_cast<size_t>(n));
+  uint16_t* __restrict acc = sums.data();
+  for (int ry = 0; ry < rh; ++ry) {
+    const int top = y0 + ry * reduction, bottom = std::min(H, top + reduction);
+    const uint8_t* __restrict first = in + static_cast<size_t>(top) * W + x0;
+    for (int x = 0; x < n; ++x) acc[x] = first[x];
+    for (int y = top + 1; y < bottom; ++y) {
+      const uint8_t* __restrict row = in + static_cast<size_t>(y) * W + x0;
+      for (int x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + row[x]);
+    }
+    const uint32_t rows = static_cast<uint32_t>(bottom - top);
+    uint8_t* line = out + static_cast<size_t>(ry) * rw;
+    for (int rx = 0; rx < rw; ++rx) {
+      const int left = rx * reduction, right = std::min(n, left + reduction);
+      uint32_t sum = 0;
+      for (int x = left; x < right; ++x) sum += acc[x];
+      const uint32_t count = rows * static_cast<uint32_t>(right - left);
+      line[rx] = static_cast<uint8_t>((sum + count / 2) / count);
+    }
+  }
+}
+
 }  // namespace
 
 bool CImagePSDataProvider::CanDisplayTile(CImageTile* tile) {
@@ -409,9 +447,85 @@ bool CImagePSDataProvider::CanDisplayTile(CImageTile* tile) {
 
 void CImagePSDataProvider::UndisplayTile(MacControlDC* dc, CImageTile* tile) {
   auto* data = tile ? dynamic_cast<CImagePSTileData*>(tile->GetData()) : nullptr;
-  if (!data || !data->GetDisplayData()) return;
-  if (dc) dc->DestroyMemoryContext(data->GetDisplayData());
-  data->SetDisplayData(nullptr);
+  if (!data) return;
+  if (data->GetDisplayData()) {
+    if (dc) dc->DestroyMemoryContext(data->GetDisplayData());
+    data->SetDisplayData(nullptr);
+  }
+  if (data->GetPendingDisplayData()) {
+    if (dc) dc->DestroyMemoryContext(data->GetPendingDisplayData());
+    data->SetPendingDisplayData(nullptr);
+  }
+  data->SetDisplayRendering(1, false);
+}
+
+void CImagePSDataProvider::DropPendingDisplay(CImageTile* tile) {
+  auto* data = tile ? dynamic_cast<CImagePSTileData*>(tile->GetData()) : nullptr;
+  if (!data || !data->GetPendingDisplayData()) return;
+  MacControlDC dc(nullptr);
+  dc.DestroyMemoryContext(data->GetPendingDisplayData());
+  data->SetPendingDisplayData(nullptr);
+}
+
+CImageTile* CImagePSDataProvider::CachedDisplayTile(CImageTile* tile) {
+  CImage* image = tile->GetImage();
+  CCacheImage* copy = image ? FindCachedImage(image) : nullptr;
+  if (!copy || copy->IsTransient() || tile->GetIndex() >= copy->GetTileCount()) return nullptr;
+  CImageTile* cached = copy->GetTile(tile->GetIndex());
+  auto* data = dynamic_cast<CImagePSTileData*>(cached->GetData());
+  if (!data || !data->GetSourceData() || cached->GetBpp() != 24) return nullptr;
+  return cached;
+}
+
+void* CImagePSDataProvider::RenderTile(MacControlDC* dc, CImageTile* tile) {
+  CDRect whole{0, 0, static_cast<int16_t>(tile->GetHeight()), static_cast<int16_t>(tile->GetWidth())};
+  void* context = dc->CreateMemoryContext(&whole);
+  if (!context) return nullptr;
+  dc->BeginMemoryContext(context);
+  CDPoint origin{0, 0};
+  DrawTile(dc, tile, &origin);
+  dc->EndMemoryContext(nullptr, nullptr);
+  return context;
+}
+
+void* CImagePSDataProvider::RenderReducedTile(MacControlDC* dc, CImageTile* tile, int reduction) {
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  const int W = tile->GetWidth(), H = tile->GetHeight();
+  const _RECT outer = tile->GetOuterRect();
+  const _RECT inner = tile->GetInnerRect();
+  const int ox = inner.left - outer.left, oy = inner.top - outer.top;
+  const int rw = (W - ox + reduction - 1) / reduction, rh = (H - oy + reduction - 1) / reduction;
+  if (rw <= 0 || rh <= 0) return nullptr;
+  const size_t plane = static_cast<size_t>(rw) * rh;
+  std::vector<uint8_t> samples(plane * 3), mask;
+  std::vector<uint16_t> sums;
+  const size_t inPlane = static_cast<size_t>(W) * H;
+  const auto* in = static_cast<const uint8_t*>(data->GetSourceData());
+  for (int c = 0; c < 3; ++c) ReducePlane(in + c * inPlane, W, H, ox, oy, reduction, samples.data() + c * plane, rw, rh, sums);
+  if (data->GetMaskData()) {
+    mask.resize(plane);
+    ReducePlane(static_cast<const uint8_t*>(data->GetMaskData()), W, H, ox, oy, reduction, mask.data(), rw, rh, sums);
+  }
+  CDRect whole{0, 0, static_cast<int16_t>(rh), static_cast<int16_t>(rw)};
+  void* context = dc->CreateMemoryContext(&whole);
+  if (!context) return nullptr;
+  dc->BeginMemoryContext(context);
+  CDPoint origin{0, 0};
+  DrawPixels(dc, samples.data(), mask.empty() ? nullptr : mask.data(), rw, rh, false, &origin);
+  dc->EndMemoryContext(nullptr, nullptr);
+  return context;
+}
+
+bool CImagePSDataProvider::PrepareDisplayTile(MacControlDC* dc, CImageTile* tile) {
+  auto* data = tile ? dynamic_cast<CImagePSTileData*>(tile->GetData()) : nullptr;
+  if (!dc || !data || !data->GetSourceData()) return false;
+  void* context = RenderTile(dc, tile);
+  if (!context) return false;
+  if (data->GetPendingDisplayData()) dc->DestroyMemoryContext(data->GetPendingDisplayData());
+  data->SetPendingDisplayData(context);
+  // A displayed tile keeps only its rendered image.
+  data->FreePlane(CImagePSTileData::kSource);
+  return true;
 }
 
 void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom,
@@ -429,34 +543,68 @@ void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPoi
   const float left = position->x + ox * z, top = position->y + oy * z;
   const float right = position->x + W * z, bottom = position->y + H * z;
   CDRect destination{RoundPixel(top), RoundPixel(left), RoundPixel(bottom), RoundPixel(right)};
-  CDRect source{static_cast<int16_t>(oy), static_cast<int16_t>(ox), static_cast<int16_t>(H), static_cast<int16_t>(W)};
   if (outRect) *outRect = destination;
 
-  if (data->GetDisplayData() && !redraw) {
-    dc->DrawMemoryContext(data->GetDisplayData(), &source, &destination);
-    return;
+  // A rendering from the cached copy is made again when the zoom asks for
+  // another reduction; the copy's samples are there to make it.
+  const int reduction = ReductionForZoom(zoom);
+  bool render = !data->GetDisplayData() || redraw;
+  if (!render && data->IsDisplayFromCache() && data->GetDisplayReduction() != reduction) render = true;
+  if (render) {
+    if (redraw && data->GetPendingDisplayData()) {
+      // The newly filtered samples were rendered ahead.
+      void* pending = data->GetPendingDisplayData();
+      data->SetPendingDisplayData(nullptr);
+      if (data->GetDisplayData()) dc->DestroyMemoryContext(data->GetDisplayData());
+      data->SetDisplayData(pending);
+      data->SetDisplayRendering(1, false);
+    } else {
+      UndisplayTile(dc, tile);
+      void* context = nullptr;
+      int madeWith = 1;
+      bool fromCache = false;
+      if (!data->GetSourceData()) {
+        // Unfiltered samples come straight from the cached copy, reduced
+        // to what the zoom shows, without copying them into the tile.
+        if (CImageTile* cached = CachedDisplayTile(tile)) {
+          context = reduction > 1 ? RenderReducedTile(dc, cached, reduction) : RenderTile(dc, cached);
+          madeWith = reduction;
+          fromCache = context != nullptr;
+        }
+        if (!context && !tile->LoadData()) return;
+      }
+      if (!context) {
+        context = RenderTile(dc, tile);
+        if (!context) return;
+        // A displayed tile keeps only its rendered image.
+        data->FreePlane(CImagePSTileData::kSource);
+      }
+      data->SetDisplayData(context);
+      data->SetDisplayRendering(madeWith, fromCache);
+    }
   }
-  UndisplayTile(dc, tile);
-  if (!data->GetSourceData() && !tile->LoadData()) return;
-  CDRect whole{0, 0, static_cast<int16_t>(H), static_cast<int16_t>(W)};
-  void* context = dc->CreateMemoryContext(&whole);
-  if (!context) return;
-  dc->BeginMemoryContext(context);
-  CDPoint origin{0, 0};
-  DrawTile(dc, tile, &origin);
-  dc->EndMemoryContext(&source, &destination);
-  // A displayed tile keeps only its rendered image.
-  data->FreePlane(CImagePSTileData::kSource);
-  data->SetDisplayData(context);
+  if (data->GetDisplayReduction() > 1) {
+    // A reduced rendering holds the shown part only.
+    const int r = data->GetDisplayReduction();
+    CDRect shown{0, 0, static_cast<int16_t>((H - oy + r - 1) / r), static_cast<int16_t>((W - ox + r - 1) / r)};
+    dc->DrawMemoryContext(data->GetDisplayData(), &shown, &destination);
+  } else {
+    CDRect source{static_cast<int16_t>(oy), static_cast<int16_t>(ox), static_cast<int16_t>(H), static_cast<int16_t>(W)};
+    dc->DrawMemoryContext(data->GetDisplayData(), &source, &destination);
+  }
 }
 
 void CImagePSDataProvider::DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint* point) {
-  if (!m_FilterRecord || !m_FilterRecord->displayPixels || !dc || !tile) return;
+  if (!tile) return;
   auto* data = static_cast<CImagePSTileData*>(tile->GetData());
   if (!data->GetSourceData()) return;
-  const int W = tile->GetWidth();
-  const int H = tile->GetHeight();
-  const bool wide = tile->GetBpp() == 48;
+  DrawPixels(dc, data->GetSourceData(), data->GetMaskData(), tile->GetWidth(), tile->GetHeight(), tile->GetBpp() == 48,
+             point);
+}
+
+void CImagePSDataProvider::DrawPixels(MacControlDC* dc, void* samples, void* maskData, int W, int H, bool wide,
+                                      CDPoint* point) {
+  if (!m_FilterRecord || !m_FilterRecord->displayPixels || !dc || !samples || !point) return;
   const int colBytes = wide ? 2 : 1;
 
   HostPixelMask mask{};
@@ -468,10 +616,10 @@ void CImagePSDataProvider::DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint*
   map.rowBytes = W * colBytes;
   map.planeBytes = W * H * colBytes;
   // The host reads the high byte of each little-endian 16-bit sample.
-  map.baseAddr = static_cast<uint8_t*>(data->GetSourceData()) + (wide ? 1 : 0);
+  map.baseAddr = static_cast<uint8_t*>(samples) + (wide ? 1 : 0);
   map.mat = nullptr;
-  if (data->GetMaskData()) {
-    mask.maskData = data->GetMaskData();
+  if (maskData) {
+    mask.maskData = maskData;
     mask.rowBytes = W;
     mask.colBytes = 1;
     mask.maskDescription = kHostMaskSimple;

@@ -35,6 +35,7 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   bool SaveTile(CImageTile* tile) override;
   void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,
                    CDRect* outRect) override;
+  bool PrepareDisplayTile(MacControlDC* dc, CImageTile* tile) override;
   bool CanDisplayTile(CImageTile* tile) override;
   void UndisplayTile(MacControlDC* dc, CImageTile* tile) override;
   int GetRColorOffset(CImageTile* tile) override;
@@ -65,6 +66,9 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   // Hands the tile's pixels to the host's display callback, drawing into dc
   // with the tile's top-left corner at point.
   void DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint* point);
+  // Hands planar samples (8-bit, or 16-bit when wide) of width x height,
+  // with an optional selection mask, to the host's display callback.
+  void DrawPixels(MacControlDC* dc, void* samples, void* mask, int width, int height, bool wide, CDPoint* point);
 
   // Whether 16-bit tiles hold the host's own samples (0..32768) instead of
   // the working range 0..65535: loads copy them as they are and saves write
@@ -89,6 +93,17 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   // with the requests cleared, when the host fails.
   bool RequestPlane(int plane, bool output);
   void AfterLoad(CImageTile* tile);
+  // The tile of an equal cached copy holding 8-bit samples (never one whose
+  // buffers are handed over), or null.
+  CImageTile* CachedDisplayTile(CImageTile* tile);
+  // A new display context holding the tile rendered at full size.
+  void* RenderTile(MacControlDC* dc, CImageTile* tile);
+  // A new display context holding the part of a tile that is shown (from
+  // the inner rectangle's top-left corner to the outer bottom-right)
+  // reduced by `reduction`, each pixel the mean of its block of samples.
+  void* RenderReducedTile(MacControlDC* dc, CImageTile* tile, int reduction);
+  // Drops a rendering made ahead: the tile's samples are replaced.
+  void DropPendingDisplay(CImageTile* tile);
   void BeforeSave(CImageTile* tile);
   CGenericMemoryAllocator* Allocator();
 

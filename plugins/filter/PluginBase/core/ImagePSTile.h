@@ -42,6 +42,19 @@ class CImagePSTileData : public CImageTileData {
   virtual void* GetDisplayData() { return m_DisplayData; }
   virtual void** GetDisplayDataPtr() { return &m_DisplayData; }
   virtual void SetDisplayData(void* data) { m_DisplayData = data; }
+  // How the display context was rendered: from the cached copy's samples,
+  // reduced by a whole factor (1: the whole tile at full size), or from the
+  // tile's own samples at full size (factor 1, not from the cache).
+  int GetDisplayReduction() const { return m_DisplayReduction; }
+  bool IsDisplayFromCache() const { return m_DisplayFromCache; }
+  void SetDisplayRendering(int reduction, bool fromCache) {
+    m_DisplayReduction = reduction;
+    m_DisplayFromCache = fromCache;
+  }
+  // A rendering of newly filtered samples made ahead, shown at the next
+  // redraw of the tile.
+  void* GetPendingDisplayData() { return m_PendingDisplayData; }
+  void SetPendingDisplayData(void* data) { m_PendingDisplayData = data; }
   virtual void** GetSourceDataPtr() { return &m_Planes[kSource]; }
   virtual void** GetMaskDataPtr() { return &m_Planes[kMask]; }
   virtual void** GetTransDataPtr() { return &m_Planes[kTrans]; }
@@ -65,6 +78,9 @@ class CImagePSTileData : public CImageTileData {
   CGenericMemoryAllocator* m_Allocator;
   void* m_Planes[kPlaneCount] = {nullptr, nullptr, nullptr, nullptr};
   void* m_DisplayData = nullptr;
+  int m_DisplayReduction = 1;
+  bool m_DisplayFromCache = false;
+  void* m_PendingDisplayData = nullptr;
 };
 
 // A tile of the host provider: planar colour, buffers in CImagePSTileData.

@@ -505,6 +505,107 @@ TEST(ImagePSDataProvider, DisplayedTileKeepsOnlyItsRenderedImage) {
   }
 }
 
+// A tile of a cached geometry that holds no samples is drawn from the
+// cached copy without copying its samples into the tile: reduced to what
+// the zoom shows (the mean of each block of samples), and made again when
+// the zoom asks for another reduction.
+TEST(ImagePSDataProvider, TilesWithoutSamplesAreDrawnFromTheCachedCopyAtTheirZoom) {
+  Doc doc = MakeDoc(1200, 800);
+  FakeFilterHost host(doc);
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1200; ++x)
+      for (int p = 0; p < 3; ++p) host.Sample(p, x, y) = static_cast<uint16_t>((x + 2 * y + 3 * p) & 255);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);  // caches the 600 / 92 8-bit copy
+  CImage image;
+  Configure(image, &provider, 1200, 800, 600, 92, 1.0f, true);
+  CImageTile* tile = image.GetTile(3);  // inner (600,600)-(1200,800), outer from (508,508)
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 400);
+  cairo_t* cr = cairo_create(surface);
+  {
+    CDrawTarget target(cr);
+    MacControlDC dc(nullptr);
+    dc.BeginDraw();
+    CDPointF position{0.0f, 0.0f};
+    host.displays.clear();
+    // At 25 %: the shown part (from the inner corner, 600 x 200) in blocks of 4.
+    provider.DisplayTile(&dc, tile, &position, 25.0, false, nullptr);
+    ASSERT_EQ(host.displays.size(), 1u);
+    EXPECT_EQ(host.displays[0].map.bounds.right, 150);
+    EXPECT_EQ(host.displays[0].map.bounds.bottom, 50);
+    const auto* reduced = static_cast<const uint8_t*>(host.displays[0].map.baseAddr);
+    // Block (1, 2): samples x 604..607, y 608..611 of the red plane.
+    int sum = 0;
+    for (int y = 608; y < 612; ++y)
+      for (int x = 604; x < 608; ++x) sum += (x + 2 * y) & 255;
+    EXPECT_EQ(reduced[2 * 150 + 1], (sum + 8) / 16);
+    EXPECT_EQ(Data(tile)->GetSourceData(), nullptr);
+    EXPECT_TRUE(provider.CanDisplayTile(tile));
+    // The same reduction again: the rendering is kept.
+    provider.DisplayTile(&dc, tile, &position, 22.0, false, nullptr);
+    EXPECT_EQ(host.displays.size(), 1u);
+    // Another one: rendered again, at 100 % at full size.
+    provider.DisplayTile(&dc, tile, &position, 100.0, false, nullptr);
+    ASSERT_EQ(host.displays.size(), 2u);
+    EXPECT_EQ(host.displays[1].map.bounds.right, 692);  // the whole tile
+    EXPECT_EQ(Data(tile)->GetSourceData(), nullptr);
+    dc.EndDraw();
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+// Filtered samples can be rendered ahead: the old rendering stays on show
+// until the tile is drawn with redraw, which then shows the new one without
+// rendering; new samples loaded into the tile drop a rendering made ahead.
+TEST(ImagePSDataProvider, ARenderingMadeAheadIsShownAtTheNextRedraw) {
+  Doc doc = MakeDoc(40, 20);
+  FakeFilterHost host(doc);
+  Call call(host);
+  CImagePSDataProvider provider(nullptr);
+  CImage image;
+  Configure(image, &provider, 40, 20, 20, 4);
+  CImageTile* tile = image.GetTile(0);
+  ASSERT_TRUE(tile->LoadData());
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+  cairo_t* cr = cairo_create(surface);
+  {
+    CDrawTarget target(cr);
+    MacControlDC dc(nullptr);
+    CDPointF position{0.0f, 0.0f};
+    dc.BeginDraw();
+    provider.DisplayTile(&dc, tile, &position, 100.0, false, nullptr);
+    dc.EndDraw();
+    void* shown = Data(tile)->GetDisplayData();
+    host.displays.clear();
+    // Rendered ahead outside a paint.
+    ASSERT_TRUE(tile->LoadData());
+    EXPECT_TRUE(provider.PrepareDisplayTile(&dc, tile));
+    EXPECT_EQ(host.displays.size(), 1u);
+    EXPECT_EQ(Data(tile)->GetSourceData(), nullptr);
+    EXPECT_FALSE(provider.PrepareDisplayTile(&dc, tile));  // nothing left to render
+    dc.BeginDraw();
+    provider.DisplayTile(&dc, tile, &position, 100.0, false, nullptr);
+    EXPECT_EQ(Data(tile)->GetDisplayData(), shown);
+    void* ahead = Data(tile)->GetPendingDisplayData();
+    ASSERT_NE(ahead, nullptr);
+    provider.DisplayTile(&dc, tile, &position, 100.0, true, nullptr);
+    EXPECT_EQ(Data(tile)->GetDisplayData(), ahead);
+    EXPECT_EQ(Data(tile)->GetPendingDisplayData(), nullptr);
+    EXPECT_EQ(host.displays.size(), 1u);
+    dc.EndDraw();
+    // A rendering made ahead of samples that are replaced is dropped.
+    ASSERT_TRUE(tile->LoadData());
+    EXPECT_TRUE(provider.PrepareDisplayTile(&dc, tile));
+    ASSERT_TRUE(tile->LoadData());
+    EXPECT_EQ(Data(tile)->GetPendingDisplayData(), nullptr);
+    provider.UndisplayTile(&dc, tile);
+    EXPECT_FALSE(provider.CanDisplayTile(tile));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 TEST(ImagePSDataProvider, ImagesBeyondTheCoordinateLimitAreRefused) {
   Doc doc = MakeDoc(40000, 2);
   FakeFilterHost host(doc);
