@@ -1,6 +1,7 @@
 #include "workbench/ImageView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cwchar>
 
@@ -20,6 +21,8 @@ constexpr long kMaskMattePreference = 'prMm';
 constexpr int kCaptionHoldMs = 1000;
 constexpr int kCaptionFadeMs = 20;
 constexpr int kCaptionCounterStart = 10;
+// How long one scheduler tick may spend rendering finished tiles ahead.
+constexpr int kRenderAheadMs = 12;
 
 // The drawn bounds before anything was drawn.
 CDRect EmptyBounds() { return MakeCDRect(30000, 30000, -30000, -30000); }
@@ -301,9 +304,21 @@ int CImageView::GetFilteredPerc() {
 void CImageView::OnTileFiltered() {
   if (!m_imageFilter) return;
   CImage* after = GetAfter();
+  CImageCacheableDataProvider* provider = Provider(after);
   bool finished = false;
-  for (int i = 0; i < after->GetTileCount() && !finished; ++i)
-    finished = m_imageFilter->IsTileFiltered(after->GetTile(i));
+  MacControlDC dc(this);
+  // Finished tiles are rendered as they arrive, a few milliseconds' worth
+  // at each tick, and shown with the others once every visible tile is
+  // done: the last tile's paint then mostly swaps the images in.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenderAheadMs);
+  for (int i = 0; i < after->GetTileCount(); ++i) {
+    CImageTile* tile = after->GetTile(i);
+    if (!m_imageFilter->IsTileFiltered(tile)) continue;
+    finished = true;
+    if (provider && tile->IsFilterChanged() && IsTileVisible(tile, true) &&
+        std::chrono::steady_clock::now() < deadline)
+      provider->PrepareDisplayTile(&dc, tile);
+  }
   if (!finished) return;
   if (m_imageFilter->HasWaitingTiles(&m_mask) || m_imageFilter->IsProcessingTiles(&m_mask)) return;
   const int p = GetFilteredPerc();

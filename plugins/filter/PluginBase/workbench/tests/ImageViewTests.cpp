@@ -320,11 +320,22 @@ TEST_F(ImageView, PaintsTheChartAtTheRightPlaceAndScale) {
     view->SetOrigin(c.origin);
     view->NormalizeOrigin();
     PaintView();
-    // Without values the after half shows the unfiltered image.
+    // Without values the after half shows the unfiltered image; reduced by
+    // half, each pixel is the mean of its 2 x 2 block.
     for (auto [x, y] : {std::pair{10, 10}, {300, 200}, {598, 398}, {57, 311}}) {
       auto [ix, iy] = ImagePixelAt(x, y);
-      if (c.zoom < 100) continue;  // reduced: filtered between pixels
-      EXPECT_EQ(canvas->Pixel(x, y), ChartColor(ix, iy)) << "zoom " << c.zoom << " at " << x << "," << y;
+      if (c.zoom >= 100) {
+        EXPECT_EQ(canvas->Pixel(x, y), ChartColor(ix, iy)) << "zoom " << c.zoom << " at " << x << "," << y;
+        continue;
+      }
+      const CDColor shown = canvas->Pixel(x, y);
+      for (int ch = 0; ch < 3; ++ch) {
+        int sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) sum += ChartSample(ix + dx, iy + dy, ch);
+        const int value = ch == 0 ? CDColorRed(shown) : ch == 1 ? CDColorGreen(shown) : CDColorBlue(shown);
+        EXPECT_NEAR(value, (sum + 2) / 4, 1) << "zoom 50 at " << x << "," << y << " channel " << ch;
+      }
     }
   }
   // The frame and the background around an image that is smaller than the
