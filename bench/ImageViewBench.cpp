@@ -1,0 +1,267 @@
+// The live preview on a 24-megapixel 8-bit RGB image with Zephyra's noise
+// filter on 8 tasks: how long the first filtered preview takes at best fit
+// and at 100 %, how long a slider change takes until the visible area of a
+// 1000 x 700 view at 100 % is refreshed, and the longest time the main
+// thread was kept from its loop meanwhile.
+//
+// The view runs as in the dialog: the scheduler's 10 ms timer on the main
+// loop, repaints requested by the view done by an idle callback (at once
+// when the view asks for it), each paint into an off-screen image of the
+// view's size through the host's display-pixels service.
+//
+// Times are wall-clock milliseconds (manual time); counters:
+//   open_ms     SetImageInfo (cutting the levels, caching the reduced ones)
+//   max_gap_ms  the longest gap between two ticks of a 1 ms main-loop timer
+//   paints      paints until the result was on screen
+//   paint_ms    the longest of them
+//   tick_ms     the longest time the view took to take in finished tiles
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "SyntheticPhoto.h"
+#include "BenchImage.h"
+#include "ZephyraDefaults.h"
+#include "core/ImagePSDataProvider.h"
+#include "core/tests/FakeFilterHost.h"
+#include "core/tests/FakeHostCall.h"
+#include "engine/ImageZPFilter.h"
+#include "ui/MacControlDC.h"
+#include "workbench/ImageView.h"
+#include "workbench/tests/HostPixelDrawing.h"
+
+namespace {
+
+using namespace bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kViewWidth = 1003;   // image area 1000 x 700
+constexpr int kViewHeight = 703;
+constexpr long kLuminanceReduction = 'stvK';
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Zephyra's filter, timing its scheduler checks on the main thread.
+class CTimedFilter : public CImageZPFilter {
+ public:
+  void OnTimer() override {
+    const Clock::time_point t0 = Clock::now();
+    CImageZPFilter::OnTimer();
+    longestCheck = std::max(longestCheck, Ms(t0, Clock::now()));
+  }
+  double longestCheck = 0;
+};
+
+// The host document, the data provider over it (which caches its 8-bit
+// full-size copy when it is made) and Zephyra's filter, made once.
+struct PreviewRig {
+  static FakeFilterHost::Document Document() {
+    FakeFilterHost::Document d;
+    d.width = kWidth;
+    d.height = kHeight;
+    return d;
+  }
+  PreviewRig() : host(Document()) {
+    const SourceImage& source = CachedSourceImage(kWidth, kHeight, false);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c)
+          host.Sample(c, x, y) = source.px8[(static_cast<size_t>(y) * kWidth + x) * 3 + c];
+    host.record.displayPixels = &wbtest::DrawHostPixels;
+    call = std::make_unique<FakeHostCall>(host);
+    provider = std::make_unique<CImagePSDataProvider>(nullptr);
+    profile = DefaultProfile();
+    filter.SetProfile(&profile);
+    filter.SetValueProvider(&definitions);
+    filter.Init(8);
+  }
+  FakeFilterHost host;
+  std::unique_ptr<FakeHostCall> call;
+  std::unique_ptr<CImagePSDataProvider> provider;
+  ZPNOISEPROFILE profile{};
+  DefaultDefinitions definitions;
+  CTimedFilter filter;
+};
+
+PreviewRig& Rig() {
+  static ColorTablesScope tables;
+  static PreviewRig rig;
+  return rig;
+}
+
+// The view with the window's painting: a request to repaint at once paints
+// at once, any other is done once by an idle callback.
+class CBenchView : public CImageView {
+ public:
+  CBenchView() : CImageView(nullptr, nullptr) {
+    CDRect r = MakeCDRect(0, 0, kViewHeight, kViewWidth);
+    SetRect(&r);
+    m_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kViewWidth, kViewHeight);
+    m_cr = cairo_create(m_surface);
+  }
+  ~CBenchView() override {
+    if (m_idle) g_source_remove(m_idle);
+    cairo_destroy(m_cr);
+    cairo_surface_destroy(m_surface);
+  }
+  void RedrawControl(bool, bool now) override {
+    if (now) {
+      PaintNow();
+    } else if (!m_idle) {
+      m_idle = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 20, &CBenchView::Idle, this, nullptr);
+    }
+  }
+  void OnTileFiltered() override {
+    const Clock::time_point t0 = Clock::now();
+    CImageView::OnTileFiltered();
+    longestNotification = std::max(longestNotification, Ms(t0, Clock::now()));
+  }
+  void PaintNow() {
+    const Clock::time_point t0 = Clock::now();
+    CDrawTarget target(m_cr);
+    MacControlDC dc(this);
+    OnDraw(&dc);
+    longestPaint = std::max(longestPaint, Ms(t0, Clock::now()));
+    ++paints;
+    if (!refreshedAt && Refreshed()) refreshedAt = Clock::now();
+  }
+  // Every visible tile of the current level shows the result.
+  bool Refreshed() {
+    CImage* after = GetAfter();
+    CImageFilter* f = GetImageFilter();
+    if (f->HasWaitingTiles(after) || f->IsProcessingTiles(after)) return false;
+    for (int i = 0; i < after->GetTileCount(); ++i) {
+      CImageTile* t = after->GetTile(i);
+      if (IsTileVisible(t, true) && t->IsFilterChanged()) return false;
+    }
+    return true;
+  }
+  int paints = 0;
+  double longestPaint = 0;
+  double longestNotification = 0;
+  std::optional<Clock::time_point> refreshedAt;
+
+ private:
+  static gboolean Idle(gpointer self) {
+    auto* view = static_cast<CBenchView*>(self);
+    view->m_idle = 0;
+    view->PaintNow();
+    return G_SOURCE_REMOVE;
+  }
+  cairo_surface_t* m_surface;
+  cairo_t* m_cr;
+  guint m_idle = 0;
+};
+
+// Runs the main loop until the view shows the result, watching the gaps of
+// a 1 ms timer; returns the longest gap.
+double RunUntilRefreshed(CBenchView& view) {
+  struct Ticks {
+    Clock::time_point last = Clock::now();
+    double maxGap = 0;
+  } ticks;
+  const guint timer = g_timeout_add(
+      1,
+      [](gpointer data) -> gboolean {
+        auto* t = static_cast<Ticks*>(data);
+        const Clock::time_point now = Clock::now();
+        t->maxGap = std::max(t->maxGap, Ms(t->last, now));
+        t->last = now;
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+  while (!view.refreshedAt && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(timer);
+  ticks.maxGap = std::max(ticks.maxGap, Ms(ticks.last, Clock::now()));
+  return ticks.maxGap;
+}
+
+// Opens a view as the filter dialog does and waits for its first result.
+// zoom 0: best fit.
+void BM_FirstPreview(benchmark::State& state) {
+  PreviewRig& rig = Rig();
+  const float zoom = static_cast<float>(state.range(0));
+  const bool fast = state.range(1) == 1;
+  CValueDataList values = DefaultParameters();
+  double open = 0, gap = 0, paints = 0, paint = 0, notification = 0;
+  for (auto _ : state) {
+    CBenchView view;
+    const Clock::time_point t0 = Clock::now();
+    view.SetImageInfo(kWidth, kHeight, 600, 92, rig.provider.get());
+    view.SetImageFilter(&rig.filter);
+    rig.filter.AddFilterHandler(&view);
+    const Clock::time_point t1 = Clock::now();
+    // The dialog's first preview update, then it is shown at its zoom.
+    view.OnFilterParamChanged(&values, fast, false);
+    view.ZoomTo(zoom > 0 ? zoom : view.GetBestFitZoom(), nullptr);
+    view.SetViewAvailable(true);
+    view.RedrawImageControls();
+    gap = std::max(gap, RunUntilRefreshed(view));
+    state.SetIterationTime(Ms(t1, *view.refreshedAt) / 1000.0);
+    open += Ms(t0, t1);
+    paints += view.paints;
+    paint = std::max(paint, view.longestPaint);
+    notification = std::max(notification, view.longestNotification);
+    rig.filter.StopFilter();
+  }
+  state.counters["open_ms"] = open / state.iterations();
+  state.counters["max_gap_ms"] = gap;
+  state.counters["paints"] = paints / state.iterations();
+  state.counters["paint_ms"] = paint;
+  state.counters["tick_ms"] = notification;
+  state.counters["check_ms"] = rig.filter.longestCheck;
+  state.SetLabel(std::string(zoom > 0 ? "100%" : "best fit") + (fast ? ", fast preview" : ", accurate"));
+}
+
+// A slider change at 100 % in a view that shows its result.
+void BM_SliderChange(benchmark::State& state) {
+  PreviewRig& rig = Rig();
+  const bool fast = state.range(0) == 1;
+  CValueDataList values = DefaultParameters();
+  CBenchView view;
+  view.SetImageInfo(kWidth, kHeight, 600, 92, rig.provider.get());
+  view.SetImageFilter(&rig.filter);
+  rig.filter.AddFilterHandler(&view);
+  view.ZoomTo(100, nullptr);
+  view.SetViewAvailable(true);
+  view.OnFilterParamChanged(&values, fast, false);
+  RunUntilRefreshed(view);
+  double gap = 0;
+  int step = 0;
+  for (auto _ : state) {
+    CValueData* v = values.GetByKey(kLuminanceReduction);
+    v->SetInt((++step % 2) ? v->GetInt() + 10 : v->GetInt() - 10);
+    view.refreshedAt.reset();
+    view.paints = 0;
+    const Clock::time_point t0 = Clock::now();
+    view.OnFilterParamChanged(&values, fast, false);
+    view.RedrawControl(true, false);
+    gap = std::max(gap, RunUntilRefreshed(view));
+    state.SetIterationTime(Ms(t0, *view.refreshedAt) / 1000.0);
+  }
+  rig.filter.StopFilter();
+  rig.filter.RemoveFilterHandler(&view);
+  state.counters["max_gap_ms"] = gap;
+  state.SetLabel(fast ? "100%, fast preview" : "100%, accurate");
+}
+
+BENCHMARK(BM_FirstPreview)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_SliderChange)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
