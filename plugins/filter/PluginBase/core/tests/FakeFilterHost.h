@@ -106,6 +106,12 @@ class FakeFilterHost {
     return m_Planes[plane][static_cast<size_t>(y) * m_Doc.width + x];
   }
   uint8_t& MaskAt(int x, int y) { return m_Mask[static_cast<size_t>(y) * m_Doc.width + x]; }
+  // The sample input requests are served: the unfiltered one when the host
+  // serves unfiltered input, else the document's.
+  uint16_t InputSample(int plane, int x, int y) {
+    if (m_Input.empty()) return Sample(plane, x, y);
+    return m_Input[plane][static_cast<size_t>(y) * m_Doc.width + x];
+  }
 
   // The host writes the last output buffer back when the call ends.
   void EndCall() { FlushOutput(); }
@@ -154,12 +160,15 @@ class FakeFilterHost {
     void* context = nullptr;
   };
   std::vector<Display> displays;
+  // Input requests read the document as it was before the first write.
+  bool servesUnfilteredInput = false;
 
  private:
   static FakeFilterHost* s_Host;
 
   Document m_Doc;
   std::vector<std::vector<uint16_t>> m_Planes;
+  std::vector<std::vector<uint16_t>> m_Input;  // the document before the first write
   std::vector<uint8_t> m_Mask;
   std::vector<uint8_t> m_In, m_Out, m_MaskBuf;
   HostRect32 m_PendingOut{0, 0, 0, 0};
@@ -189,6 +198,9 @@ class FakeFilterHost {
 
   void FlushOutput() {
     if (m_PendingPlane < 0) return;
+    // The input stays as it was before the first write, as a host that
+    // serves the unfiltered layer keeps it.
+    if (servesUnfilteredInput && m_Input.empty()) m_Input = m_Planes;
     const HostRect32 r = m_PendingOut;
     const int w = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y)
@@ -215,7 +227,7 @@ class FakeFilterHost {
         for (int x = 0; x < w; ++x) {
           const int dx = fr.filterRect.left + (in.left - fr.filterRect.left + x) * rate + rate / 2;
           const int dy = fr.filterRect.top + (in.top - fr.filterRect.top + y) * rate + rate / 2;
-          const uint16_t v = Sample(fr.inLoPlane, std::min(dx, m_Doc.width - 1), std::min(dy, m_Doc.height - 1));
+          const uint16_t v = InputSample(fr.inLoPlane, std::min(dx, m_Doc.width - 1), std::min(dy, m_Doc.height - 1));
           const size_t at = (static_cast<size_t>(y) * w + x) * SampleBytes();
           if (SampleBytes() == 2)
             *reinterpret_cast<uint16_t*>(&m_In[at]) = v;

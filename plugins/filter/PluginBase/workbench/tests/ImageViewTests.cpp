@@ -21,26 +21,6 @@ using namespace wbtest;
 
 namespace {
 
-// A view 603 x 403 (image area 600 x 400) whose repaint requests are
-// counted; a request to repaint at once paints into the canvas when one is
-// given, as the window would.
-class CTestView : public CImageView {
- public:
-  CTestView(int width = 603, int height = 403) : CImageView(nullptr, nullptr) {
-    CDRect r = MakeCDRect(0, 0, height, width);
-    SetRect(&r);
-  }
-  void RedrawControl(bool, bool now) override {
-    ++redraws;
-    if (!now) return;
-    ++immediateRedraws;
-    if (canvas) Paint(this, *canvas);
-  }
-  int redraws = 0;
-  int immediateRedraws = 0;
-  CCanvas* canvas = nullptr;
-};
-
 class ImageView : public ::testing::Test {
  protected:
   // The chart of width x height in a view of viewWidth x viewHeight.

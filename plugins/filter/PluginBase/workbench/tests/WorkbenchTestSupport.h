@@ -23,6 +23,7 @@
 #include "workbench/tests/HostPixelDrawing.h"
 #include "ui/MacControlDC.h"
 #include "ui/tests/UITestSupport.h"
+#include "workbench/ImageView.h"
 
 namespace wbtest {
 
@@ -196,5 +197,25 @@ inline void Paint(CGenericControl* control, CCanvas& canvas) {
   MacControlDC dc(control);
   control->OnDraw(&dc);
 }
+
+// A view 603 x 403 (image area 600 x 400) whose repaint requests are
+// counted; a request to repaint at once paints into the canvas when one is
+// given, as the window would.
+class CTestView : public CImageView {
+ public:
+  CTestView(int width = 603, int height = 403) : CImageView(nullptr, nullptr) {
+    CDRect r = MakeCDRect(0, 0, height, width);
+    SetRect(&r);
+  }
+  void RedrawControl(bool, bool now) override {
+    ++redraws;
+    if (!now) return;
+    ++immediateRedraws;
+    if (canvas) Paint(this, *canvas);
+  }
+  int redraws = 0;
+  int immediateRedraws = 0;
+  CCanvas* canvas = nullptr;
+};
 
 }  // namespace wbtest
