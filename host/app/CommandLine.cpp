@@ -43,7 +43,10 @@ const OptionSpec kOptions[] = {
     {"layer", "N|NAME", kRun | kPlay, "filter this layer of a layered TIFF (1 = bottom); default: the top layer"},
     {"mode", "grey|rgb|lab", kRun | kPlay, "convert the image to this mode before filtering"},
     {"depth", "8|16", kRun | kPlay, "convert the image to this depth before filtering"},
-    {"quality", "N", kRun | kPlay, "JPEG quality of the output, 1..100 (default 92)"},
+    {"quality", "N", kRun | kPlay,
+     "JPEG quality of the output, 1..100 (default 92); from 90 on colour keeps its full resolution (4:4:4), below "
+     "it the chroma has half the resolution (4:2:0)"},
+    {"compression", "none|deflate|lzw", kRun | kPlay, "how TIFF outputs store their pixels (default deflate)"},
     {"plugins", "DIR", kEvery, "also look for plug-ins in DIR (may be repeated)"},
     {"trace", nullptr, kEvery, "log every call between the plug-ins and the host"},
     {"quiet", nullptr, kEvery, "no progress and no closing messages, only warnings and errors"},
@@ -80,7 +83,9 @@ const CommandSpec kCommands[] = {
      "--settings or --dialog says otherwise; the closing message names the\n"
      "settings that ran. Inputs are never changed: an output that is an input is\n"
      "refused, and an output that exists already is replaced only with\n"
-     "--overwrite.\n"
+     "--overwrite. The picture is turned upright as its EXIF orientation says,\n"
+     "and its EXIF, XMP and IPTC blocks and colour profile are written into the\n"
+     "output wherever its format can hold them. A damaged image is refused.\n"
      "\n"
      "examples:\n"
      "  plughost run Zephyra photo.jpg photo-clean.jpg --preset \"Night Scene\"\n"
@@ -245,7 +250,14 @@ void SetOption(Options& o, const OptionSpec& spec, const std::string& value) {
   } else if (n == "depth") {
     if (value != "8" && value != "16") UsageError("--depth must be 8 or 16, not '" + value + "'");
     o.depth = value == "8" ? 8 : 16;
-  } else if (n == "quality") o.output.jpegQuality = ParseNumber(n, value, 1, 100);
+  } else if (n == "quality") {
+    o.output.jpegQuality = ParseNumber(n, value, 1, 100);
+  } else if (n == "compression") {
+    if (value == "none") o.output.tiffCompression = TiffCompression::None;
+    else if (value == "deflate") o.output.tiffCompression = TiffCompression::Deflate;
+    else if (value == "lzw") o.output.tiffCompression = TiffCompression::LZW;
+    else UsageError("--compression must be none, deflate or lzw, not '" + value + "'");
+  }
   else if (n == "plugins") o.pluginFolders.push_back(value);
   else if (n == "trace") o.trace = true;
   else if (n == "quiet") o.quiet = true;

@@ -115,7 +115,13 @@ void NormaliseExif(std::vector<uint8_t>& exif, int32_t width, int32_t height) {
   Block b = OpenBlock(exif);
   if (!b.ifd0) return;
   const ByteOrder o{b.reader->littleEndian()};
-  if (const TiffEntry* e = b.ifd0->find(kTagOrientation)) Patch(exif, *e, o, 1);
+  if (const TiffEntry* e = b.ifd0->find(kTagOrientation)) {
+    // The thumbnail (the second directory) is stored as the picture was:
+    // once the picture is turned, it would show turned the wrong way.
+    if (b.reader->number(*e) != 1 && b.ifd0->next && b.ifd0->nextAt + 4 <= exif.size())
+      o.put32(&exif[b.ifd0->nextAt], 0);
+    Patch(exif, *e, o, 1);
+  }
   if (auto sub = SubDirectory(*b.reader, *b.ifd0, kTagExifIfd)) {
     if (const TiffEntry* e = sub->find(kTagPixelXDimension)) Patch(exif, *e, o, static_cast<uint64_t>(width));
     if (const TiffEntry* e = sub->find(kTagPixelYDimension)) Patch(exif, *e, o, static_cast<uint64_t>(height));

@@ -20,8 +20,9 @@ namespace plughost {
 int ExifOrientation(const std::vector<uint8_t>& exif);
 
 // Sets the block's orientation to 1 ("normal") and its pixel dimensions to
-// width x height, in place, where the block has those tags. Everything else
-// keeps its bytes.
+// width x height, in place, where the block has those tags. When the
+// orientation was another, the thumbnail directory is unlinked: it shows
+// the picture as it was stored. Everything else keeps its bytes.
 void NormaliseExif(std::vector<uint8_t>& exif, int32_t width, int32_t height);
 
 // A short description for plughost info: camera, date, GPS ("Canon EOS R5,

@@ -132,19 +132,32 @@ void Fail(const std::string& path, const std::string& why) {
 
 // The metadata a file of pixels in `mode` holds: the document's, but for a
 // colour profile of another kind of colour (an RGB profile for greyscale
-// pixels), which would misdescribe them.
-ImageMetadata OutputMetadata(const Document& doc, ColorMode mode, const std::string& path) {
+// pixels), which would misdescribe them, and for what the format cannot
+// hold. What is left out is named in a warning.
+ImageMetadata OutputMetadata(const Document& doc, ColorMode mode, FileFormat format, const std::string& path) {
   ImageMetadata m = doc.metadata();
-  if (m.icc.empty()) return m;
-  const ProfileSpace space = ProfileColorSpace(m.icc);
-  const ProfileSpace wanted = mode == ColorMode::RGB    ? ProfileSpace::RGB
-                              : mode == ColorMode::Grey ? ProfileSpace::Grey
-                                                        : ProfileSpace::Lab;
-  // A profile lcms2 cannot read may be of a newer kind: it stays as it is.
-  if (space == wanted || space == ProfileSpace::Unreadable) return m;
-  Terminal::warning("'" + path + "': the colour profile \"" + ProfileDescription(m.icc) + "\" is not written, as it " +
-                    "does not describe " + ColorModeName(mode) + " pixels");
-  m.icc.clear();
+  std::vector<std::string> dropped;
+  if (!m.icc.empty()) {
+    const ProfileSpace space = ProfileColorSpace(m.icc);
+    const ProfileSpace wanted = mode == ColorMode::RGB    ? ProfileSpace::RGB
+                                : mode == ColorMode::Grey ? ProfileSpace::Grey
+                                                          : ProfileSpace::Lab;
+    // A profile lcms2 cannot read may be of a newer kind: TIFF and JPEG keep
+    // it as it is; PNG's library refuses what it cannot check.
+    if (space == ProfileSpace::Unreadable && format == FileFormat::PNG) {
+      dropped.push_back("the colour profile is not written: it cannot be read");
+      m.icc.clear();
+    } else if (space != wanted && space != ProfileSpace::Unreadable) {
+      dropped.push_back("the colour profile \"" + ProfileDescription(m.icc) + "\" is not written, as it does not " +
+                        "describe " + ColorModeName(mode) + " pixels");
+      m.icc.clear();
+    }
+  }
+  if (format == FileFormat::PNG && !m.iptc.empty()) {
+    dropped.push_back("the IPTC block is not written: PNG files cannot hold it");
+    m.iptc.clear();
+  }
+  for (const std::string& d : dropped) Terminal::warning("'" + path + "': " + d);
   return m;
 }
 
@@ -210,8 +223,8 @@ void WriteImage(const Document& doc, const std::string& path, const WriteOptions
     AtomicFile out(path);
     std::string error;
     if (*format == FileFormat::TIFF) {
-      error = WriteTiff(out.fd(), path, doc);
-      if (error.empty()) error = AppendTiffMetadata(out.fd(), OutputMetadata(doc, doc.mode(), path));
+      error = WriteTiff(out.fd(), path, doc, options.tiffCompression);
+      if (error.empty()) error = AppendTiffMetadata(out.fd(), OutputMetadata(doc, doc.mode(), *format, path));
     } else {
       // PNG and JPEG hold one RGB or greyscale image.
       std::unique_ptr<Document> flat;
@@ -227,10 +240,15 @@ void WriteImage(const Document& doc, const std::string& path, const WriteOptions
         flattened = Flatten(*src);
         layer = flattened.get();
       }
-      if (*format == FileFormat::PNG)
-        error = WritePng(out.file(), *layer, src->mode());
-      else
-        error = WriteJpeg(out.file(), *layer, src->mode(), std::clamp(options.jpegQuality, 1, 100));
+      const ImageMetadata metadata = OutputMetadata(doc, src->mode(), *format, path);
+      if (*format == FileFormat::PNG) {
+        error = WritePng(out.file(), *layer, src->mode(), metadata);
+      } else {
+        std::vector<std::string> dropped;
+        const auto markers = JpegMetadataSegments(metadata, &dropped);
+        for (const std::string& d : dropped) Terminal::warning("'" + path + "': " + d);
+        error = WriteJpeg(out.file(), *layer, src->mode(), std::clamp(options.jpegQuality, 1, 100), markers);
+      }
     }
     if (!error.empty()) Fail(path, error);
     out.Commit();

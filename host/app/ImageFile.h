@@ -24,8 +24,14 @@ const char* FileFormatName(FileFormat f);
 // .png, .tif/.tiff, .jpg/.jpeg.
 std::optional<FileFormat> FormatFromName(const std::string& path);
 
+// How TIFF outputs store their pixels.
+enum class TiffCompression { None, Deflate, LZW };
+
 struct WriteOptions {
-  int jpegQuality = 92;  // 1..100
+  // 1..100; at 90 and above colour is stored at full resolution (4:4:4),
+  // below with half the chroma resolution both ways (4:2:0).
+  int jpegQuality = 92;
+  TiffCompression tiffCompression = TiffCompression::Deflate;
 };
 
 // The format of an image file, by its content; nothing when the file is no
@@ -47,8 +53,11 @@ void CheckWritable(const std::string& path);
 
 // Writes the document. TIFF keeps the colour mode and every layer (one page
 // per layer, with its name and opacity); PNG and JPEG get the flattened
-// image in RGB or greyscale (Lab converted to sRGB), JPEG over white and at 8
-// bits. Throws HostFailure(kExitOutput); the target is untouched on failure.
+// image in RGB or greyscale (Lab converted to the RGB of the document's
+// profile, or sRGB), JPEG over white and at 8 bits. The document's metadata
+// goes where the format can hold it; what it cannot hold is named in a
+// warning. Throws HostFailure(kExitOutput); the target is untouched on
+// failure.
 void WriteImage(const Document& doc, const std::string& path, const WriteOptions& options = {});
 
 // A selection mask for a document of width x height: a greyscale image of

@@ -301,19 +301,19 @@ std::vector<std::pair<int, std::vector<uint8_t>>> JpegMetadataSegments(const Ima
     std::vector<uint8_t> p = Bytes(kExifHeader, 6);
     p.insert(p.end(), m.exif.begin(), m.exif.end());
     if (p.size() <= kMaxPayload) segments.emplace_back(0xE1, std::move(p));
-    else drop("the EXIF block (larger than a JPEG segment)");
+    else drop("the EXIF block is not written: it is larger than a JPEG segment holds");
   }
   if (!m.xmp.empty()) {
     std::vector<uint8_t> p = Bytes(kXmpHeader, sizeof kXmpHeader);
     p.insert(p.end(), m.xmp.begin(), m.xmp.end());
     if (p.size() <= kMaxPayload) segments.emplace_back(0xE1, std::move(p));
-    else drop("the XMP block (larger than a JPEG segment)");
+    else drop("the XMP block is not written: it is larger than a JPEG segment holds");
   }
   if (!m.icc.empty()) {
     constexpr size_t kChunk = kMaxPayload - 14;
     const size_t count = (m.icc.size() + kChunk - 1) / kChunk;
     if (count > 255) {
-      drop("the colour profile (larger than 255 JPEG segments)");
+      drop("the colour profile is not written: it is larger than 255 JPEG segments hold");
     } else {
       for (size_t i = 0; i < count; ++i) {
         std::vector<uint8_t> p = Bytes(kIccHeader, sizeof kIccHeader);
@@ -335,7 +335,7 @@ std::vector<std::pair<int, std::vector<uint8_t>>> JpegMetadataSegments(const Ima
     p.insert(p.end(), m.iptc.begin(), m.iptc.end());
     if (n % 2) p.push_back(0);
     if (p.size() <= kMaxPayload) segments.emplace_back(0xED, std::move(p));
-    else drop("the IPTC block (larger than a JPEG segment)");
+    else drop("the IPTC block is not written: it is larger than a JPEG segment holds");
   }
   return segments;
 }

@@ -44,7 +44,8 @@ std::string MetadataBlockNames(const ImageMetadata& metadata);
 
 // JPEG: the marker segments (marker code, payload) that hold the metadata,
 // in the order they go after SOI. Blocks a JPEG cannot hold (an EXIF block
-// of more than one segment) are named in `dropped`.
+// of more than one segment) are left out, each with a sentence that says so
+// in `dropped`.
 std::vector<std::pair<int, std::vector<uint8_t>>> JpegMetadataSegments(const ImageMetadata& metadata,
                                                                        std::vector<std::string>* dropped);
 

@@ -58,7 +58,24 @@ void OnJpegError(j_common_ptr cinfo) {
   longjmp(err->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {}
+// Warnings of data that is missing or damaged: libjpeg goes on, filling in
+// what it could not decode, but the image is not whole and is refused like
+// an error. Other warnings (a marker libjpeg does not know, bytes between
+// segments) leave the pixels as they are.
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+      OnJpegError(cinfo);
+      break;
+    default:
+      break;
+  }
+}
 
 jpeg_error_mgr* UseErrors(JpegErrorManager* err) {
   jpeg_error_mgr* e = jpeg_std_error(&err->pub);
@@ -331,7 +348,19 @@ struct JpegWriteJob {
   int components;
   int quality;
   uint32_t restartRows;  // 0: no restart markers
+  // Marker segments (metadata) written after SOI in a whole file.
+  const std::vector<std::pair<int, std::vector<uint8_t>>>* markers = nullptr;
 };
+
+// Colour at quality 90 and above keeps its full chroma resolution (4:4:4);
+// below, the chroma has half the resolution both ways (4:2:0).
+bool FullChroma(const JpegWriteJob& job) { return job.components == 3 && job.quality >= 90; }
+
+void WriteMarkers(jpeg_compress_struct* cinfo, const JpegWriteJob& job) {
+  if (!job.markers) return;
+  for (const auto& [marker, payload] : *job.markers)
+    jpeg_write_marker(cinfo, marker, payload.data(), static_cast<unsigned int>(payload.size()));
+}
 
 void SetUp(jpeg_compress_struct* cinfo, const JpegWriteJob& job, uint32_t height) {
   cinfo->image_width = job.width;
@@ -340,6 +369,7 @@ void SetUp(jpeg_compress_struct* cinfo, const JpegWriteJob& job, uint32_t height
   cinfo->in_color_space = job.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, job.quality, TRUE);
+  if (FullChroma(job)) cinfo->comp_info[0].h_samp_factor = cinfo->comp_info[0].v_samp_factor = 1;
   cinfo->restart_in_rows = static_cast<int>(job.restartRows);
 }
 
@@ -368,6 +398,7 @@ bool EncodeRows(jpeg_compress_struct* cinfo, const JpegWriteJob& job, const Jpeg
     UseMemory(cinfo, memory, bytes);
   SetUp(cinfo, job, src.count);
   jpeg_start_compress(cinfo, TRUE);
+  if (file) WriteMarkers(cinfo, job);
   const size_t rowBytes = static_cast<size_t>(job.width) * job.components;
   JSAMPROW rows[64];
   while (cinfo->next_scanline < cinfo->image_height) {
@@ -395,6 +426,7 @@ bool EncodeHeader(const JpegWriteJob& job, std::vector<uint8_t>* bytes, JpegErro
   UseMemory(&cinfo, &memory, bytes);
   SetUp(&cinfo, job, job.height);
   jpeg_start_compress(&cinfo, TRUE);
+  WriteMarkers(&cinfo, job);
   // No rows: libjpeg writes the frame and scan headers and stops there.
   JSAMPROW none[1] = {nullptr};
   jpeg_write_scanlines(&cinfo, none, 0);
@@ -482,14 +514,16 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path) {
   return doc;
 }
 
-std::string WriteJpeg(FILE* f, const Layer& layer, ColorMode mode, int quality) {
+std::string WriteJpeg(FILE* f, const Layer& layer, ColorMode mode, int quality,
+                      const std::vector<std::pair<int, std::vector<uint8_t>>>& markers) {
   JpegWriteJob job;
   job.width = static_cast<uint32_t>(layer.width());
   job.height = static_cast<uint32_t>(layer.height());
   job.components = mode == ColorMode::Grey ? 1 : 3;
   job.quality = quality;
   job.restartRows = 0;
-  const uint32_t mcuHeight = job.components == 1 ? 8 : 16;
+  job.markers = &markers;
+  const uint32_t mcuHeight = job.components == 1 || FullChroma(job) ? 8 : 16;
   const uint32_t bandRows = kBandMcuRows * mcuHeight;
   const std::function<void(uint32_t, uint32_t, uint8_t*)> make = [&](uint32_t y, uint32_t n, uint8_t* rows) {
     CompositeRows(layer, job.components, y, n, rows);

@@ -136,6 +136,7 @@ bool ReadPngPixels(PngImage* img, Layer* layer) {
 struct PngHeader {
   uint32_t width, height;
   int channels, bitDepth;
+  const ImageMetadata* metadata = nullptr;
 };
 
 // Writes the signature and the chunks before the image data. False on a
@@ -161,7 +162,25 @@ bool WritePngHeader(FILE* f, const PngHeader& h, PngError* err) {
                                PNG_COLOR_TYPE_RGB_ALPHA};
   png_set_IHDR(png, info, h.width, h.height, h.bitDepth, types[h.channels], PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  // The colours are those of the embedded profile, else sRGB.
+  const ImageMetadata* m = h.metadata;
+  if (m && !m->icc.empty())
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, m->icc.data(),
+                 static_cast<png_uint_32>(m->icc.size()));
+  else
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (m && !m->exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(m->exif.size()), const_cast<png_bytep>(m->exif.data()));
+  png_text xmp{};
+  if (m && !m->xmp.empty()) {
+    xmp.compression = PNG_ITXT_COMPRESSION_NONE;
+    xmp.key = const_cast<png_charp>("XML:com.adobe.xmp");
+    xmp.text = const_cast<png_charp>(m->xmp.c_str());
+    xmp.itxt_length = m->xmp.size();
+    xmp.lang = const_cast<png_charp>("");
+    xmp.lang_key = const_cast<png_charp>("");
+    png_set_text(png, info, &xmp, 1);
+  }
   png_write_info(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -394,8 +413,9 @@ std::unique_ptr<Document> ReadPng(const std::string& path) {
   return doc;
 }
 
-std::string WritePng(FILE* f, const Layer& layer, ColorMode mode) {
+std::string WritePng(FILE* f, const Layer& layer, ColorMode mode, const ImageMetadata& metadata) {
   PngHeader h;
+  h.metadata = &metadata;
   h.width = static_cast<uint32_t>(layer.width());
   h.height = static_cast<uint32_t>(layer.height());
   h.channels = (mode == ColorMode::Grey ? 1 : 3) + (layer.hasTransparency() ? 1 : 0);

@@ -527,8 +527,12 @@ struct Compressor {
   }
 };
 
+// Writes the page's strips. Deflate strips are filled, differenced and
+// compressed on worker threads and written as raw strips; uncompressed ones
+// are filled there and written as they are; LZW strips are filled there and
+// compressed by libtiff (with its predictor) as they are written in order.
 template <typename T>
-std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerStrip) {
+std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerStrip, TiffCompression compression) {
   const FileSamples<T> samples(l, lab);
   const int spp = l.planeCount();
   const size_t w = static_cast<size_t>(l.width());
@@ -536,6 +540,7 @@ std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerS
   const size_t rowSamples = w * static_cast<size_t>(spp);
   const size_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
   const int threads = WorkerThreads();
+  const bool deflate = compression == TiffCompression::Deflate;
   std::vector<Compressor> compressors(static_cast<size_t>(threads));
   std::vector<std::vector<T>> raw(static_cast<size_t>(threads));
   std::vector<std::vector<uint8_t>> packed(strips);
@@ -554,19 +559,26 @@ std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerS
           for (int c = 0; c < spp; ++c) planes[c] = reinterpret_cast<const T*>(l.row(c, static_cast<int32_t>(y0 + r)));
           T* row = buf.data() + rowSamples * r;
           JoinRow(planes, spp, row, w, samples.tables);
-          if (!lab) Difference(row, w, spp);
+          if (!lab && deflate) Difference(row, w, spp);
+        }
+        const size_t bytes = buf.size() * sizeof(T);
+        std::vector<uint8_t>& out = packed[i];
+        if (!deflate) {
+          out.assign(reinterpret_cast<const uint8_t*>(buf.data()), reinterpret_cast<const uint8_t*>(buf.data()) + bytes);
+          return;
         }
         Compressor& z = compressors[static_cast<size_t>(worker)];
         if (!z.c && !(z.c = libdeflate_alloc_compressor(kDeflateLevel))) throw std::bad_alloc();
-        const size_t bytes = buf.size() * sizeof(T);
-        std::vector<uint8_t>& out = packed[i];
         out.resize(libdeflate_zlib_compress_bound(z.c, bytes));
         out.resize(libdeflate_zlib_compress(z.c, buf.data(), bytes, out.data(), out.size()));
       },
       [&](size_t i) {
         std::vector<uint8_t>& out = packed[i];
-        if (TIFFWriteRawStrip(t, static_cast<uint32_t>(i), out.data(), static_cast<tmsize_t>(out.size())) < 0)
-          throw WriteFailed{LibError("cannot write the pixels")};
+        const tmsize_t n = static_cast<tmsize_t>(out.size());
+        const tmsize_t written = compression == TiffCompression::LZW
+                                     ? TIFFWriteEncodedStrip(t, static_cast<uint32_t>(i), out.data(), n)
+                                     : TIFFWriteRawStrip(t, static_cast<uint32_t>(i), out.data(), n);
+        if (written < 0) throw WriteFailed{LibError("cannot write the pixels")};
         std::vector<uint8_t>().swap(out);
       });
   } catch (const WriteFailed& f) {
@@ -610,7 +622,7 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
   return doc;
 }
 
-std::string WriteTiff(int fd, const std::string& name, const Document& doc) {
+std::string WriteTiff(int fd, const std::string& name, const Document& doc, TiffCompression compression) {
   TiffHandlers handlers;
   int dupFd = dup(fd);
   if (dupFd < 0) return std::strerror(errno);
@@ -635,9 +647,14 @@ std::string WriteTiff(int fd, const std::string& name, const Document& doc) {
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
                  lab ? PHOTOMETRIC_CIELAB : colour == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    // Compression code 8: the standard zlib (Deflate) scheme every reader knows.
-    TIFFSetField(t, TIFFTAG_COMPRESSION, 8);
-    if (!lab) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    // Deflate is compression code 8, the standard zlib scheme every reader
+    // knows. Lab samples are stored without the predictor.
+    switch (compression) {
+      case TiffCompression::None: TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE); break;
+      case TiffCompression::Deflate: TIFFSetField(t, TIFFTAG_COMPRESSION, 8); break;
+      case TiffCompression::LZW: TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW); break;
+    }
+    if (!lab && compression != TiffCompression::None) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     const size_t rowBytes = static_cast<size_t>(w) * spp * (bits / 8);
     const uint32_t rowsPerStrip = static_cast<uint32_t>(std::clamp<size_t>(kStripBytes / rowBytes, 1, h));
@@ -653,8 +670,8 @@ std::string WriteTiff(int fd, const std::string& name, const Document& doc) {
       std::string desc = "plughost layer; opacity=" + std::to_string(l.opacity());
       TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, desc.c_str());
     }
-    const std::string error = bits == 16 ? WritePagePixels<uint16_t>(t, l, lab, rowsPerStrip)
-                                         : WritePagePixels<uint8_t>(t, l, lab, rowsPerStrip);
+    const std::string error = bits == 16 ? WritePagePixels<uint16_t>(t, l, lab, rowsPerStrip, compression)
+                                         : WritePagePixels<uint8_t>(t, l, lab, rowsPerStrip, compression);
     if (!error.empty()) return error;
     if (!TIFFWriteDirectory(t)) return LibError("cannot write the image directory");
   }

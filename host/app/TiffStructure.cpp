@@ -111,8 +111,8 @@ std::optional<TiffDirectory> TiffReader::readDirectory(uint64_t offset) const {
     }
     d.entries.push_back(std::move(e));
   }
-  const uint64_t nextAt = offset + countBytes + count * entryBytes;
-  if (source_(nextAt, b, fieldBytes)) d.next = big_ ? o.u64(b) : o.u32(b);
+  d.nextAt = offset + countBytes + count * entryBytes;
+  if (source_(d.nextAt, b, fieldBytes)) d.next = big_ ? o.u64(b) : o.u32(b);
   return d;
 }
 

@@ -47,6 +47,7 @@ struct TiffEntry {
 struct TiffDirectory {
   uint64_t at = 0;    // the directory's own offset
   uint64_t next = 0;  // the next directory's offset, 0 for none
+  uint64_t nextAt = 0;  // where that offset is stored
   std::vector<TiffEntry> entries;
 
   const TiffEntry* find(uint16_t tag) const;

@@ -72,12 +72,16 @@ struct EarlierJpeg {
   int depth;
   bool alpha;
   uint64_t decoded;  // the pixel hash the earlier reader gave
+  // The file the document is written as now. Colour at quality 90 and
+  // above has been written with full chroma resolution (4:4:4) since the
+  // earlier files were made, so those bytes were pinned anew.
+  const char* written;
 };
 
 const EarlierJpeg kJpegs[] = {
-    {"rgb8.jpg", ColorMode::RGB, 8, false, 8306060568878380164ull},
-    {"grey8.jpg", ColorMode::Grey, 8, false, 7115032432329975801ull},
-    {"rgb16a.jpg", ColorMode::RGB, 16, true, 5843348868107068185ull},
+    {"rgb8.jpg", ColorMode::RGB, 8, false, 8306060568878380164ull, "rgb8-444.jpg"},
+    {"grey8.jpg", ColorMode::Grey, 8, false, 7115032432329975801ull, "grey8.jpg"},
+    {"rgb16a.jpg", ColorMode::RGB, 16, true, 5843348868107068185ull, "rgb16a-444.jpg"},
 };
 
 TEST(FileStability, EarlierFilesReadToTheSamePixels) {
@@ -113,7 +117,7 @@ TEST(FileStability, JpegOutputKeepsItsBytes) {
   TempDir dir;
   for (const EarlierJpeg& j : kJpegs) {
     WriteImage(*JpegSource(j.mode, j.depth, j.alpha), dir.file(j.name), WriteOptions{90});
-    EXPECT_EQ(ReadBytes(dir.file(j.name)), ReadBytes(Earlier(j.name))) << j.name;
+    EXPECT_EQ(ReadBytes(dir.file(j.name)), ReadBytes(Earlier(j.written))) << j.name;
   }
 }
 

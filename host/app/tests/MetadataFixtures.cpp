@@ -75,6 +75,8 @@ class TiffBuilder {
 
   // Directory 0 is the first; entries must be given sorted by tag.
   std::vector<std::vector<Field>> directories;
+  // The directory that follows directory 0 (a thumbnail's), or -1.
+  int afterFirst = -1;
   std::string pixels;
 
   std::string Build() const {
@@ -105,7 +107,7 @@ class TiffBuilder {
           if (values.size() % 2) values += '\0';
         }
       }
-      dir += u32(0);
+      dir += u32(d == 0 && afterFirst >= 0 ? at[static_cast<size_t>(afterFirst)] : 0);
       out += dir + values;
     }
     return out + pixels;
@@ -195,9 +197,13 @@ std::vector<uint8_t> SrgbProfile() {
   return bytes;
 }
 
-std::vector<uint8_t> HandWrittenExif(int orientation, uint32_t w, uint32_t h) {
+std::vector<uint8_t> HandWrittenExif(int orientation, uint32_t w, uint32_t h, bool thumbnail) {
   TiffBuilder t(false);
   AddExifDirectories(t, orientation, w, h, {}, 0);
+  if (thumbnail) {
+    t.directories.push_back({t.Short(259, {6}), t.Rational(282, {{72, 1}})});
+    t.afterFirst = 3;
+  }
   const std::string b = t.Build();
   return std::vector<uint8_t>(b.begin(), b.end());
 }

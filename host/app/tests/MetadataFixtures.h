@@ -25,8 +25,10 @@ constexpr const char* kFixtureCamera = "TestCam X100";
 constexpr const char* kFixtureDate = "2024:05:01 10:20:30";
 
 // An EXIF block: camera "TestCam" "TestCam X100", the orientation, the
-// date taken, the pixel dimensions and a GPS position; big-endian.
-std::vector<uint8_t> HandWrittenExif(int orientation, uint32_t pixelWidth, uint32_t pixelHeight);
+// date taken, the pixel dimensions and a GPS position, and with `thumbnail`
+// a second directory as thumbnails have; big-endian.
+std::vector<uint8_t> HandWrittenExif(int orientation, uint32_t pixelWidth, uint32_t pixelHeight,
+                                     bool thumbnail = false);
 
 // An XMP packet with a title and tiff:Orientation.
 std::string XmpPacket(int orientation);

@@ -100,6 +100,28 @@ TEST(Metadata, EveryOrientationShowsThePictureUpright) {
   }
 }
 
+// The thumbnail directory stays with a picture that needed no turning and
+// goes with one that was turned: it would show the wrong way up.
+TEST(Metadata, TheThumbnailGoesWhenThePictureIsTurned) {
+  TempDir dir;
+  auto doc = MakeTestDocument(ColorMode::RGB, 8, 12, 8, false, 2);
+  for (int orientation : {1, 6}) {
+    SCOPED_TRACE(orientation);
+    FixtureMetadata m;
+    m.exif = HandWrittenExif(orientation, 12, 8, true);
+    WritePngWithMetadata(dir.file("t.png"), *doc, m);
+    const std::vector<uint8_t> exif = ReadImage(dir.file("t.png"))->metadata().exif;
+    auto reader = TiffReader::Open(exif);
+    ASSERT_TRUE(reader);
+    auto first = reader->readDirectory(reader->firstDirectory());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->next != 0, orientation == 1);
+    if (orientation == 6) {
+      EXPECT_EQ(exif.size(), m.exif.size());  // unlinked, not cut out
+    }
+  }
+}
+
 // A profile too large for one JPEG segment spreads over several; a profile
 // with a segment missing is ignored with a warning.
 TEST(Metadata, JpegProfilesInSeveralSegments) {
