@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "WorkerThreads.h"
 #include "ImageFile.h"
 #include "SampleRows.h"
 #include "TestSupport.h"
@@ -28,12 +27,6 @@ uint64_t PixelHash(const Layer& l) {
       }
   return h;
 }
-
-// Sets the number of file threads for as long as it lives.
-struct WorkerThreadCount {
-  explicit WorkerThreadCount(int n) { SetWorkerThreads(n); }
-  ~WorkerThreadCount() { SetWorkerThreads(0); }
-};
 
 // The documents the earlier files were written from: 24 x 16 test
 // documents, seeds 100 and up in this order.

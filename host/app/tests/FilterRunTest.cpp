@@ -10,7 +10,6 @@
 #include "HostSession.h"
 #include "ScriptedPlugin.h"
 #include "TestSupport.h"
-#include "WorkerThreads.h"
 
 namespace plughost::test {
 namespace {
@@ -208,7 +207,7 @@ TEST_F(FilterRunTest, ReducedAndLargeRequests) {
   d.setSelection(sel);
   const Layer original = d.layer(0);
   for (int threads : {1, 5}) {
-    SetWorkerThreads(threads);
+    WorkerThreadCount count(threads);
     // The whole image and two pixels around it, all four planes
     // interleaved (13 MB), and the selection with it.
     RequestInStart(
@@ -262,7 +261,6 @@ TEST_F(FilterRunTest, ReducedAndLargeRequests) {
     ASSERT_EQ(fr->advanceState(), 0);
   };
   Run();
-  SetWorkerThreads(0);
   for (int y = 0; y < 1100; y += 3)
     for (int x = 0; x < 1500; ++x) {
       ASSERT_EQ(d.layer(0).sample(0, x, y), original.sample(0, x, y));

@@ -11,7 +11,6 @@
 #include <random>
 #include <vector>
 
-#include "WorkerThreads.h"
 #include "ImageFile.h"
 #include "TestSupport.h"
 
@@ -104,11 +103,6 @@ std::vector<uint8_t> Interleaved(const Layer& l) {
         px[(static_cast<size_t>(y) * l.width() + x) * n + c] = static_cast<uint8_t>(l.sample(c, x, y));
   return px;
 }
-
-struct WorkerThreadCount {
-  explicit WorkerThreadCount(int n) { SetWorkerThreads(n); }
-  ~WorkerThreadCount() { SetWorkerThreads(0); }
-};
 
 class JpegLayouts : public ::testing::TestWithParam<JpegLayout> {};
 

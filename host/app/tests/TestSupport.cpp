@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "ActionFile.h"
+#include "WorkerThreads.h"
 
 namespace plughost::test {
 
@@ -221,6 +222,9 @@ std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t
     for (int32_t x = 0; x < w; ++x) l.setSample(0, x, y, mask[static_cast<size_t>(y) * w + x]);
   return d;
 }
+
+WorkerThreadCount::WorkerThreadCount(int threads) { SetWorkerThreads(threads); }
+WorkerThreadCount::~WorkerThreadCount() { SetWorkerThreads(0); }
 
 std::string FirstDifference(const Layer& a, const Layer& b) {
   if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";

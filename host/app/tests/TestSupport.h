@@ -81,6 +81,14 @@ std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t
 void WriteOneStepAction(const std::string& path, const std::string& event, const std::string& plugin,
                         const Descriptor& settings);
 
+// Sets the number of the host's worker threads for as long as it lives.
+struct WorkerThreadCount {
+  explicit WorkerThreadCount(int threads);
+  ~WorkerThreadCount();
+  WorkerThreadCount(const WorkerThreadCount&) = delete;
+  WorkerThreadCount& operator=(const WorkerThreadCount&) = delete;
+};
+
 // Compares two layers; returns "" or a description of the first difference.
 std::string FirstDifference(const Layer& a, const Layer& b);
 
