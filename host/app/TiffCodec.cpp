@@ -35,10 +35,13 @@ namespace {
 
 // Rows are gathered into strips of about this many bytes.
 constexpr size_t kStripBytes = 256 * 1024;
-// The Deflate level of written strips. libdeflate's level 2 makes files a
-// little smaller than zlib's default level did with strips of one row, at
-// about a tenth of the time.
-constexpr int kDeflateLevel = 2;
+// The Deflate level of written strips. On 8-bit photographs libdeflate's
+// level 2 makes files a little smaller than zlib's default level did with
+// strips of one row, at about a tenth of the time. The low bytes of 16-bit
+// samples are mostly noise, which longer searches do not shrink: level 1
+// is the fastest there and even a little smaller.
+constexpr int kDeflateLevel8 = 2;
+constexpr int kDeflateLevel16 = 1;
 // Strips (or tiles) larger than this are read one at a time; the workers'
 // buffers together stay below about kReadBufferBudget.
 constexpr size_t kReadBufferBudget = size_t(256) << 20;
@@ -568,7 +571,8 @@ std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerS
           return;
         }
         Compressor& z = compressors[static_cast<size_t>(worker)];
-        if (!z.c && !(z.c = libdeflate_alloc_compressor(kDeflateLevel))) throw std::bad_alloc();
+        if (!z.c && !(z.c = libdeflate_alloc_compressor(sizeof(T) == 2 ? kDeflateLevel16 : kDeflateLevel8)))
+          throw std::bad_alloc();
         out.resize(libdeflate_zlib_compress_bound(z.c, bytes));
         out.resize(libdeflate_zlib_compress(z.c, buf.data(), bytes, out.data(), out.size()));
       },
