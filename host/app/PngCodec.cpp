@@ -80,7 +80,6 @@ bool ReadPngHeader(FILE* f, PngImage* img, PngError* err) {
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(img->png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(img->png);
   if (png_get_valid(img->png, img->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(img->png);
-  if (depth == 16) png_set_swap(img->png);
   png_set_interlace_handling(img->png);
   png_read_update_info(img->png, img->info);
   img->width = w;
@@ -99,8 +98,14 @@ void StoreRows(const PngImage* img, const uint8_t* rows, uint32_t y, uint32_t n,
     const uint8_t* row = rows + img->rowBytes * r;
     const int32_t yi = static_cast<int32_t>(y + r);
     if (img->bitDepth == 16) {
-      const uint16_t* tables[4];
-      for (int k = 0; k < c; ++k) tables[k] = HostFromFile16Table();
+      // The file's samples, high byte first, straight to the host's range.
+      static const std::vector<uint16_t> fromBigEndian = [] {
+        std::vector<uint16_t> t(65536);
+        const uint16_t* host = HostFromFile16Table();
+        for (size_t v = 0; v < t.size(); ++v) t[v] = host[(v >> 8) | ((v & 0xFF) << 8)];
+        return t;
+      }();
+      const uint16_t* tables[4] = {fromBigEndian.data(), fromBigEndian.data(), fromBigEndian.data(), fromBigEndian.data()};
       LayerRow16 planes(*layer, 0, c, yi);
       SplitRow(reinterpret_cast<const uint16_t*>(row), c, planes.planes, c, img->width, tables);
     } else {
