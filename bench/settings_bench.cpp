@@ -51,6 +51,52 @@ void BM_PresetDocumentRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PresetDocumentRead)->Arg(20)->Arg(120);
 
+// Documents shaped to make a tag search slow, about 3.9 MB each (a preset
+// file just under plughost's 4 MiB limit), read against the 120 values:
+// 0: a run of "<" before one ">";
+// 1: every value's block opens first and closes last, so each holds the
+//    whole document;
+// 2: items nested inside each other, one comma shared by all, in a block
+//    every value opens;
+// 3: every item and block inside one CDATA section.
+std::wstring HostileDocument(BenchApplication& app, int shape) {
+  const size_t target = 3900000;
+  std::wstring opening, closing;
+  for (CValue& value : app.GetSession()->GetCurrent()->GetValues()) {
+    const std::wstring key = std::to_wstring(ValueKeyToInt32(value.GetValueKey()));
+    opening += L"<zps:VM_" + key + L">";
+    closing = L"</zps:VM_" + key + L">" + closing;
+  }
+  std::wstring text = L"<rdf:RDF><zps:Name><![CDATA[x]]></zps:Name>";
+  if (shape == 0) return text + std::wstring(target, L'<') + L">";
+  text += opening;
+  if (shape == 3) text += L"<![CDATA[";
+  std::wstring items, ends;
+  for (int n = 1; text.size() + items.size() + ends.size() < target; ++n) {
+    const std::wstring item = L"rdf:_" + std::to_wstring(n);
+    if (shape == 2) {
+      items += L"<" + item + L">";
+      ends += L"</" + item + L">";
+    } else {
+      items += L"<" + item + L">" + std::to_wstring(n) + L"," + std::to_wstring(n % 100) + L"</" + item + L">";
+    }
+  }
+  text += items + (shape == 2 ? L"-1," + std::wstring(1000, L' ') + L"5" : L"") + ends;
+  if (shape == 3) text += L"]]>";
+  return text + closing + L"</rdf:RDF>";
+}
+
+void BM_HostileDocumentRead(benchmark::State& state) {
+  BenchApplication app(120);
+  const std::wstring text = HostileDocument(app, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CPreset preset(&app);
+    benchmark::DoNotOptimize(preset.FromXML(const_cast<std::wstring&>(text), app.GetSession()->GetCurrent()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_HostileDocumentRead)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void BM_LoadPresets(benchmark::State& state) {
   gchar* home = g_dir_make_tmp("tarvello-bench-XXXXXX", nullptr);
   g_setenv("XDG_DATA_HOME", home, TRUE);

@@ -21,7 +21,7 @@ void AppendForeignBlocks(std::wstring& out, const std::wstring& document, std::s
   size_t from = 0;
   for (const XMLTagIndex::Tag& tag : index.GetTags()) {
     if (tag.closing || tag.position < from || tag.name.compare(0, block.size(), block) != 0) continue;
-    const std::wstring digits = tag.name.substr(block.size());
+    const std::wstring digits(tag.name.substr(block.size()));
     if (digits.empty() || digits.find_first_not_of(L"-0123456789") != std::wstring::npos) continue;
     const size_t close = index.FindClosing(tag.name, tag.end);
     if (close == std::wstring::npos) continue;

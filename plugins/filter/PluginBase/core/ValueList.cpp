@@ -25,6 +25,7 @@ bool CValueDataList::FromXML(std::wstring& text, CValueList* definitions) {
 
 bool CValueDataList::ReadValues(const XMLTagIndex& document, CValueList* definitions) {
   if (!definitions) return false;
+  const size_t before = m_Values.size();
   bool found = false;
   for (CValue& definition : definitions->GetValues()) {
     CValueData value(definition);
@@ -32,6 +33,11 @@ bool CValueDataList::ReadValues(const XMLTagIndex& document, CValueList* definit
       m_Values.push_back(value);
       found = true;
     }
+  }
+  if (document.IsDamaged()) {
+    // Made to be slow to read: it holds nothing.
+    m_Values.erase(m_Values.begin() + static_cast<std::ptrdiff_t>(before), m_Values.end());
+    return false;
   }
   return found;
 }
@@ -48,9 +54,15 @@ bool CValueList::ToXML(std::wstring& out) {
 
 bool CValueList::FromXML(std::wstring& text) {
   const XMLTagIndex document(text);
+  const std::vector<CValue> before = m_Values;
   bool found = false;
   for (CValue& value : m_Values)
     if (CValueSerializer(&value, &value).FromXML(document)) found = true;
+  if (document.IsDamaged()) {
+    // Made to be slow to read: it holds nothing, and the values stay.
+    m_Values = before;
+    return false;
+  }
   return found;
 }
 

@@ -52,25 +52,23 @@ bool CValueSerializer::FromXML(const XMLTagIndex& document) {
   const std::wstring key = std::to_wstring(ValueKeyToInt32(data->GetValueKey()));
   bool found = false;
 
-  std::wstring legacy;
   const std::wstring scriptingName = m_MasterValue->GetValueScriptingName();
-  if (document.GetTagText(legacy, kPrefix, L"V_" + key) ||
-      (!scriptingName.empty() && document.GetTagText(legacy, kPrefix, scriptingName))) {
+  std::optional<XMLTagIndex> legacy = document.GetElement(kPrefix, L"V_" + key);
+  if (!legacy && !scriptingName.empty()) legacy = document.GetElement(kPrefix, scriptingName);
+  if (legacy) {
     data->SetMapKey(kUnmappedKey);
-    data->SetInt(Clamp(XMLFormatter::StringToLong(legacy), m_MasterValue));
+    data->SetInt(Clamp(legacy->ToLong(), m_MasterValue));
     found = true;
   }
 
-  std::wstring block;
-  if (document.GetTagText(block, kPrefix, L"VM_" + key)) {
-    const XMLTagIndex items(block);
+  if (std::optional<XMLTagIndex> block = document.GetElement(kPrefix, L"VM_" + key)) {
     for (int n = 1;; ++n) {
-      std::wstring item;
-      if (!items.GetTagText(item, XMLFormatter::RdfPrefix, L"_" + std::to_wstring(n))) break;
-      const size_t comma = item.find(L',');
-      if (comma == std::wstring::npos) continue;
-      data->SetMapKey(XMLFormatter::StringToLong(item.substr(0, comma)));
-      data->SetInt(Clamp(XMLFormatter::StringToLong(item.substr(comma + 1)), m_MasterValue));
+      std::optional<XMLTagIndex> item = block->GetElement(XMLFormatter::RdfPrefix, L"_" + std::to_wstring(n));
+      if (!item) break;
+      long mapKey = 0, value = 0;
+      if (!item->ToLongPair(mapKey, value)) continue;
+      data->SetMapKey(mapKey);
+      data->SetInt(Clamp(value, m_MasterValue));
       found = true;
     }
   }

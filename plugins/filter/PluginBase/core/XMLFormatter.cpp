@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <unordered_map>
 
 TARVELLO_NS_BEGIN
 
@@ -114,7 +116,7 @@ void XMLFormatter::UpwrapCDATA(std::wstring& out, const std::wstring& text) {
   }
 }
 
-long XMLFormatter::StringToLong(const std::wstring& text) {
+long XMLFormatter::StringToLong(std::wstring_view text) {
   size_t i = 0;
   auto isSpace = [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); };
   while (i < text.size() && isSpace(text[i])) ++i;
@@ -137,66 +139,282 @@ long XMLFormatter::StringToLong(const std::wstring& text) {
 
 // -------------------------------------------------------------- XMLTagIndex
 
-XMLTagIndex::XMLTagIndex(const std::wstring& text) : m_Text(text) {
-  bool sectionsEnded = false;  // after an unterminated CDATA section nothing is hidden
-  for (size_t at = text.find(L'<'); at != std::wstring::npos; at = text.find(L'<', at + 1)) {
-    if (!sectionsEnded && text.compare(at, kCDataOpen.size(), kCDataOpen) == 0) {
-      const size_t close = text.find(kCDataClose, at + kCDataOpen.size());
-      if (close != std::wstring::npos) {
-        at = close + kCDataClose.size() - 1;
-        continue;
-      }
-      sectionsEnded = true;
-    }
-    const size_t end = text.find(L'>', at + 1);
-    if (end == std::wstring::npos) break;
-    const bool closing = at + 1 < end && text[at + 1] == L'/';
-    const size_t nameStart = at + (closing ? 2 : 1);
-    Tag tag{at, end + 1, closing, text.substr(nameStart, end - nameStart)};
-    (closing ? m_Closing : m_Opening)[tag.name].push_back(at);
-    m_Tags.push_back(std::move(tag));
-  }
+namespace {
+
+constexpr size_t npos = std::wstring::npos;
+// Elements a document may be searched for beyond half its tags.
+constexpr size_t kSpareElements = 1024;
+
+// The first position p of the sorted list with from <= p and p + length <=
+// end; npos when there is none.
+size_t FirstIn(const std::vector<size_t>& positions, size_t from, size_t end, size_t length) {
+  auto it = std::lower_bound(positions.begin(), positions.end(), from);
+  return it != positions.end() && *it + length <= end ? *it : npos;
 }
 
-size_t XMLTagIndex::FindClosing(const std::wstring& fullName, size_t from) const {
-  auto it = m_Closing.find(fullName);
-  if (it == m_Closing.end()) return std::wstring::npos;
-  auto pos = std::lower_bound(it->second.begin(), it->second.end(), from);
-  return pos == it->second.end() ? std::wstring::npos : *pos;
+// Every occurrence of what, which must not overlap itself ("<![CDATA[",
+// "]]>", ",").
+std::vector<size_t> Occurrences(const std::wstring& text, std::wstring_view what) {
+  std::vector<size_t> positions;
+  for (size_t at = text.find(what); at != npos; at = text.find(what, at + what.size())) positions.push_back(at);
+  return positions;
+}
+
+}  // namespace
+
+// What reading one document has cost so far, shared by every index taken
+// from it.
+struct XMLTagIndex::Reading {
+  size_t tagsIndexed = 0;
+  size_t elementsFound = 0;
+  bool damaged = false;
+};
+
+// The characters an index refers to, and what is found in them on first use.
+struct XMLTagIndex::Text {
+  Text(const std::wstring& borrowed, std::shared_ptr<Reading> document)
+      : chars(&borrowed), reading(std::move(document)) {}
+  Text(std::wstring&& joined, std::shared_ptr<Reading> document)
+      : owned(std::move(joined)), chars(&owned), reading(std::move(document)) {}
+
+  void FindSections() {
+    if (sectionsFound) return;
+    sectionOpens = Occurrences(*chars, kCDataOpen);
+    sectionCloses = Occurrences(*chars, kCDataClose);
+    sectionsFound = true;
+  }
+  bool SectionOpensAt(size_t at, size_t end) const {
+    return at + kCDataOpen.size() <= end && std::binary_search(sectionOpens.begin(), sectionOpens.end(), at);
+  }
+
+  std::wstring owned;  // a joined text
+  const std::wstring* chars;
+  std::shared_ptr<Reading> reading;
+  bool sectionsFound = false;
+  std::vector<size_t> sectionOpens, sectionCloses;
+  bool commasFound = false;
+  std::vector<size_t> commas;
+  // Numbers by the position they start at. A number read in an element ends
+  // at a character that is no digit, sign or white space ("<" of a closing
+  // tag, "]" of a section's end, a comma) or at the end of the text, so where
+  // it starts decides it.
+  std::unordered_map<size_t, long> numbers;
+  // The tags inside CDATA sections, by the section's text.
+  std::map<std::pair<size_t, size_t>, std::shared_ptr<const Tags>> sectionTags;
+  // Runs of adjacent CDATA sections, by where they start.
+  std::unordered_map<size_t, std::shared_ptr<Chain>> chains;
+};
+
+// The tags of text[begin, end), searched as if that were the whole text.
+// Besides the document order they are kept sorted by name (by its hash
+// first, the name itself deciding between equal hashes) and, for each name,
+// by position, so that a name's opening or closing tags are one run.
+struct XMLTagIndex::Tags {
+  struct Entry {
+    size_t hash;
+    Tag tag;
+  };
+  using Run = std::pair<const Entry*, const Entry*>;
+
+  Tags(const std::wstring& text, size_t begin, size_t end, Reading& reading) {
+    const std::wstring_view chars(text.data(), end);
+    bool sectionsEnded = false;  // after an unterminated CDATA section nothing is hidden
+    for (size_t at = chars.find(L'<', begin); at != npos;) {
+      if (!sectionsEnded && chars.compare(at, kCDataOpen.size(), kCDataOpen) == 0) {
+        const size_t close = chars.find(kCDataClose, at + kCDataOpen.size());
+        if (close != npos) {
+          at = chars.find(L'<', close + kCDataClose.size());
+          continue;
+        }
+        sectionsEnded = true;
+      }
+      // A tag runs to the next ">"; a "<" before it starts the next candidate
+      // instead (no name holds "<", so nothing is lost).
+      const size_t stop = chars.find_first_of(L"<>", at + 1);
+      if (stop == npos) break;
+      if (chars[stop] == L'<') {
+        at = stop;
+        continue;
+      }
+      const bool closing = at + 1 < stop && chars[at + 1] == L'/';
+      const size_t nameStart = at + (closing ? 2 : 1);
+      all.push_back({at, stop + 1, closing, chars.substr(nameStart, stop - nameStart)});
+      at = chars.find(L'<', stop + 1);
+    }
+    reading.tagsIndexed += all.size();
+    byName.reserve(all.size());
+    for (const Tag& tag : all) byName.push_back({std::hash<std::wstring_view>()(tag.name), tag});
+    std::sort(byName.begin(), byName.end(), [](const Entry& a, const Entry& b) {
+      if (a.hash != b.hash) return a.hash < b.hash;
+      if (a.tag.closing != b.tag.closing) return b.tag.closing;
+      if (a.tag.name != b.tag.name) return a.tag.name < b.tag.name;
+      return a.tag.position < b.tag.position;
+    });
+    hashes.reserve(byName.size());
+    for (const Entry& entry : byName) hashes.push_back(entry.hash);
+  }
+
+  // The opening or closing tags of a name, in document order.
+  Run Find(std::wstring_view fullName, bool closing) const {
+    const size_t hash = std::hash<std::wstring_view>()(fullName);
+    const auto [low, high] = std::equal_range(hashes.begin(), hashes.end(), hash);
+    const Entry* first = byName.data() + (low - hashes.begin());
+    const Entry* last = byName.data() + (high - hashes.begin());
+    if (first == last) return {first, first};
+    if (last - first > 1 || first->tag.closing != closing || first->tag.name != fullName) {
+      // Names of one hash: sorted by kind, then name.
+      first = std::partition_point(first, last, [&](const Entry& e) {
+        return e.tag.closing != closing ? closing : e.tag.name < fullName;
+      });
+      last = std::partition_point(first, last,
+                                  [&](const Entry& e) { return e.tag.closing == closing && e.tag.name == fullName; });
+    }
+    return {first, last};
+  }
+
+  // The position of the run's first tag with from <= position < end; npos.
+  static size_t First(Run run, size_t from, size_t end) {
+    const Entry* it =
+        std::partition_point(run.first, run.second, [from](const Entry& e) { return e.tag.position < from; });
+    return it != run.second && it->tag.position < end ? it->tag.position : npos;
+  }
+
+  std::vector<Tag> all;
+  std::vector<Entry> byName;
+  std::vector<size_t> hashes;  // of byName, for searching
+};
+
+// The CDATA sections that follow one another from a position on, searched
+// to their end: complete unless one of them is never closed.
+struct XMLTagIndex::Chain {
+  std::vector<std::pair<size_t, size_t>> sections;  // their texts
+  size_t end = 0;                                   // after the last one
+  bool complete = true;
+  std::shared_ptr<Text> joined;  // their texts joined, once needed
+};
+
+XMLTagIndex::XMLTagIndex(const std::wstring& text)
+    : m_Text(std::make_shared<Text>(text, std::make_shared<Reading>())), m_Begin(0), m_End(text.size()) {
+  TagsOfText();
+}
+
+XMLTagIndex::XMLTagIndex(std::shared_ptr<Text> text, size_t begin, size_t end, std::shared_ptr<const Tags> tags)
+    : m_Text(std::move(text)), m_Begin(begin), m_End(end), m_Tags(std::move(tags)) {}
+
+XMLTagIndex::~XMLTagIndex() = default;
+XMLTagIndex::XMLTagIndex(const XMLTagIndex&) = default;
+XMLTagIndex& XMLTagIndex::operator=(const XMLTagIndex&) = default;
+
+const XMLTagIndex::Tags& XMLTagIndex::TagsOfText() const {
+  if (!m_Tags) {
+    std::shared_ptr<const Tags>& tags = m_Text->sectionTags[{m_Begin, m_End}];
+    if (!tags) tags = std::make_shared<const Tags>(*m_Text->chars, m_Begin, m_End, *m_Text->reading);
+    m_Tags = tags;
+  }
+  return *m_Tags;
+}
+
+const std::vector<XMLTagIndex::Tag>& XMLTagIndex::GetTags() const { return TagsOfText().all; }
+
+std::wstring XMLTagIndex::GetText() const { return m_Text->chars->substr(m_Begin, m_End - m_Begin); }
+
+bool XMLTagIndex::IsDamaged() const { return m_Text->reading->damaged; }
+
+size_t XMLTagIndex::FindClosing(std::wstring_view fullName, size_t from) const {
+  return Tags::First(TagsOfText().Find(fullName, true), std::max(from, m_Begin), m_End);
+}
+
+std::optional<XMLTagIndex> XMLTagIndex::Found(size_t begin, size_t end, std::shared_ptr<const Tags> tags) const {
+  Reading& reading = *m_Text->reading;
+  if (++reading.elementsFound > reading.tagsIndexed / 2 + kSpareElements) reading.damaged = true;
+  if (reading.damaged) return std::nullopt;
+  return XMLTagIndex(m_Text, begin, std::max(begin, end), std::move(tags));
+}
+
+std::optional<XMLTagIndex> XMLTagIndex::GetElement(const std::wstring& prefix, const std::wstring& name) const {
+  Text& text = *m_Text;
+  if (text.reading->damaged) return std::nullopt;
+  std::wstring fullName;
+  XMLFormatter::NodeFullName(fullName, prefix, name);
+  const Tags& tags = TagsOfText();
+  const size_t opening = Tags::First(tags.Find(fullName, false), m_Begin, m_End);
+  if (opening == npos) return std::nullopt;
+  const Tags::Run closings = tags.Find(fullName, true);
+  const size_t start = opening + fullName.size() + 2;
+  text.FindSections();
+
+  if (text.SectionOpensAt(start, m_End)) {
+    // One or more adjacent CDATA sections: their texts joined; the element
+    // ends at the first closing tag after them. Sections that reach past
+    // this text, or a closing tag past it, leave the element as it stands
+    // below (no closing tag can start inside a section's "<![CDATA[").
+    std::shared_ptr<Chain>& chain = text.chains[start];
+    if (!chain) {
+      chain = std::make_shared<Chain>();
+      size_t pos = start;
+      while (text.SectionOpensAt(pos, text.chars->size())) {
+        const size_t close =
+            FirstIn(text.sectionCloses, pos + kCDataOpen.size(), text.chars->size(), kCDataClose.size());
+        if (close == npos) {
+          chain->complete = false;
+          break;
+        }
+        chain->sections.emplace_back(pos + kCDataOpen.size(), close);
+        pos = close + kCDataClose.size();
+      }
+      chain->end = pos;
+    }
+    if (chain->complete && chain->end <= m_End && Tags::First(closings, chain->end, m_End) != npos) {
+      if (chain->sections.size() == 1) return Found(chain->sections[0].first, chain->sections[0].second, nullptr);
+      if (!chain->joined) {
+        std::wstring joined;
+        for (const auto& [begin, end] : chain->sections) joined.append(*text.chars, begin, end - begin);
+        chain->joined = std::make_shared<Text>(std::move(joined), text.reading);
+      }
+      return XMLTagIndex(chain->joined, 0, 0, nullptr).Found(0, chain->joined->chars->size(), nullptr);
+    }
+  }
+
+  const size_t close = Tags::First(closings, m_Begin, m_End);
+  if (close == npos || close < start) return std::nullopt;
+  // A CDATA wrapper inside the element's text is removed (UpwrapCDATA).
+  const size_t open = FirstIn(text.sectionOpens, start, close, kCDataOpen.size());
+  const size_t end = FirstIn(text.sectionCloses, start, close, kCDataClose.size());
+  if (open != npos && end != npos && open < end) return Found(open + kCDataOpen.size(), end, nullptr);
+  return Found(start, close, m_Tags);
 }
 
 bool XMLTagIndex::GetTagText(std::wstring& out, const std::wstring& prefix, const std::wstring& name) const {
-  std::wstring fullName;
-  XMLFormatter::NodeFullName(fullName, prefix, name);
-  auto opening = m_Opening.find(fullName);
-  if (opening == m_Opening.end()) return false;
-  const size_t start = opening->second.front() + fullName.size() + 2;
-  const std::wstring& text = m_Text;
+  std::optional<XMLTagIndex> element = GetElement(prefix, name);
+  if (!element) return false;
+  out = element->GetText();
+  return true;
+}
 
-  if (text.compare(start, kCDataOpen.size(), kCDataOpen) == 0) {
-    // One or more adjacent CDATA sections: join them; the element ends at
-    // the first closing tag after them.
-    std::wstring joined;
-    size_t pos = start;
-    bool complete = true;
-    while (text.compare(pos, kCDataOpen.size(), kCDataOpen) == 0) {
-      const size_t end = text.find(kCDataClose, pos + kCDataOpen.size());
-      if (end == std::wstring::npos) {
-        complete = false;
-        break;
-      }
-      joined.append(text, pos + kCDataOpen.size(), end - pos - kCDataOpen.size());
-      pos = end + kCDataClose.size();
-    }
-    if (complete && FindClosing(fullName, pos) != std::wstring::npos) {
-      out = std::move(joined);
-      return true;
-    }
+long XMLTagIndex::NumberAt(size_t at, size_t end) const {
+  const std::wstring_view text = std::wstring_view(*m_Text->chars).substr(at, end - at);
+  // A number that ends within a few characters is read at once; a longer
+  // run of digits or white space only once for its position.
+  constexpr size_t kShort = 32;
+  if (text.size() <= kShort || text.substr(0, kShort).find_first_not_of(L"0123456789+- \t\n\v\f\r") != npos)
+    return XMLFormatter::StringToLong(text);
+  auto [it, added] = m_Text->numbers.try_emplace(at, 0);
+  if (added) it->second = XMLFormatter::StringToLong(text);
+  return it->second;
+}
+
+long XMLTagIndex::ToLong() const { return NumberAt(m_Begin, m_End); }
+
+bool XMLTagIndex::ToLongPair(long& first, long& second) const {
+  Text& text = *m_Text;
+  if (!text.commasFound) {
+    text.commas = Occurrences(*text.chars, L",");
+    text.commasFound = true;
   }
-
-  const size_t close = FindClosing(fullName, 0);
-  if (close == std::wstring::npos || close < start) return false;
-  XMLFormatter::UpwrapCDATA(out, text.substr(start, close - start));
+  const size_t comma = FirstIn(text.commas, m_Begin, m_End, 1);
+  if (comma == npos) return false;
+  first = NumberAt(m_Begin, comma);
+  second = NumberAt(comma + 1, m_End);
   return true;
 }
 

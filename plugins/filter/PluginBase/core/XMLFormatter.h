@@ -5,8 +5,10 @@
 // general XML parser.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/FrameworkNamespace.h"
@@ -57,7 +59,7 @@ class XMLFormatter {
   // A decimal number read as wcstol reads it: leading white space and a sign
   // allowed, reading stops at the first other character, no digits give 0,
   // out-of-range numbers saturate.
-  static long StringToLong(const std::wstring& text);
+  static long StringToLong(std::wstring_view text);
 };
 
 // The tags of one document, found in one pass: every "<name>" and "</name>"
@@ -65,29 +67,70 @@ class XMLFormatter {
 // searches over a document that is read many times (a preset with all its
 // values) use one index instead of scanning the text for every value. The
 // index refers to the text, which must outlive it.
+//
+// An element found in the index is an index itself, over the element's
+// text: a part of the same text that shares the document's tags, or the
+// inside of a CDATA section (indexed once, when first searched), or, for
+// several adjacent sections, their joined text. Nothing is copied or
+// searched twice, and the results are those of searching each element's
+// text on its own.
+//
+// A document a writer made finds each of its elements about once. One whose
+// value blocks overlap, so that every value reads the same items again, can
+// make reading take as long as the document's length times its number of
+// values: once more elements were found than the document has (half its
+// tags, and some to spare), it counts as damaged and nothing more is found
+// in it. Readers then treat it as holding nothing.
 class XMLTagIndex {
  public:
   struct Tag {
-    size_t position;  // of the "<"
-    size_t end;       // after the ">"
-    bool closing;     // "</name>"
-    std::wstring name;
+    size_t position;         // of the "<"
+    size_t end;              // after the ">"
+    bool closing;            // "</name>"
+    std::wstring_view name;  // in the indexed text
   };
 
   explicit XMLTagIndex(const std::wstring& text);
+  ~XMLTagIndex();
+  XMLTagIndex(const XMLTagIndex&);
+  XMLTagIndex& operator=(const XMLTagIndex&);
 
   // As XMLFormatter::GetTagText over the indexed text.
   bool GetTagText(std::wstring& out, const std::wstring& prefix, const std::wstring& name) const;
+  // The text GetTagText would give, as an index of its own; none when the
+  // element is not found.
+  std::optional<XMLTagIndex> GetElement(const std::wstring& prefix, const std::wstring& name) const;
+  // The indexed text.
+  std::wstring GetText() const;
+  // The text as a decimal number (XMLFormatter::StringToLong).
+  long ToLong() const;
+  // The numbers before and after the text's first comma, each read as
+  // StringToLong reads it; false when the text holds no comma.
+  bool ToLongPair(long& first, long& second) const;
+  // Whether the document was searched more than any document of its size
+  // needs (see above); shared by every index taken from it.
+  bool IsDamaged() const;
+
   // Position of the first closing tag of fullName at or after from; npos.
-  size_t FindClosing(const std::wstring& fullName, size_t from) const;
-  const std::vector<Tag>& GetTags() const { return m_Tags; }
-  const std::wstring& GetText() const { return m_Text; }
+  size_t FindClosing(std::wstring_view fullName, size_t from) const;
+  // Every tag of the text this index was built on, in document order.
+  const std::vector<Tag>& GetTags() const;
 
  private:
-  const std::wstring& m_Text;
-  std::vector<Tag> m_Tags;
-  std::unordered_map<std::wstring, std::vector<size_t>> m_Opening;
-  std::unordered_map<std::wstring, std::vector<size_t>> m_Closing;
+  struct Reading;
+  struct Text;
+  struct Tags;
+  struct Chain;
+  XMLTagIndex(std::shared_ptr<Text> text, size_t begin, size_t end, std::shared_ptr<const Tags> tags);
+
+  const Tags& TagsOfText() const;
+  std::optional<XMLTagIndex> Found(size_t begin, size_t end, std::shared_ptr<const Tags> tags) const;
+  long NumberAt(size_t at, size_t end) const;
+
+  std::shared_ptr<Text> m_Text;
+  size_t m_Begin = 0, m_End = 0;  // the indexed part of the text
+  // Built on first use for the inside of a CDATA section or a joined text.
+  mutable std::shared_ptr<const Tags> m_Tags;
 };
 
 TARVELLO_NS_END

@@ -137,6 +137,58 @@ TEST_F(PresetDocumentTest, IdentifierFromLegacyFileNames) {
   }
 }
 
+// Value blocks that overlap so that every value reads the same items again
+// make reading cost the document's length times its number of values: such
+// a document is damaged and holds nothing, while one of the same size whose
+// values each have items of their own reads whole.
+class OverlappingBlocksTest : public testing::Test {
+ protected:
+  static constexpr int kValues = 60;
+  void SetUp() override {
+    for (int i = 0; i < kValues; ++i) m_App.AddParam('v000' + i, 2, 0, 0, 100000);
+  }
+  static std::wstring Key(int i) { return std::to_wstring(ValueKeyToInt32('v000' + i)); }
+  static std::wstring Items(int count, int first) {
+    std::wstring items;
+    for (int n = 1; n <= count; ++n)
+      items += L"<rdf:_" + std::to_wstring(n) + L">-1," + std::to_wstring(first + n) + L"</rdf:_" + std::to_wstring(n) + L">";
+    return items;
+  }
+  std::wstring Document(const std::wstring& blocks) {
+    return kHeader + L"<zps:Name><![CDATA[Hostile]]></zps:Name>\r\n" + blocks + L"</rdf:Document></rdf:RDF>";
+  }
+  TestApplication m_App;
+};
+
+TEST_F(OverlappingBlocksTest, AreDamagedWhileSeparateBlocksOfTheSameSizeRead) {
+  constexpr int kItems = 2000;
+  std::wstring nested, separate;
+  for (int i = 0; i < kValues; ++i) nested += L"<zps:VM_" + Key(i) + L">";
+  nested += Items(kItems, 0);
+  for (int i = kValues - 1; i >= 0; --i) nested += L"</zps:VM_" + Key(i) + L">";
+  for (int i = 0; i < kValues; ++i)
+    separate += L"<zps:VM_" + Key(i) + L">" + Items(kItems / kValues, i) + L"</zps:VM_" + Key(i) + L">";
+
+  std::wstring text = Document(nested);
+  CPreset damaged(&m_App);
+  EXPECT_FALSE(damaged.FromXML(text, m_App.GetSession()->GetCurrent()));
+  EXPECT_TRUE(damaged.GetValues().empty());
+  EXPECT_STREQ(damaged.GetName(), L"");
+
+  text = Document(separate);
+  CPreset whole(&m_App);
+  EXPECT_TRUE(whole.FromXML(text, m_App.GetSession()->GetCurrent()));
+  ASSERT_EQ(whole.GetValues().size(), static_cast<size_t>(kValues));
+  EXPECT_EQ(whole.GetValues().back().GetInt(), kValues - 1 + kItems / kValues);
+
+  // A value list read in place (the preferences) keeps its values.
+  CValueList preferences = *m_App.GetSession()->GetCurrent();
+  preferences.GetValues().front().SetInt(7);
+  text = Document(nested);
+  EXPECT_FALSE(preferences.FromXML(text));
+  EXPECT_EQ(preferences.GetValues().front().GetInt(), 7);
+}
+
 TEST(ProductIdentityTest, TestBuildIsTheNoiseProduct) {
   EXPECT_STREQ(ZephyraName, L"Zephyra");
   EXPECT_STREQ(ZephyraPrefName, L"ZP");

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 
+#include "ReferenceSettingsReader.h"
+#include "core/ValueSerializer.h"
 #include "core/XMLFormatter.h"
 
 TARVELLO_USING_NS
@@ -103,13 +107,95 @@ TEST(XMLFormatterTest, TagIndexSkipsFreeTexts) {
   const std::wstring text = L"<a><![CDATA[<b>]]></a><b><x<c></b><![CDATA[open <b>";
   const XMLTagIndex index(text);
   std::vector<std::wstring> names;
-  for (const XMLTagIndex::Tag& tag : index.GetTags()) names.push_back((tag.closing ? L"/" : L"") + tag.name);
-  // "<x<c>" is the candidate "x<c" and, from its second "<", the tag "c";
-  // after an unterminated section nothing is hidden.
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"/a", L"b", L"x<c", L"c", L"/b", L"![CDATA[open <b", L"b"}));
+  for (const XMLTagIndex::Tag& tag : index.GetTags())
+    names.push_back((tag.closing ? L"/" : L"") + std::wstring(tag.name));
+  // In "<x<c>" only "<c>" is a tag: a name never holds "<". After an
+  // unterminated section nothing is hidden.
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"/a", L"b", L"c", L"/b", L"b"}));
   EXPECT_EQ(index.FindClosing(L"b", 0), 30u);
   EXPECT_EQ(index.FindClosing(L"b", 31), std::wstring::npos);
   EXPECT_EQ(index.FindClosing(L"a", 0), 18u);
+}
+
+// The index holds one entry per ">" at most, whatever the text: a run of
+// "<" before one ">" is one tag, not one per "<" (each holding the rest of
+// the run, which made the index quadratic in the text's length).
+TEST(XMLFormatterTest, TagIndexIsLinearInTheText) {
+  const std::wstring texts[] = {
+      std::wstring(4000, L'<') + L">",
+      std::wstring(2000, L'<') + L"<zps:A>x</zps:A>" + std::wstring(2000, L'<'),
+      L"<a" + std::wstring(3000, L'<') + L"b>",
+  };
+  for (const std::wstring& text : texts) {
+    const XMLTagIndex index(text);
+    const size_t closers = static_cast<size_t>(std::count(text.begin(), text.end(), L'>'));
+    EXPECT_LE(index.GetTags().size(), closers);
+    for (const XMLTagIndex::Tag& tag : index.GetTags()) EXPECT_EQ(tag.name.find(L'<'), std::wstring::npos);
+  }
+  std::wstring out;
+  EXPECT_TRUE(XMLFormatter::GetTagText(out, texts[1], L"zps", L"A"));
+  EXPECT_EQ(out, L"x");
+}
+
+// Documents built from the pieces a reader trips over (tags that nest and
+// overlap, CDATA sections joined, unterminated or holding tags, stray "<"
+// and ">", items that share a comma) read exactly as the plain reader that
+// copies every element out reads them.
+class ReaderAgreement : public testing::Test {
+ protected:
+  static std::wstring RandomDocument(std::mt19937& random) {
+    static const wchar_t* const pieces[] = {
+        L"<zps:VM_1>", L"</zps:VM_1>", L"<zps:VM_2>", L"</zps:VM_2>", L"<zps:V_1>", L"</zps:V_1>",
+        L"<zps:level>", L"</zps:level>", L"<rdf:_1>", L"</rdf:_1>", L"<rdf:_2>", L"</rdf:_2>",
+        L"<rdf:_3>", L"</rdf:_3>", L"<zps:Name>", L"</zps:Name>", L"<![CDATA[", L"]]>", L"<", L">",
+        L",", L"-1", L"7", L"250", L" ", L"x", L"\r\n", L"<zps:Name attr=\"1\">", L"</>", L"<>"};
+    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1), length(0, 40);
+    std::wstring text;
+    for (size_t n = length(random); n > 0; --n) text += pieces[piece(random)];
+    return text;
+  }
+
+  static void ExpectSameReading(const std::wstring& text) {
+    const XMLTagIndex index(text);
+    for (const wchar_t* name : {L"VM_1", L"VM_2", L"V_1", L"level", L"Name"}) {
+      std::wstring ours = L"unchanged", theirs = L"unchanged";
+      EXPECT_EQ(index.GetTagText(ours, L"zps", name), reference_reader::GetTagText(theirs, text, L"zps", name))
+          << name << " in " << testing::PrintToString(text);
+      EXPECT_EQ(ours, theirs) << name << " in " << testing::PrintToString(text);
+    }
+    for (bool mapped : {false, true}) {
+      CValue definition(1, L"v", L"", L"", 0, 100, 3, 1, 100, VF_Plain, 2, -1, -1, L"level", mapped);
+      CValueData ours(definition), theirs(definition);
+      EXPECT_EQ(CValueSerializer(&ours, &definition).FromXML(index),
+                reference_reader::ReadValue(text, theirs, definition))
+          << testing::PrintToString(text);
+      EXPECT_EQ(ours.GetMappedInts(), theirs.GetMappedInts()) << testing::PrintToString(text);
+    }
+  }
+};
+
+TEST_F(ReaderAgreement, OnHandMadeDocuments) {
+  const wchar_t* const texts[] = {
+      L"<zps:VM_1><rdf:_1>-1,5</rdf:_1></zps:VM_1>",
+      L"<zps:VM_1><rdf:_1><rdf:_2><rdf:_3>7,1</rdf:_1>8,2</rdf:_2>9,3</rdf:_3></zps:VM_1>",
+      L"<zps:VM_1><zps:VM_2><rdf:_1>-1,4</rdf:_1></zps:VM_1></zps:VM_2>",
+      L"<zps:VM_1><![CDATA[<rdf:_1>-1,6</rdf:_1>]]></zps:VM_1>",
+      L"<zps:VM_1>x<![CDATA[<rdf:_1>-1,6</rdf:_1>]]>y</zps:VM_1>",
+      L"<zps:VM_1><![CDATA[<rdf:_1>-1,]]><![CDATA[6</rdf:_1>]]></zps:VM_1>",
+      L"<zps:VM_1><rdf:_1><![CDATA[ 5 , 9 ]]></rdf:_1></zps:VM_1>",
+      L"<zps:VM_1><rdf:_1><rdf:_2>,  12</rdf:_1></rdf:_2></zps:VM_1>",
+      L"<zps:V_1><![CDATA[42]]><![CDATA[7]]></zps:V_1>",
+      L"<zps:V_1><![CDATA[42</zps:V_1>",
+      L"<zps:level> 17 </zps:level><![CDATA[ open <zps:VM_1><rdf:_1>1,2</rdf:_1></zps:VM_1>",
+      L"</zps:VM_1><zps:VM_1><rdf:_1>1,2</rdf:_1></zps:VM_1>",
+      L"<<zps:VM_1><<rdf:_1>>-1,9<</rdf:_1>></zps:VM_1>",
+  };
+  for (const wchar_t* text : texts) ExpectSameReading(text);
+}
+
+TEST_F(ReaderAgreement, OnRandomDocuments) {
+  std::mt19937 random(20261227);
+  for (int i = 0; i < 3000; ++i) ExpectSameReading(RandomDocument(random));
 }
 
 TEST(XMLFormatterTest, StringToLongReadsLikeWcstol) {
