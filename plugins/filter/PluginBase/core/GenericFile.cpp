@@ -105,17 +105,30 @@ bool WriteToFile(const std::wstring& path, const std::wstring& text) {
   }
 }
 
-bool ReadFromFile(const std::wstring& path, std::wstring& text) {
+namespace {
+
+bool ReadSettingsFile(const std::wstring& path, std::wstring& text, bool replaceMalformed) {
   try {
     std::string bytes, content;
     struct stat st;
     if (!PathToUtf8(path, bytes) || ::stat(bytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !ReadWholeFile(bytes, content))
+        st.st_size > kMaxSettingsFileBytes || !ReadWholeFile(bytes, content) ||
+        static_cast<long long>(content.size()) > kMaxSettingsFileBytes)
       return false;
-    return Utf8ToWideStrict(content, text);
+    if (!replaceMalformed) return Utf8ToWideStrict(content, text);
+    text = Utf8ToWide(content);
+    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+}  // namespace
+
+bool ReadFromFile(const std::wstring& path, std::wstring& text) { return ReadSettingsFile(path, text, false); }
+
+bool ReadFromFileReplacingMalformed(const std::wstring& path, std::wstring& text) {
+  return ReadSettingsFile(path, text, true);
 }
 
 std::wstring ConvertPathToUnicode(const char* bytes, int length) {

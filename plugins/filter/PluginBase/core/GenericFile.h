@@ -49,9 +49,16 @@ class CGenericFile {
 
 // Writes text as UTF-8, replacing the file atomically; true on success.
 bool WriteToFile(const std::wstring& path, const std::wstring& text);
-// Reads a whole UTF-8 file; false, text unchanged, when it is missing or is
-// not valid UTF-8.
+// Settings documents are small; a larger file is none and is not read (a
+// file in the preset folder that would fill the memory of every run).
+constexpr long long kMaxSettingsFileBytes = 4ll << 20;
+// Reads a whole UTF-8 file; false, text unchanged, when it is missing, no
+// regular file, larger than kMaxSettingsFileBytes or not valid UTF-8.
 bool ReadFromFile(const std::wstring& path, std::wstring& text);
+// The same, but bytes that are not UTF-8 read as U+FFFD each, as
+// WriteToFile writes a character it cannot store, instead of refusing the
+// whole file.
+bool ReadFromFileReplacingMalformed(const std::wstring& path, std::wstring& text);
 // Decodes length bytes of UTF-8 without validation: a stray continuation
 // byte gives its low six bits.
 std::wstring ConvertPathToUnicode(const char* bytes, int length);

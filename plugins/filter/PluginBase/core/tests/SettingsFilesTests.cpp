@@ -194,6 +194,46 @@ TEST_F(PreferencesFileTest, RewritingKeepsTheValueBlocksOfUndeclaredKeys) {
   EXPECT_EQ(FileBytes(SettingsFolder() + "/Preferences.xml"), full);
 }
 
+// A byte that is not UTF-8 in the stored preferences (edited by hand, or
+// damaged) costs that character only: it reads as U+FFFD, the character the
+// writer stores for what it cannot write, and everything else is read, the
+// accepted licence among it.
+TEST_F(PreferencesFileTest, ABadByteIsReadAsTheReplacementCharacter) {
+  ASSERT_TRUE(m_App.SavePreferences());
+  const std::string doc = std::string(kPreferencesHeader) +
+                          "<zps:PresetLocation><![CDATA[/presets/\xFF" "b\xC3]]></zps:PresetLocation>\r\n"
+                          "<zps:VM_1886538849><rdf:Seq><rdf:_1>-1,1</rdf:_1></rdf:Seq></zps:VM_1886538849>\r\n"
+                          "<zps:VM_1886540899><rdf:Seq><rdf:_1>-1,\xE2\x82" "5</rdf:_1></rdf:Seq></zps:VM_1886540899>\r\n"
+                          "</rdf:Document></rdf:RDF>";
+  ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/Preferences.xml", doc));
+  ASSERT_TRUE(m_App.LoadPreferences());
+  EXPECT_EQ(m_App.GetPreferences()->GetPrefParam('prLa'), 1);
+  EXPECT_EQ(m_App.GetPreferences()->GetPrefParam('prTc'), 0);  // "\uFFFD5" reads as no number
+  EXPECT_EQ(std::wstring(m_App.GetPreferences()->GetPresetsLocation()), L"/presets/\uFFFDb\uFFFD");
+  // Written again, the replacement characters are stored as they were read.
+  ASSERT_TRUE(m_App.SavePreferences());
+  EXPECT_NE(FileBytes(SettingsFolder() + "/Preferences.xml").find("/presets/\xEF\xBF\xBD" "b\xEF\xBF\xBD"),
+            std::string::npos);
+}
+
+// Settings documents are small: a larger file in the preset folder (or in
+// the place of the preferences) is not read, and costs the run nothing.
+TEST_F(PreferencesFileTest, FilesLargerThanASettingsDocumentAreNotRead) {
+  m_App.GetPreferences()->SetPrefParam('prLa', 1);
+  ASSERT_TRUE(m_App.SavePreferences());
+  const std::string doc = FileBytes(SettingsFolder() + "/Preferences.xml");
+  std::string padded = doc;
+  padded.insert(padded.find("<zps:VM_"), static_cast<size_t>(kMaxSettingsFileBytes) + 1 - doc.size(), ' ');
+  ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/Preferences.xml", padded));
+  TestApplication reader;
+  reader.AddPref('prLa', 0, 0, 1);
+  EXPECT_FALSE(reader.LoadPreferences());
+  padded.erase(padded.find(' '), 1);  // exactly the limit: read
+  ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/Preferences.xml", padded));
+  ASSERT_TRUE(reader.LoadPreferences());
+  EXPECT_EQ(reader.GetPreferences()->GetPrefParam('prLa'), 1);
+}
+
 TEST_F(PreferencesFileTest, AFailedWriteIsReported) {
   ASSERT_EQ(g_mkdir_with_parents((SettingsFolder() + "/Preferences.xml").c_str(), 0700), 0);
   EXPECT_FALSE(m_App.SavePreferences());
