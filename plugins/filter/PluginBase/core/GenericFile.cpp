@@ -23,6 +23,18 @@ bool FindOrCreateFolder(const std::string& path) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The user's data folder as the XDG rules give it: XDG_DATA_HOME when it
+// names an absolute path, otherwise (unset, empty, or relative, which the
+// rules say to ignore) ~/.local/share. Empty when not even the home folder
+// is an absolute path.
+std::string UserDataFolder() {
+  const gchar* dataFolder = g_get_user_data_dir();
+  if (dataFolder && dataFolder[0] == '/') return dataFolder;
+  const gchar* home = g_get_home_dir();
+  if (!home || home[0] != '/') return std::string();
+  return std::string(home) + "/.local/share";
+}
+
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -36,10 +48,8 @@ bool CGenericFile::UserPreferencesFolder(const wchar_t* subfolder, const wchar_t
   if (!versionFolder) versionFolder = VersionName;
   if (!productFolder || !versionFolder) return false;
 
-  const gchar* dataFolder = g_get_user_data_dir();
-  if (!dataFolder || dataFolder[0] != '/') return false;
-  std::string folder = dataFolder;
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return false;
+  std::string folder = UserDataFolder();
+  if (folder.empty() || g_mkdir_with_parents(folder.c_str(), 0700) != 0) return false;
 
   std::vector<std::string> levels{"Tarvello", WideToUtf8(productFolder), WideToUtf8(versionFolder)};
   if (subfolder && *subfolder) levels.push_back(WideToUtf8(subfolder));

@@ -417,4 +417,21 @@ TEST_F(PlughostRun, AFailingTileEndsTheRunWithAnError) {
   EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
 }
 
+// A relative XDG_DATA_HOME is no data folder (the XDG rules say to ignore
+// it): the settings live in ~/.local/share, as without the variable.
+TEST_F(PlughostRun, ARelativeDataFolderIsIgnored) {
+  WritePreferences(1);
+  const std::string home = Scratch("home");
+  const std::string settings = home + "/.local/share/Tarvello/ZP/5.0/Settings";
+  ASSERT_EQ(g_mkdir_with_parents(settings.c_str(), 0700), 0);
+  pt::WriteBytes(settings + "/Preferences.xml", core_test::FileBytes(SettingsFolder() + "/Preferences.xml"));
+  ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 40, 30, false, 1), Scratch("in.png"));
+  pt::ProcessResult r =
+      Run({"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--quiet"},
+          {{"XDG_DATA_HOME", "relative-data"}, {"HOME", home}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(core_test::PathExists(settings + "/LastUsed.xml"));
+  EXPECT_FALSE(core_test::PathExists("relative-data"));
+}
+
 }  // namespace
