@@ -4,6 +4,7 @@
 
 #include "HostFailure.h"
 #include "ImageFile.h"
+#include "SettingsDocuments.h"
 
 namespace plughost {
 
@@ -61,6 +62,11 @@ ActionFile ReadActionFile(const std::string& path) {
       auto d = Descriptor::parse(bytes, n);
       g_free(bytes);
       if (!d) throw fail("has damaged Settings in [" + g + "]");
+      // A settings document that holds nothing would replay the filter with
+      // whatever it used last.
+      if (const RawData* document = d->get<RawData>(kSettingsDocumentKey);
+          document && !SettingsDocumentHoldsValues(std::string(document->bytes.begin(), document->bytes.end())))
+        throw fail("has settings without values in [" + g + "]");
       s.settings = std::move(*d);
     }
     a.steps.push_back(std::move(s));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "DidYouMean.h"
@@ -26,6 +28,33 @@ bool LooksLikeSettingsDocument(const std::string& text) {
 }
 
 }  // namespace
+
+bool SettingsDocumentHoldsValues(const std::string& text) {
+  static const std::set<std::string> kNoValue = {"ID", "Name", "Group", "Description", "PresetLocation"};
+  // One pass: the first opening tag of every name, then whether a closing
+  // tag of that name follows it.
+  std::map<std::string, size_t> firstOpening;
+  std::vector<std::pair<std::string, size_t>> closings;
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    const size_t stop = text.find_first_of("<>", at + 1);
+    if (stop == std::string::npos) break;
+    if (text[stop] == '<') continue;
+    const bool closing = text.compare(at + 1, 1, "/") == 0;
+    const size_t nameStart = at + (closing ? 2 : 1);
+    if (text.compare(nameStart, 4, "zps:") != 0) continue;
+    std::string name = text.substr(nameStart + 4, stop - nameStart - 4);
+    if (name.empty() || kNoValue.count(name)) continue;
+    if (closing)
+      closings.emplace_back(std::move(name), at);
+    else
+      firstOpening.emplace(std::move(name), at);
+  }
+  for (const auto& [name, at] : closings) {
+    auto opening = firstOpening.find(name);
+    if (opening != firstOpening.end() && opening->second < at) return true;
+  }
+  return false;
+}
 
 std::string SettingsDocumentField(const std::string& text, const std::string& tag) {
   const std::string open = "<zps:" + tag + ">";
@@ -59,6 +88,8 @@ SettingsDocument ReadSettingsDocument(const std::string& path) {
   d.text = bytes.str();
   if (!LooksLikeSettingsDocument(d.text))
     throw HostFailure(kExitInput, "'" + path + "' is not a settings document (a preset file)");
+  if (!SettingsDocumentHoldsValues(d.text))
+    throw HostFailure(kExitInput, "the settings document '" + path + "' holds no settings values");
   d.name = SettingsDocumentField(d.text, "Name");
   d.group = SettingsDocumentField(d.text, "Group");
   d.description = SettingsDocumentField(d.text, "Description");

@@ -28,8 +28,13 @@ struct SettingsDocument {
 constexpr HostKeyID kSettingsDocumentKey = 'pdRw';
 
 // Reads a settings document. Throws HostFailure(kExitInput) when the file
-// cannot be read or holds no settings document.
+// cannot be read, holds no settings document, or one without values.
 SettingsDocument ReadSettingsDocument(const std::string& path);
+
+// Whether the text holds a value: an element <zps:X>...</zps:X> other than
+// the document's identifier, name, group, description and preset location.
+// A filter given settings without one would run with its last-used values.
+bool SettingsDocumentHoldsValues(const std::string& text);
 
 // The plug-in's built-in presets; empty when it ships none. Files that are
 // no settings document are skipped.

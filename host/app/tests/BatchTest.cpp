@@ -40,7 +40,9 @@ std::string Lines(const std::map<std::string, std::string>& a, const std::map<st
 const char* kSettingsDocument =
     "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
     "<rdf:Document rdf:about=\"\" xmlns:zps=\"http://ns.tarvello.com/TI/1.0/presets/\">\r\n"
-    "<zps:Name>Soft</zps:Name>\r\n<zps:Group>Looks</zps:Group>\r\n</rdf:Document></rdf:RDF>";
+    "<zps:Name>Soft</zps:Name>\r\n<zps:Group>Looks</zps:Group>\r\n"
+    "<zps:VM_1953055085>\r\n<rdf:Seq>\r\n<rdf:_1>-1,30</rdf:_1>\r\n</rdf:Seq>\r\n</zps:VM_1953055085>\r\n"
+    "</rdf:Document></rdf:RDF>";
 
 struct BatchRun : ::testing::Test {
   TempDir dir;

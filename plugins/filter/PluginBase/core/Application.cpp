@@ -141,7 +141,7 @@ bool CApplication::Run() {
   }
   ImportPresets();
   LoadPresets(true);
-  LoadLastParams();
+  if (!LoadLastParams()) return true;  // refused and reported; nothing written
 
   int threads = m_Preferences.GetPrefParam(kThreadCountKey);
   if (threads == 0) threads = GetNumberOfCores();

@@ -71,6 +71,8 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   // product's values and builds its profile; false when the profile could
   // not be measured (Run then reports that error and does nothing else).
   virtual bool Init(CApplicationFunction* function);
+  // The session's last-used values; false when the run must not go on (the
+  // reason is reported already).
   virtual bool LoadLastParams();
   virtual bool SaveLastParams();
   virtual void ShowAbout();

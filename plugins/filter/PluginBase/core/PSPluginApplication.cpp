@@ -61,7 +61,17 @@ void CPSPluginApplication::ReportError(int16_t code) { ReportHostResult(code); }
 bool CPSPluginApplication::LoadLastParams() {
   SetSilentMode(false);
   GetSession()->LoadLastUsed();
-  ReadScriptParams();
+  ReadScriptParams();  // errors of older per-value entries do not stop the run
+  if (m_UnusableSettings) {
+    const std::string product = ZephyraName ? WideToUtf8(ZephyraName) : std::string("The filter");
+    std::fprintf(stderr,
+                 "%s: the settings it was given hold none of its values (they are damaged, or belong to another "
+                 "filter). Nothing was changed.\n",
+                 product.c_str());
+    std::fflush(stderr);
+    ReportError(kHostErrParam);
+    return false;
+  }
   GetSession()->GetInitial()->FillFrom(GetSession()->GetCurrent());
   return true;
 }

@@ -19,7 +19,9 @@ class CPSPluginApplication : public CApplication {
 
   // Silent mode off, then the last-used document, then the host descriptor
   // (which may override values and decides silent mode); the dialog's
-  // initial values are the result.
+  // initial values are the result. False, with the error reported, when the
+  // descriptor holds a settings document this filter reads no value from:
+  // the run must not go on with other values than it was given.
   bool LoadLastParams() override;
   // The last-used document; the descriptor only after a dialog run.
   bool SaveLastParams() override;
@@ -39,8 +41,13 @@ class CPSPluginApplication : public CApplication {
   virtual bool WriteScriptParams();
 
   // Reads the host's descriptor into the current values; sets *showDialog.
-  // Returns the host's code (0 on success).
+  // Returns the host's code (0 on success). A settings document ('pdRw')
+  // that cannot be read or holds no value of this filter changes nothing
+  // and is remembered (HasUnusableSettings).
   int16_t ReadScriptParameters(bool* showDialog);
+  // Whether the last descriptor read held a settings document that gave no
+  // values.
+  bool HasUnusableSettings() const { return m_UnusableSettings; }
   // Records the current values in the host's descriptor: 'pdOu', 'pdRw'
   // (the settings document, one byte per character) and 'pdNo'; 'pdRw' alone
   // for a product without output options. Returns the first failing code, 0
@@ -56,6 +63,7 @@ class CPSPluginApplication : public CApplication {
   static constexpr long kRunFromConsoleKey = 'cnRn';
 
   int16_t ReadLegacyParameters();
+  bool m_UnusableSettings = false;
   // The current value with that key; null when the product declares none.
   CValue* CurrentValue(long key);
 };

@@ -75,6 +75,7 @@ void Clamp(CValue* value) {
 }  // namespace
 
 int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
+  m_UnusableSettings = false;
   if (!showDialog) return kHostErrMissingParameter;
   *showDialog = true;
   HostDescriptorParameters* params = gFilterRecord ? gFilterRecord->descriptorParameters : nullptr;
@@ -86,12 +87,13 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
   if (params->descriptor) status = suite->HandleToDescriptor(params->descriptor, &descriptor);
 
   std::vector<char> raw;
-  bool haveRaw = false;
+  bool haveRaw = false, rawPresent = false;
   int32_t runFromConsole = 0;
   if (descriptor) {
     HostBool has = 0;
     status = suite->HasKey(descriptor, kRawSettingsKey, &has);
     if (status == 0 && has) {
+      rawPresent = true;
       int32_t length = 0;
       if (suite->GetDataLength(descriptor, kRawSettingsKey, &length) == 0 && length > 0) {
         raw.assign(static_cast<size_t>(length) + 1, 0);
@@ -113,10 +115,16 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
     for (char byte : raw) text.push_back(static_cast<wchar_t>(static_cast<signed char>(byte)));
     CPreset preset(this, nullptr, nullptr, nullptr, nullptr);
     CValueList* current = GetSession()->GetCurrent();
-    preset.FromXML(text, current);
-    for (CValue& value : current->GetValues())
-      if (CValueData* recorded = preset.GetByKey(value.GetValueKey())) value.CopyDataFrom(recorded);
-    if (CValue* id = CurrentValue(GetPresetIDKey())) id->SetInt(static_cast<int>(preset.GetId()));
+    preset.FromXML(text, current);  // false for every document without a name; the values tell
+    if (preset.GetValues().empty()) {
+      m_UnusableSettings = true;
+    } else {
+      for (CValue& value : current->GetValues())
+        if (CValueData* recorded = preset.GetByKey(value.GetValueKey())) value.CopyDataFrom(recorded);
+      if (CValue* id = CurrentValue(GetPresetIDKey())) id->SetInt(static_cast<int>(preset.GetId()));
+    }
+  } else if (rawPresent) {
+    m_UnusableSettings = true;  // empty, or the host could not hand it over
   }
   if (runFromConsole == 1)
     if (CValue* flag = CurrentValue(kRunFromConsoleKey)) flag->SetInt(1);

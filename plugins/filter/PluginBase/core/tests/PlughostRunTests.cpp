@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -415,6 +416,68 @@ TEST_F(PlughostRun, AFailingTileEndsTheRunWithAnError) {
   pt::ProcessResult r = Run({"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--quiet"}, {{"TESTADD_FAIL", "task"}});
   EXPECT_EQ(r.exitCode, 7) << r.err;  // the plug-in reported an error
   EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+}
+
+// Settings that hold no values would run the filter with whatever it used
+// last, as if they had been applied: plughost refuses a settings file (3)
+// and a recorded step (10) without values, and the filter refuses settings
+// of which it reads no value (another filter's, or damaged ones) itself.
+TEST_F(PlughostRun, SettingsWithoutValuesAreRefused) {
+  WritePreferences(1);
+  ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 40, 30, false, 1), Scratch("in.png"));
+  const std::string header =
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
+      "<rdf:Document rdf:about=\"\" xmlns:zps=\"http://ns.tarvello.com/LV/2.0/filter/\">\r\n";
+  const std::string markersOnly = header + "<zps:ID>0</zps:ID>\r\n<zps:Name><![CDATA[Empty]]></zps:Name>\r\n"
+                                           "</rdf:Document></rdf:RDF>";
+  const std::string otherFilters = header + "<zps:Name><![CDATA[Other]]></zps:Name>\r\n"
+                                            "<zps:VM_12345>\r\n<rdf:Seq>\r\n<rdf:_1>-1,9</rdf:_1>\r\n</rdf:Seq>\r\n"
+                                            "</zps:VM_12345>\r\n</rdf:Document></rdf:RDF>";
+  auto step = [&](const std::string& document) {
+    ph::Descriptor settings;
+    settings.put('pdRw', ph::RawData{std::vector<uint8_t>(document.begin(), document.end())});
+    WriteAction(Scratch("step.action"), settings);
+  };
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>()> prepare;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {"a settings file with markers only",
+       [&] {
+         pt::WriteBytes(Scratch("empty.xml"), markersOnly);
+         return std::vector<std::string>{"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--settings",
+                                         Scratch("empty.xml")};
+       },
+       3, "holds no settings values"},
+      {"a recorded step with markers only",
+       [&] {
+         step(markersOnly);
+         return std::vector<std::string>{"play", Scratch("step.action"), Scratch("in.png"), Scratch("out.png")};
+       },
+       10, "has settings without values in [Step 1]"},
+      {"a settings file of another filter",
+       [&] {
+         pt::WriteBytes(Scratch("other.xml"), otherFilters);
+         return std::vector<std::string>{"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--settings",
+                                         Scratch("other.xml")};
+       },
+       7, "hold none of its values"},
+      {"a recorded step of another filter",
+       [&] {
+         step(otherFilters);
+         return std::vector<std::string>{"play", Scratch("step.action"), Scratch("in.png"), Scratch("out.png")};
+       },
+       7, "hold none of its values"},
+  };
+  for (const Case& c : cases) {
+    pt::ProcessResult r = Run(c.prepare());
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(core_test::PathExists(Scratch("out.png"))) << c.name;
+    EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml")) << c.name;
+  }
 }
 
 // A relative XDG_DATA_HOME is no data folder (the XDG rules say to ignore

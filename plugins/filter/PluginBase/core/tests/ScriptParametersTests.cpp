@@ -123,6 +123,50 @@ TEST_F(ScriptParametersTest, ADialogRunRecordsOutputSettingsAndOpacityInThatOrde
   for (long key : {'pdOu', 'pdNo', 'tsAd', 'stvS', 'tsPc', 'tsBo'}) EXPECT_EQ(Value(replay, key), Value(app, key));
 }
 
+// A settings document that gives no value of this filter (markers only, an
+// empty entry, another filter's values) changes nothing, and the run does
+// not go on with the last-used values: the error goes to the host.
+TEST_F(ScriptParametersTest, SettingsThatHoldNoValueOfTheFilterStopTheRun) {
+  const std::string header =
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n<rdf:Document rdf:about=\"\">\r\n";
+  const std::string kinds[] = {
+      header + "<zps:Name><![CDATA[x]]></zps:Name></rdf:Document></rdf:RDF>",
+      header + "<zps:VM_12345><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></zps:VM_12345></rdf:Document></rdf:RDF>",
+      "",
+  };
+  for (const std::string& document : kinds) {
+    CPSPluginApplication app;
+    Declare(app);
+    Set(app, 'tsAd', 42);
+    Entry raw;
+    raw.key = 'pdRw';
+    raw.type = kHostTypeRawData;
+    raw.data = document;
+    host.SetIncomingDescriptor({raw}, kHostPlaySilent, false);
+    call.result = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.LoadLastParams()) << document;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(app.HasUnusableSettings());
+    EXPECT_EQ(call.result, kHostErrParam);
+    EXPECT_NE(said.find("hold none of its values"), std::string::npos) << said;
+    EXPECT_EQ(Value(app, 'tsAd'), 42);
+  }
+  // A document with one of the filter's values is applied as before.
+  CPSPluginApplication app;
+  Declare(app);
+  Entry raw;
+  raw.key = 'pdRw';
+  raw.type = kHostTypeRawData;
+  raw.data = header + "<zps:VM_" + std::to_string(ValueKeyToInt32('tsAd')) +
+             "><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></zps:VM_" + std::to_string(ValueKeyToInt32('tsAd')) +
+             "></rdf:Document></rdf:RDF>";
+  host.SetIncomingDescriptor({raw}, kHostPlaySilent, false);
+  EXPECT_TRUE(app.LoadLastParams());
+  EXPECT_FALSE(app.HasUnusableSettings());
+  EXPECT_EQ(Value(app, 'tsAd'), 7);
+}
+
 // The descriptor handed in is disposed of once, whether the older per-value
 // read disposed of it or the new recording replaces it.
 TEST_F(ScriptParametersTest, TheIncomingDescriptorIsDisposedOfOnce) {
