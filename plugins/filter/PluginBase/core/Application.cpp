@@ -91,9 +91,14 @@ bool CApplication::LoadLastParams() {
   return true;
 }
 
-bool CApplication::SaveLastParams() {
-  m_Session.SaveLastUsed();
-  return true;
+bool CApplication::SaveLastParams() { return m_Session.SaveLastUsed(); }
+
+void CApplication::ReportUnsavedSettings(const char* what) {
+  std::wstring folder;
+  GetPreferencesPath(folder);
+  std::fprintf(stderr, "%s: the %s could not be saved in '%s'; the next run starts from those saved before.\n",
+               ZephyraName ? WideToUtf8(ZephyraName).c_str() : "The filter", what, WideToUtf8(folder).c_str());
+  std::fflush(stderr);
 }
 
 void CApplication::ShowAbout() {
@@ -137,7 +142,7 @@ bool CApplication::Run() {
   if (m_Preferences.GetPrefParam(kLicenseAcceptedKey) == 0) {
     if (!ShowLicenseAgreement()) return false;
     m_Preferences.SetPrefParam(kLicenseAcceptedKey, 1);
-    SavePreferences();
+    if (!SavePreferences()) ReportUnsavedSettings("preferences (with the accepted licence agreement)");
   }
   ImportPresets();
   LoadPresets(true);
@@ -159,8 +164,8 @@ bool CApplication::Run() {
   }
   Apply();
   if (m_UserCancelled) return false;
-  SavePreferences();
-  SaveLastParams();
+  if (!SavePreferences()) ReportUnsavedSettings("preferences");
+  if (!SaveLastParams()) ReportUnsavedSettings("last-used settings");
   return true;
 #endif
 }

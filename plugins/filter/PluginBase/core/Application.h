@@ -74,6 +74,7 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   // The session's last-used values; false when the run must not go on (the
   // reason is reported already).
   virtual bool LoadLastParams();
+  // False when the last-used values could not be stored.
   virtual bool SaveLastParams();
   virtual void ShowAbout();
   virtual void ShowHelp();
@@ -110,6 +111,10 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   virtual bool RunAboutDialog();
   // A failure the run reports to the host (the first one counts).
   virtual void ReportError(int16_t code) { (void)code; }
+  // Tells the user, on standard error, that what (the preferences, the
+  // last-used settings) could not be stored in the settings folder; the run
+  // itself has succeeded.
+  virtual void ReportUnsavedSettings(const char* what);
 
   // The integer of the preference with that key; fallback when none.
   int GetPreferenceValue(long key, int fallback);

@@ -77,9 +77,9 @@ bool CPSPluginApplication::LoadLastParams() {
 }
 
 bool CPSPluginApplication::SaveLastParams() {
-  GetSession()->SaveLastUsed();
+  const bool saved = GetSession()->SaveLastUsed();
   if (!IsSilentMode()) WriteScriptParams();
-  return true;
+  return saved;
 }
 
 bool CPSPluginApplication::ReadScriptParams() {

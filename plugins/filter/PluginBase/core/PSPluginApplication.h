@@ -23,7 +23,8 @@ class CPSPluginApplication : public CApplication {
   // descriptor holds a settings document this filter reads no value from:
   // the run must not go on with other values than it was given.
   bool LoadLastParams() override;
-  // The last-used document; the descriptor only after a dialog run.
+  // The last-used document; the descriptor only after a dialog run. False
+  // when the last-used document could not be stored.
   bool SaveLastParams() override;
   // A host data provider on the running filter record; none for About.
   void InitDataProvider() override;

@@ -180,6 +180,33 @@ TEST_F(ApplicationTest, SilentRunShowsNoDialogAndStillAppliesAndSaves) {
   EXPECT_EQ(app.GetUpdater(), nullptr);
 }
 
+// A run whose preferences or last-used settings cannot be stored (here a
+// folder stands where the file goes; a full disk or a read-only folder fail
+// the same write) still succeeds, and says what was not stored.
+TEST_F(ApplicationTest, SettingsThatCouldNotBeStoredAreReported) {
+  struct Case {
+    bool preferencesBlocked, lastUsedBlocked;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Case& c : cases) {
+    core_test::RemoveTree(m_DataFolder + "/Tarvello");
+    g_mkdir_with_parents(SettingsFolder().c_str(), 0700);
+    if (c.preferencesBlocked) g_mkdir_with_parents((SettingsFolder() + "/Preferences.xml/x").c_str(), 0700);
+    if (c.lastUsedBlocked) g_mkdir_with_parents((SettingsFolder() + "/LastUsed.xml/x").c_str(), 0700);
+    ScriptedApplication app;
+    Build(app, 1, 1);
+    app.SetSilentMode(true);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(app.Run());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Filter(app)->tiles.size(), 4u);
+    EXPECT_EQ(said.find("the preferences could not be saved in '" + SettingsFolder() + "'") != std::string::npos,
+              c.preferencesBlocked)
+        << said;
+    EXPECT_EQ(said.find("the last-used settings could not be saved") != std::string::npos, c.lastUsedBlocked)
+        << said;
+  }
+}
+
 // A tile that cannot be read (no memory for its buffers) or written back
 // ends the run with an error: the host must not take a partly filtered
 // image for the result.
