@@ -17,10 +17,25 @@ std::string StepGroup(size_t i) { return "Step " + std::to_string(i + 1); }
 }  // namespace
 
 ActionFile ReadActionFile(const std::string& path) {
+  CheckRegularFile(path, kExitAction, "an action file");
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* err = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &err)) {
+    std::string why = err ? err->message : "unknown error";
+    g_clear_error(&err);
+    throw HostFailure(kExitAction, "the action file '" + path + "' cannot be read: " + why);
+  }
+  const std::string text(contents, length);
+  g_free(contents);
+  return ParseActionFile(text, path);
+}
+
+ActionFile ParseActionFile(const std::string& text, const std::string& path) {
   auto fail = [&](const std::string& why) { return HostFailure(kExitAction, "the action file '" + path + "' " + why); };
   GKeyFile* kf = g_key_file_new();
   GError* err = nullptr;
-  if (!g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, &err)) {
+  if (!g_key_file_load_from_data(kf, text.data(), text.size(), G_KEY_FILE_NONE, &err)) {
     std::string why = err ? err->message : "unknown error";
     g_clear_error(&err);
     g_key_file_free(kf);

@@ -32,6 +32,8 @@ struct ActionFile {
 
 // Throws HostFailure(kExitAction) naming what is wrong.
 ActionFile ReadActionFile(const std::string& path);
+// The same for the text of an action file; path names it in messages.
+ActionFile ParseActionFile(const std::string& text, const std::string& path);
 // Atomic; throws HostFailure(kExitOutput).
 void WriteActionFile(const std::string& path, const ActionFile& action);
 

@@ -163,7 +163,19 @@ ImageMetadata OutputMetadata(const Document& doc, ColorMode mode, FileFormat for
 
 }  // namespace
 
+void CheckRegularFile(const std::string& path, ExitCode code, const std::string& what) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return;  // opening it says why
+  if (S_ISDIR(st.st_mode)) throw HostFailure(code, "'" + path + "' is a folder, not " + what);
+  // Opening a pipe waits for a writer, and reading a terminal or a device
+  // waits for input or never ends.
+  if (!S_ISREG(st.st_mode))
+    throw HostFailure(code, "'" + path + "' is " + (S_ISFIFO(st.st_mode) ? "a pipe" : S_ISSOCK(st.st_mode) ? "a socket" : "a device") +
+                                ", not " + what + " (only regular files are read)");
+}
+
 std::optional<FileFormat> ImageFormatOf(const std::string& path) {
+  CheckRegularFile(path, kExitInput, "an image");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     int err = errno;

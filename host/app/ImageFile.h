@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Document.h"
+#include "HostFailure.h"
 
 namespace plughost {
 
@@ -38,6 +39,11 @@ struct WriteOptions {
 // PNG, TIFF or JPEG image. Throws HostFailure(kExitInput) when it cannot be
 // opened.
 std::optional<FileFormat> ImageFormatOf(const std::string& path);
+
+// Refuses, with HostFailure(code), a path that names anything but a regular
+// file (a folder, a pipe, a device), before it is opened. A path that does
+// not exist passes: opening it reports that.
+void CheckRegularFile(const std::string& path, ExitCode code, const std::string& what);
 
 // Reads an image into a new document. PNG: greyscale, RGB, palette, with or
 // without alpha, 1 to 16 bits. TIFF: greyscale, RGB, palette, CIE Lab, 8 or

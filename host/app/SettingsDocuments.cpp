@@ -11,6 +11,7 @@
 
 #include "DidYouMean.h"
 #include "HostFailure.h"
+#include "ImageFile.h"
 #include "LetterCase.h"
 #include "PluginRegistry.h"
 
@@ -73,6 +74,7 @@ std::string SettingsDocumentField(const std::string& text, const std::string& ta
 }
 
 SettingsDocument ReadSettingsDocument(const std::string& path) {
+  CheckRegularFile(path, kExitInput, "a settings document");
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
     throw HostFailure(kExitInput, "cannot read the settings file '" + path + "': no such file");

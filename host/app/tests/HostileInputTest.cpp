@@ -1,0 +1,112 @@
+// plughost under hostile files and faults: inputs that are no regular file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "HostFailure.h"
+#include "ImageFile.h"
+#include "TestSupport.h"
+
+namespace plughost::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kSettingsDocument =
+    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
+    "<rdf:Document rdf:about=\"\" xmlns:zps=\"http://ns.tarvello.com/TI/1.0/presets/\">\r\n"
+    "<zps:Name><![CDATA[Soft]]></zps:Name>\r\n"
+    "<zps:Description><![CDATA[A soft look that lifts the shadows a little and keeps the highlights as they "
+    "are, for portraits in the open shade and for landscapes under a grey sky.]]></zps:Description>\r\n"
+    "<zps:VM_1953055085>\r\n<rdf:Seq>\r\n<rdf:_1>-1,30</rdf:_1>\r\n</rdf:Seq>\r\n</zps:VM_1953055085>\r\n"
+    "</rdf:Document></rdf:RDF>";
+
+struct HostileInput : ::testing::Test {
+  TempDir dir;
+  EnvList env;
+  void SetUp() override {
+    fs::create_directory(dir.file("no-plugins"));
+    env = {{"TARVELLO_PLUGINS_DIR", dir.file("no-plugins")}, {"TESTINVERT_LOG", dir.file("log")}};
+    WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 4, 4, false, 3), dir.file("in.png"));
+  }
+  ProcessResult Run(const std::vector<std::string>& args) { return RunPlughostProgram(args, env); }
+  // What the folder holds besides the test's own files: outputs, actions,
+  // temporary files.
+  std::vector<std::string> Written() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name != "no-plugins" && name != "in.png" && name != "look.xml" && name != "log" && name != "pipe")
+        names.push_back(name);
+    }
+    return names;
+  }
+};
+
+// Opens the pipe's writing end and closes it again, once plughost has opened
+// its reading end, so that a plughost that waits for a writer is let go
+// (reading nothing) instead of hanging the test.
+class PipeReleaser {
+ public:
+  explicit PipeReleaser(const std::string& path)
+      : thread_([this, path] {
+          while (!done_) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+  ~PipeReleaser() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A pipe or a device given as a file is refused at once: opening a pipe
+// waits for a writer, and reading a terminal or a device waits for input or
+// never ends.
+TEST_F(HostileInput, PipesAndDevicesAreRefusedInsteadOfRead) {
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  WriteBytes(dir.file("look.xml"), kSettingsDocument);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string said;
+  } cases[] = {
+      {"input pipe", {"run", "TestInvert", dir.file("pipe"), dir.file("out.png")}, kExitInput, "is a pipe"},
+      {"input device", {"run", "TestInvert", "/dev/zero", dir.file("out.png")}, kExitInput, "is a device"},
+      {"selection pipe",
+       {"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--selection", dir.file("pipe")},
+       kExitInput,
+       "is a pipe"},
+      {"settings pipe",
+       {"run", "TestInvert", dir.file("in.png"), dir.file("out.png"), "--settings", dir.file("pipe")},
+       kExitInput,
+       "is a pipe"},
+      {"action pipe", {"play", dir.file("pipe"), dir.file("in.png"), dir.file("out.png")}, kExitAction, "is a pipe"},
+      {"image info of a pipe", {"info", dir.file("pipe")}, kExitInput, "is a pipe"},
+  };
+  PipeReleaser releaser(dir.file("pipe"));
+  for (const Case& c : cases) {
+    ProcessResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(Written(), std::vector<std::string>()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace plughost::test
