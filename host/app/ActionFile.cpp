@@ -89,7 +89,7 @@ ActionFile ParseActionFile(const std::string& text, const std::string& path) {
   return a;
 }
 
-void WriteActionFile(const std::string& path, const ActionFile& action) {
+std::string ActionFileText(const ActionFile& action) {
   GKeyFile* kf = g_key_file_new();
   g_key_file_set_comment(kf, nullptr, nullptr, " plughost action: recorded filter steps", nullptr);
   g_key_file_set_integer(kf, kActionGroup, "Version", kVersion);
@@ -112,7 +112,11 @@ void WriteActionFile(const std::string& path, const ActionFile& action) {
   std::string text(data, n);
   g_free(data);
   g_key_file_free(kf);
-  WriteFileAtomically(path, text);
+  return text;
+}
+
+void WriteActionFile(const std::string& path, const ActionFile& action) {
+  WriteFileAtomically(path, ActionFileText(action));
 }
 
 }  // namespace plughost

@@ -34,6 +34,8 @@ struct ActionFile {
 ActionFile ReadActionFile(const std::string& path);
 // The same for the text of an action file; path names it in messages.
 ActionFile ParseActionFile(const std::string& text, const std::string& path);
+// The text of an action file.
+std::string ActionFileText(const ActionFile& action);
 // Atomic; throws HostFailure(kExitOutput).
 void WriteActionFile(const std::string& path, const ActionFile& action);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ActionFile.h"
+#include "AtomicFile.h"
 #include "BatchPlan.h"
 #include "CommandLine.h"
 #include "ColorEngine.h"
@@ -314,6 +315,9 @@ int CmdRun(HostSession& s, const Options& o) {
   if (o.dialog && plan.batch) settingsText += " for the first image";
 
   std::optional<ActionStep> recorded;
+  // The action is written before any image: a disk too full for it stops
+  // the run before an image is written, and a failed image leaves no action.
+  std::unique_ptr<AtomicFile> action;
   auto filter = [&](size_t index) {
     // In a batch the dialog opens once; the other images get what it confirmed.
     const bool dialog = o.dialog && !recorded;
@@ -330,17 +334,22 @@ int CmdRun(HostSession& s, const Options& o) {
     step.settings = r.recorded ? r.recorded : settings;
     if (o.dialog && r.recorded) settings = r.recorded;
     recorded = std::move(step);
+    if (!o.record.empty()) {
+      ActionFile a;
+      std::error_code ec;
+      if (o.append && fs::exists(o.record, ec)) a = ReadActionFile(o.record);
+      if (!recorded->settings)
+        Terminal::warning("the plug-in recorded no settings from its dialog; the step replays with its last-used "
+                          "settings");
+      a.steps.push_back(*recorded);
+      action = std::make_unique<AtomicFile>(o.record);
+      action->write(ActionFileText(a));
+      action->flush();
+    }
   };
   int code = RunJobs(s, o, plan, guard, filter, "with " + p.name() + " and " + settingsText);
-  if (!o.record.empty() && recorded) {
-    ActionFile a;
-    std::error_code ec;
-    if (o.append && fs::exists(o.record, ec)) a = ReadActionFile(o.record);
-    if (!recorded->settings)
-      Terminal::warning("the plug-in recorded no settings from its dialog; the step replays with its last-used "
-                        "settings");
-    a.steps.push_back(std::move(*recorded));
-    WriteActionFile(o.record, a);
+  if (action) {
+    action->commit();
     if (!o.quiet) Terminal::message("recorded the step in " + o.record);
   }
   return code;

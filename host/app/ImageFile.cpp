@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "AtomicFile.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
 #include "ColorEngine.h"
@@ -61,70 +63,6 @@ std::optional<FileFormat> SniffBytes(const unsigned char* b, std::streamsize n) 
   if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return FileFormat::JPEG;
   return std::nullopt;
 }
-
-mode_t FileCreationMode() {
-  static const mode_t mode = [] {
-    mode_t mask = umask(022);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
-
-// A temporary file beside the target that becomes the target on Commit and
-// is removed otherwise.
-class AtomicFile {
- public:
-  explicit AtomicFile(const std::string& target) : target_(target) {
-    fs::path t(target);
-    fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + t.filename().string() + ".XXXXXX")).string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    fd_ = mkstemp(buf.data());
-    if (fd_ < 0) throw HostFailure(kExitOutput, "cannot write '" + target + "': " + Describe(errno));
-    temp_.assign(buf.data());
-    fchmod(fd_, FileCreationMode());
-  }
-  ~AtomicFile() {
-    if (file_) std::fclose(file_);
-    else if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temp_.c_str());
-  }
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-
-  int fd() const { return fd_; }
-  FILE* file() {
-    if (!file_) {
-      file_ = fdopen(fd_, "wb");
-      if (!file_) throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
-    }
-    return file_;
-  }
-
-  void Commit() {
-    if (file_) {
-      if (std::fflush(file_) != 0 || std::ferror(file_))
-        throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
-    }
-    if (fsync(fd_) != 0) throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
-    int rc = file_ ? std::fclose(file_) : close(fd_);
-    file_ = nullptr;
-    fd_ = -1;
-    if (rc != 0) throw HostFailure(kExitOutput, "cannot write '" + target_ + "': " + Describe(errno));
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-      throw HostFailure(kExitOutput, "cannot replace '" + target_ + "': " + Describe(errno));
-    committed_ = true;
-  }
-
- private:
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
-  FILE* file_ = nullptr;
-  bool committed_ = false;
-};
 
 void Fail(const std::string& path, const std::string& why) {
   throw HostFailure(kExitOutput, "cannot write '" + path + "': " + why);
@@ -226,6 +164,16 @@ void CheckWritable(const std::string& path) {
   if (!fs::is_directory(dir, ec)) Fail(path, "the folder '" + dir.string() + "' does not exist");
   if (fs::is_directory(t, ec)) Fail(path, "it is a folder");
   if (access(dir.c_str(), W_OK | X_OK) != 0) Fail(path, "the folder '" + dir.string() + "' is not writable");
+  // Found out now rather than when the filtered image is to be written.
+  const std::string name = t.filename().string();
+  if (name.size() > FileNameLimit(dir.string()))
+    Fail(path, "its name is " + std::to_string(name.size()) + " bytes long; the file system takes names of at most " +
+                   std::to_string(FileNameLimit(dir.string())) + " bytes");
+  // The temporary file's path may be 8 bytes longer.
+  const size_t pathLimit = PATH_MAX - 1 - 8;
+  if (path.size() > pathLimit)
+    Fail(path, "its path is " + std::to_string(path.size()) + " bytes long; the system takes paths of at most " +
+                   std::to_string(pathLimit) + " bytes");
 }
 
 void WriteImage(const Document& doc, const std::string& path, const WriteOptions& options) {
@@ -263,7 +211,7 @@ void WriteImage(const Document& doc, const std::string& path, const WriteOptions
       }
     }
     if (!error.empty()) Fail(path, error);
-    out.Commit();
+    out.commit();
   } catch (const std::bad_alloc&) {
     Fail(path, "not enough memory");
   }
@@ -289,10 +237,8 @@ std::vector<uint8_t> ReadSelectionMask(const std::string& path, int32_t width, i
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   AtomicFile out(path);
-  FILE* f = out.file();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-    Fail(path, Describe(errno));
-  out.Commit();
+  out.write(bytes);
+  out.commit();
 }
 
 }  // namespace plughost

@@ -1,4 +1,6 @@
-// plughost under hostile files and faults: inputs that are no regular file.
+// plughost under hostile files and faults: inputs that are no regular file,
+// output names the file system cannot take, and a disk that fills up while
+// a run writes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -106,6 +108,46 @@ TEST_F(HostileInput, PipesAndDevicesAreRefusedInsteadOfRead) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(Written(), std::vector<std::string>()) << c.name;
   }
+}
+
+// An output name longer than the file system takes is refused before the
+// filter runs; the longest names it takes are written (the temporary file
+// beside them must fit too).
+TEST_F(HostileInput, OutputNamesTheFileSystemCannotTakeAreRefusedBeforeFiltering) {
+  const size_t limit = static_cast<size_t>(pathconf(dir.path().c_str(), _PC_NAME_MAX));
+  const std::string tooLong = std::string(limit + 1 - 4, 'x') + ".png";
+  ProcessResult r = Run({"run", "TestInvert", dir.file("in.png"), dir.file(tooLong), "--trace"});
+  EXPECT_EQ(r.exitCode, kExitOutput) << r.err;
+  EXPECT_NE(r.err.find("its name is " + std::to_string(limit + 1) + " bytes long"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("call Start"), std::string::npos) << "the filter ran:\n" << r.err;
+
+  const std::string longest = std::string(limit - 4, 'y') + ".png";
+  r = Run({"run", "TestInvert", dir.file("in.png"), dir.file(longest), "--quiet"});
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
+  EXPECT_EQ(Written(), std::vector<std::string>{longest});
+
+  const std::string deep = dir.path() + "/" + std::string(PATH_MAX, 'z') + "/out.png";
+  r = Run({"run", "TestInvert", dir.file("in.png"), deep, "--quiet"});
+  EXPECT_EQ(r.exitCode, kExitOutput) << r.err;
+}
+
+// A disk too full for the action file of --record: the run says so before
+// any image is written and leaves neither the image nor the action (nor a
+// temporary file). Here the image fits in what is left, the action does not.
+TEST_F(HostileInput, RecordingOntoAFullDiskLeavesNeitherImageNorAction) {
+  WriteBytes(dir.file("look.xml"), kSettingsDocument);
+  const std::vector<std::string> args = {"run",      "TestInvert", dir.file("in.png"),       dir.file("out.png"),
+                                         "--settings", dir.file("look.xml"), "--record", dir.file("look.action")};
+  ProcessResult r = RunPlughostWithLimits(args, env, ProcessLimits{600});
+  EXPECT_EQ(r.exitCode, kExitOutput) << r.err;
+  EXPECT_NE(r.err.find("cannot write '" + dir.file("look.action") + "'"), std::string::npos) << r.err;
+  EXPECT_EQ(Written(), std::vector<std::string>());
+
+  // With room for both, both are written.
+  r = RunPlughostWithLimits(args, env, ProcessLimits{});
+  ASSERT_EQ(r.exitCode, kExitOk) << r.err;
+  ASSERT_GT(fs::file_size(dir.file("look.action")), 600u);
+  ASSERT_LT(fs::file_size(dir.file("out.png")), 600u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,18 +96,39 @@ ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const Env
   return RunProgram(PlughostArgv(args), env, workingFolder);
 }
 
-ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& env, const std::string& workingFolder) {
+namespace {
+
+// Runs argv in a session of its own (no controlling terminal, so nothing
+// plughost or a plug-in asks on /dev/tty reaches the terminal the tests run
+// in), within limits.
+ProcessResult Launch(const std::vector<std::string>& argv, const EnvList& env, const std::string& workingFolder,
+                     const ProcessLimits& limits) {
   TempDir io;
   const std::string out = io.file("out"), err = io.file("err");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    // A session of its own: no controlling terminal, so nothing plughost or a
-    // plug-in asks on /dev/tty reaches the terminal the tests run in.
     setsid();
+    if (limits.fileSizeBytes >= 0) {
+      // The write fails instead of ending the process, as a full disk's does.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+    }
     ExecProgram(argv, env, out, err, workingFolder);
   }
   return Finish(pid, out, err);
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& env, const std::string& workingFolder) {
+  return Launch(argv, env, workingFolder, ProcessLimits{});
+}
+
+ProcessResult RunPlughostWithLimits(const std::vector<std::string>& args, const EnvList& env,
+                                    const ProcessLimits& limits) {
+  return Launch(PlughostArgv(args), env, "", limits);
 }
 
 ProcessResult RunPlughostOnTerminal(const std::vector<std::string>& args, const EnvList& env, const std::string& prompt,

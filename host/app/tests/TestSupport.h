@@ -48,6 +48,16 @@ ProcessResult RunPlughostProgram(const std::vector<std::string>& args, const Env
 ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& env = {},
                          const std::string& workingFolder = "");
 
+// Limits the system puts on a plughost run (none by default).
+struct ProcessLimits {
+  // Writes that would make a file larger fail (EFBIG), as on a full disk.
+  long long fileSizeBytes = -1;
+};
+
+// RunPlughostProgram within the given limits.
+ProcessResult RunPlughostWithLimits(const std::vector<std::string>& args, const EnvList& env,
+                                    const ProcessLimits& limits);
+
 // Runs plughost as RunPlughostProgram does, but with a terminal of its own
 // as the controlling terminal, while standard output and error still go to
 // files and standard input is /dev/null. When the terminal shows `prompt`,
