@@ -3,11 +3,14 @@
 # are missing. Needs root or sudo only when something is missing.
 set -eu
 
+# The last line is for `make fuzz`: clang with its sanitizer and libFuzzer
+# runtimes, and llvm-symbolizer for readable reports.
 packages="build-essential cmake ninja-build pkg-config
 libgtk-3-dev libsoup-3.0-dev liblcms2-dev libpng-dev libtiff-dev libjpeg-dev
 zlib1g-dev libdeflate-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xauth fonts-dejavu-core groff-base"
+xvfb xauth fonts-dejavu-core groff-base
+clang libclang-rt-dev llvm"
 
 missing=""
 for p in $packages; do
