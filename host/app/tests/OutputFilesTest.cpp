@@ -95,9 +95,9 @@ TEST_F(OutputRun, JpegAndPngOutputsKeepTheMetadataAndProfile) {
   EXPECT_EQ(ReadImage(dir.file("out.jpg"))->metadata().iptc, m.iptc);
 }
 
-// A TIFF's metadata reaches a JPEG, and an sRGB PNG without a profile stays
-// one: no profile is invented.
-TEST_F(OutputRun, TiffMetadataReachesJpegAndNoProfileIsInvented) {
+// A TIFF's metadata reaches a JPEG, a PNG's stays in a PNG, and an sRGB PNG
+// without a profile stays one: no profile is invented.
+TEST_F(OutputRun, TiffAndPngMetadataReachTheOutputsAndNoProfileIsInvented) {
   auto doc = MakeTestDocument(ColorMode::RGB, 8, 20, 12, false, 5);
   const FixtureMetadata m{HandWrittenExif(1, 20, 12), WideGamutProfile(), IptcDatasets(), XmpPacket(1)};
   WriteTiffWithMetadata(dir.file("scan.tif"), *doc, m, 1);
@@ -107,6 +107,17 @@ TEST_F(OutputRun, TiffMetadataReachesJpegAndNoProfileIsInvented) {
   EXPECT_EQ(out.iptc, m.iptc);
   EXPECT_EQ(out.xmp, m.xmp);
   EXPECT_EQ(DescribeExif(out.exif), std::string(kFixtureCamera) + ", taken " + kFixtureDate + ", with a GPS position");
+
+  // A PNG's own blocks stay in a PNG.
+  FixtureMetadata png = m;
+  png.iptc.clear();
+  png.exif = HandWrittenExif(8, 20, 12);
+  WritePngWithMetadata(dir.file("own.png"), *doc, png);
+  ASSERT_EQ(Run({"run", "TestInvert", dir.file("own.png"), dir.file("own-out.png")}).exitCode, 0);
+  const ImageMetadata ownOut = ReadImage(dir.file("own-out.png"))->metadata();
+  EXPECT_EQ(ownOut.icc, png.icc);
+  EXPECT_EQ(ownOut.xmp, png.xmp);
+  EXPECT_EQ(ownOut.exif, HandWrittenExif(1, 12, 20));
 
   WriteImage(*doc, dir.file("plain.png"));
   ASSERT_EQ(Run({"run", "TestInvert", dir.file("plain.png"), dir.file("plain-out.png")}).exitCode, 0);
