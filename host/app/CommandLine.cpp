@@ -163,16 +163,24 @@ std::vector<std::string> OptionNames() {
   return names;
 }
 
+// The pieces of text between the separators (a text without one is one
+// piece).
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return pieces;
+    start = end + 1;
+  }
+}
+
 // The words of text in lines of at most `width` columns, each line after
 // the first indented by `indent` columns.
 std::string Wrap(const std::string& text, size_t indent, size_t width) {
   std::string out, line;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& word : Split(text, ' ')) {
     if (word.empty()) continue;
     if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
       out += line + "\n" + std::string(indent, ' ');
@@ -207,17 +215,8 @@ std::string TermLine(const Term& t, size_t column) {
 
 std::string UsageLines(const CommandSpec& c, const char* first, const char* next) {
   std::string text;
-  std::string usage = c.usage;
-  size_t start = 0;
-  bool isFirst = true;
-  while (start <= usage.size()) {
-    size_t end = usage.find('\n', start);
-    if (end == std::string::npos) end = usage.size();
-    text += std::string(isFirst ? first : next) + "plughost " + usage.substr(start, end - start) +
-            (c.bit ? " [options]" : "") + "\n";
-    isFirst = false;
-    start = end + 1;
-  }
+  for (const std::string& usage : Split(c.usage, '\n'))
+    text += std::string(text.empty() ? first : next) + "plughost " + usage + (c.bit ? " [options]" : "") + "\n";
   return text;
 }
 
@@ -285,9 +284,7 @@ std::string HelpText(const std::string& command) {
                        "plughost loads image-filter plug-ins and runs them on image files (PNG,\n"
                        "TIFF, JPEG), one image or a folder at a time.\n\ncommands:\n";
     for (const CommandSpec& c : kCommands) {
-      std::string usage = c.usage;
-      usage = usage.substr(0, usage.find('\n'));
-      std::string head = "  " + usage;
+      std::string head = "  " + Split(c.usage, '\n').front();
       head += head.size() < 32 ? std::string(32 - head.size(), ' ') : std::string("\n") + std::string(32, ' ');
       text += head + c.summary + "\n";
     }
@@ -331,12 +328,9 @@ std::string RoffParagraphs(const std::string& text) {
     if (!paragraph.empty()) out += Roff(paragraph) + "\n";
     paragraph.clear();
   };
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+  std::vector<std::string> lines = Split(text, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the text's own last line end
+  for (const std::string& line : lines) {
     const bool indented = line.compare(0, 2, "  ") == 0;
     if (indented != literal) {
       flush();
@@ -369,15 +363,9 @@ std::string ManPageText(const std::string& version) {
   std::string m = ".TH PLUGHOST 1 \"\" \"plughost " + Roff(version) + "\" \"User Commands\"\n";
   m += ".SH NAME\nplughost \\- run image\\-filter plug\\-ins on image files\n";
   m += ".SH SYNOPSIS\n";
-  for (const CommandSpec& c : kCommands) {
-    std::string usage = c.usage;
-    for (size_t start = 0; start <= usage.size();) {
-      size_t end = usage.find('\n', start);
-      if (end == std::string::npos) end = usage.size();
-      m += ".B plughost\n" + Roff(usage.substr(start, end - start)) + (c.bit ? " [options]" : "") + "\n.br\n";
-      start = end + 1;
-    }
-  }
+  for (const CommandSpec& c : kCommands)
+    for (const std::string& usage : Split(c.usage, '\n'))
+      m += ".B plughost\n" + Roff(usage) + (c.bit ? " [options]" : "") + "\n.br\n";
   m += ".SH DESCRIPTION\n";
   m += "plughost loads image\\-filter plug\\-ins and runs them on image files (PNG, TIFF, JPEG), one image or a "
        "folder at a time. Options may come before or after the command, as\n.B \\-\\-name value\nor\n"
@@ -385,8 +373,7 @@ std::string ManPageText(const std::string& version) {
        "are taken as file names.\n";
   m += ".SH COMMANDS\n";
   for (const CommandSpec& c : kCommands) {
-    std::string usage = c.usage;
-    m += ".SS " + Roff(usage.substr(0, usage.find('\n'))) + "\n" + RoffParagraphs(c.about);
+    m += ".SS " + Roff(Split(c.usage, '\n').front()) + "\n" + RoffParagraphs(c.about);
   }
   auto options = [&](bool general, unsigned mask) {
     for (const OptionSpec& o : kOptions) {

@@ -187,16 +187,6 @@ std::vector<uint8_t> WideGamutProfile(size_t padTo) {
   return bytes;
 }
 
-std::vector<uint8_t> SrgbProfile() {
-  cmsHPROFILE p = cmsCreate_sRGBProfile();
-  cmsUInt32Number n = 0;
-  cmsSaveProfileToMem(p, nullptr, &n);
-  std::vector<uint8_t> bytes(n);
-  cmsSaveProfileToMem(p, bytes.data(), &n);
-  cmsCloseProfile(p);
-  return bytes;
-}
-
 std::vector<uint8_t> HandWrittenExif(int orientation, uint32_t w, uint32_t h, bool thumbnail) {
   TiffBuilder t(false);
   AddExifDirectories(t, orientation, w, h, {}, 0);

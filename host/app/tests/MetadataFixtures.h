@@ -18,8 +18,6 @@ namespace plughost::test {
 // With `padTo`, a long copyright text makes the profile at least that many
 // bytes (for profiles that need several JPEG segments).
 std::vector<uint8_t> WideGamutProfile(size_t padTo = 0);
-// lcms2's own sRGB profile, serialised.
-std::vector<uint8_t> SrgbProfile();
 
 constexpr const char* kFixtureCamera = "TestCam X100";
 constexpr const char* kFixtureDate = "2024:05:01 10:20:30";
