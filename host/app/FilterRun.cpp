@@ -27,6 +27,7 @@ struct ActiveRun {
   PixelExchange* exchange;
   bool cancelDelivered = false;
   int32_t progressDone = -1, progressTotal = -1;  // the last progress reported
+  uint64_t advances = 0;                          // advanceState calls served
 };
 ActiveRun* gRun = nullptr;
 
@@ -41,6 +42,7 @@ int16_t AdvanceState() {
   int16_t r;
   {
     Timings::Scope t(" advanceState");
+    ++gRun->advances;
     r = gRun->exchange->advance();
   }
   Terminal::trace("  advanceState -> " + std::to_string(r));
@@ -122,21 +124,43 @@ struct ContinueState {
   int16_t inputPadding = 0, maskPadding = 0;
   uint64_t outputHash = 0;
   int32_t progressDone = 0, progressTotal = 0;
+  bool served = false;  // the call asked for pixels itself (advanceState)
 
   static bool Same(const HostRect32& a, const HostRect32& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   }
   bool operator==(const ContinueState& o) const {
-    return Same(in, o.in) && Same(out, o.out) && Same(mask, o.mask) && inLo == o.inLo && inHi == o.inHi &&
-           outLo == o.outLo && outHi == o.outHi && inputRate == o.inputRate && maskRate == o.maskRate &&
-           inputPadding == o.inputPadding && maskPadding == o.maskPadding && outputHash == o.outputHash &&
-           progressDone == o.progressDone && progressTotal == o.progressTotal;
+    return !served && !o.served && Same(in, o.in) && Same(out, o.out) && Same(mask, o.mask) && inLo == o.inLo &&
+           inHi == o.inHi && outLo == o.outLo && outHi == o.outHi && inputRate == o.inputRate &&
+           maskRate == o.maskRate && inputPadding == o.inputPadding && maskPadding == o.maskPadding &&
+           outputHash == o.outputHash && progressDone == o.progressDone && progressTotal == o.progressTotal;
   }
 };
 
-// The state after a call: its requests, a hash of the output it leaves for
-// writing back, and its progress.
-ContinueState StateAfterCall(const HostFilterRecord& rec, const ActiveRun& run, int depth) {
+// The output buffer the host handed out for a Continue call: what it
+// writes back after the call.
+struct ServedOutput {
+  const uint8_t* data = nullptr;
+  HostRect32 rect{};
+  int32_t rowBytes = 0;
+  int planes = 0;
+};
+
+ServedOutput OutputServed(const HostFilterRecord& rec) {
+  ServedOutput o;
+  if (!rec.outData || IsEmpty(rec.outRect) || rec.outRowBytes <= 0) return o;
+  o.data = static_cast<const uint8_t*>(rec.outData);
+  o.rect = rec.outRect;
+  o.rowBytes = rec.outRowBytes;
+  o.planes = rec.outHiPlane - rec.outLoPlane + 1;
+  return o;
+}
+
+// The state after a call: its requests for the next call, a hash of the
+// output it left in the buffer served for it, and its progress. A call that
+// had pixels served itself changed what the host holds.
+ContinueState StateAfterCall(const HostFilterRecord& rec, const ActiveRun& run, const ServedOutput& served,
+                             bool servedDuringCall, int depth) {
   ContinueState s;
   s.in = rec.inRect;
   s.out = rec.outRect;
@@ -151,15 +175,16 @@ ContinueState StateAfterCall(const HostFilterRecord& rec, const ActiveRun& run, 
   s.maskPadding = rec.maskPadding;
   s.progressDone = run.progressDone;
   s.progressTotal = run.progressTotal;
+  s.served = servedDuringCall;
   // FNV-1a over the output buffer the host is about to write back.
   uint64_t h = 1469598103934665603ull;
-  if (rec.outData && !IsEmpty(rec.outRect) && rec.outRowBytes > 0) {
-    const int64_t rows = static_cast<int64_t>(rec.outRect.bottom) - rec.outRect.top;
-    const int64_t rowBytes = (static_cast<int64_t>(rec.outRect.right) - rec.outRect.left) *
-                             (rec.outHiPlane - rec.outLoPlane + 1) * (depth == 16 ? 2 : 1);
+  if (served.data && !servedDuringCall) {
+    const int64_t rows = static_cast<int64_t>(served.rect.bottom) - served.rect.top;
+    const int64_t rowBytes = std::min<int64_t>(served.rowBytes, (static_cast<int64_t>(served.rect.right) -
+                                                                 served.rect.left) * served.planes * (depth == 16 ? 2 : 1));
     for (int64_t y = 0; y < rows; ++y) {
-      const uint8_t* row = static_cast<const uint8_t*>(rec.outData) + y * rec.outRowBytes;
-      for (int64_t x = 0; x < rowBytes && x < rec.outRowBytes; ++x) h = (h ^ row[x]) * 1099511628211ull;
+      const uint8_t* row = served.data + y * served.rowBytes;
+      for (int64_t x = 0; x < rowBytes; ++x) h = (h ^ row[x]) * 1099511628211ull;
     }
   }
   s.outputHash = h;
@@ -277,8 +302,10 @@ FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, c
           session.contractViolation("left a request the host cannot serve (" + exchange.lastRefusal() + ")");
           ThrowIfViolated(session, plugin);
         }
+        const ServedOutput output = OutputServed(rec);
+        const uint64_t advancesBefore = run.advances;
         result = CallEntry(session, plugin, kFilterSelectorContinue, &rec);
-        ContinueState now = StateAfterCall(rec, run, doc.depth());
+        ContinueState now = StateAfterCall(rec, run, output, run.advances != advancesBefore, doc.depth());
         exchange.flush();
         ThrowIfViolated(session, plugin);
         unchanged = last && *last == now ? unchanged + 1 : 0;
