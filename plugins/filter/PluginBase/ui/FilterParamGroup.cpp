@@ -6,6 +6,7 @@
 #include "ui/GenericButton.h"
 #include "ui/GenericDialog.h"
 #include "ui/MacControlDC.h"
+#include "ui/TabBar.h"
 
 TARVELLO_NS_BEGIN
 
@@ -87,6 +88,8 @@ int CFilterParamGroup::GetCaptionHeight() {
 CFilterParamGroup* CFilterParamGroup::AddGroup(const UIChar* title) {
   return static_cast<CFilterParamGroup*>(AddElementSafe(new CFilterParamGroup(this, title)));
 }
+
+CTabBar* CFilterParamGroup::AddTabBar() { return static_cast<CTabBar*>(AddElementSafe(new CTabBar(this))); }
 
 CGenericControl* CFilterParamGroup::AddCaptionControl(CGenericControl* control) {
   if (!m_captionGroup) {

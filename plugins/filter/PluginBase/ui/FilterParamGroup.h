@@ -18,6 +18,7 @@ TARVELLO_NS_BEGIN
 
 class CFilterParamGroup;
 class CImagePushButton;
+class CTabBar;
 
 // The caption row in a titled group's title bar; laid out from the right.
 class CFilterParamGroupCaption : public CGenericContainer {
@@ -108,6 +109,8 @@ class CFilterParamGroup : public CGenericContainer {
   bool HasPendingToggle() const { return m_pendingTimer != nullptr; }
 
   CFilterParamGroup* AddGroup(const UIChar* title);
+  // A tab bar under this group; null when the group refused it.
+  CTabBar* AddTabBar();
   void Expand(bool expand);
   void RestoreExpandedState();
   // Makes the next SetRect lay this group and every enclosing group out.
