@@ -1,5 +1,6 @@
 #include "GalleryDialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/ComboDropDown.h"
@@ -13,6 +14,7 @@
 #include "ui/MacControlDC.h"
 #include "ui/ScrollableView.h"
 #include "ui/SpinDropDown.h"
+#include "ui/TabDropDown.h"
 #include "ui/TextBox.h"
 
 TARVELLO_NS_BEGIN
@@ -27,6 +29,27 @@ CValue MakeParameter(long key, const wchar_t* name, const wchar_t* tip, int minV
 }
 
 }  // namespace
+
+CGalleryTabBar::CGalleryTabBar(CGenericContainer* parent) : CTabBar(parent) {
+  SetLeftMargin(10);
+  SetScrolling(true);
+  SetTopBorder(false);
+  SetCloseButton(true);
+  SetTabList(new CTabDropDown(parent, UI_TEXT(""), this, nullptr));
+  ShowTabList(true);
+}
+
+void CGalleryTabBar::OnCloseButtonPressed(int index) {
+  CTabStrip* strip = GetTab(index);
+  if (!strip) return;
+  CGenericControl* page = strip->GetPage();
+  DeleteElement(index);
+  if (CFilterParamGroup* group = GetTabGroup())
+    for (int i = 0; page && i < group->GetElementsCount(); ++i)
+      if (group->GetElement(i) == page) group->DeleteElement(i);
+  SelectTab(std::min(index, GetTabCount() - 1));
+  RedrawControl(true, false);
+}
 
 CGalleryValues::CGalleryValues() {
   parameters.Add(MakeParameter(kGalleryDetail, L"Detail", L"Detail kept", 0, 100, 40, VF_Percent));
@@ -75,6 +98,8 @@ void CGalleryDialog::DeclareDialog() {
   DeclareLists(second);
   DeclareText(second);
   DeclareScrollView(second);
+  CFilterParamGroup* third = AddColumn(row, 310);
+  DeclareTabs(third);
   AddOKButton();
   AddCancelButton();
   SetDialogDeclared(true);
@@ -185,6 +210,30 @@ void CGalleryDialog::DeclareScrollView(CFilterParamGroup* column) {
     canvas->SetHeight(150);
     canvas->SetFullSize(640, 480);
   }
+}
+
+void CGalleryDialog::DeclareTabs(CFilterParamGroup* column) {
+  tabsGroup = column->AddGroup(UI_TEXT("Tabs"));
+  tabsGroup->SetHAlign(CONTROL_ALIGN_STRETCH);
+  tabsGroup->SetBorderPadding(0);
+  tabs = static_cast<CGalleryTabBar*>(tabsGroup->AddElementSafe(new CGalleryTabBar(tabsGroup)));
+  if (!tabs) return;
+  tabs->SetTabGroupHeight(44);
+  const wchar_t* pages[] = {L"The noise of the sky is smoothed; edges keep their detail.",
+                            L"A second preview with stronger luminance settings.",
+                            L"Colour noise only.", L"Shadows and highlights apart.", L"Sharpening after the noise.",
+                            L"The last preview of the row."};
+  for (int i = 0; i < 6; ++i) {
+    std::wstring name = L"Preview " + std::to_wstring(i + 1);
+    CTabStrip* tab = tabs->AddTab(name.c_str(), std::to_wstring(i + 1).c_str(), (L"Settings of " + name).c_str(), true);
+    if (!tab || !tab->GetPage()) continue;
+    auto* page = static_cast<CFilterParamGroup*>(tab->GetPage());
+    page->SetPadding(6);
+    page->SetHeight(44);
+    if (auto* text = static_cast<CFilterLabel*>(page->AddElementSafe(new CFilterLabel(page, pages[i]))))
+      text->SetHeight(32);
+  }
+  tabs->SelectTab(0);
 }
 
 void CGalleryDialog::FillLists() {

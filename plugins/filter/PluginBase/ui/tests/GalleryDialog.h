@@ -12,6 +12,7 @@
 #include "ui/MacControlDC.h"
 #include "ui/ScrollableView.h"
 #include "ui/SpinDropDown.h"
+#include "ui/TabBar.h"
 
 TARVELLO_NS_BEGIN
 
@@ -84,6 +85,15 @@ class CGalleryCanvas : public CScrollableView {
   }
 };
 
+// A tab bar like the preview tabs: close buttons, scrolling and a tab list;
+// closing a tab deletes it with its page.
+class CGalleryTabBar : public CTabBar {
+ public:
+  explicit CGalleryTabBar(CGenericContainer* parent);
+  int GetMaxElementsCount() override { return 100; }
+  void OnCloseButtonPressed(int index) override;
+};
+
 // The values the gallery's controls edit. They live outside the dialog, so
 // that they outlive its controls.
 struct CGalleryValues {
@@ -148,6 +158,8 @@ class CGalleryDialog : public CGenericDialog {
   CGalleryStepDropDown* stepper = nullptr;
   CFilterParamGroup* viewGroup = nullptr;
   CGalleryCanvas* canvas = nullptr;
+  CFilterParamGroup* tabsGroup = nullptr;
+  CGalleryTabBar* tabs = nullptr;
 
  private:
   void DeclareSliders(CFilterParamGroup* column);
@@ -155,6 +167,7 @@ class CGalleryDialog : public CGenericDialog {
   void DeclareText(CFilterParamGroup* column);
   void DeclareLists(CFilterParamGroup* column);
   void DeclareScrollView(CFilterParamGroup* column);
+  void DeclareTabs(CFilterParamGroup* column);
   void FillLists();
   CFilterParamGroup* AddColumn(CFilterParamGroup* row, int width);
 };
