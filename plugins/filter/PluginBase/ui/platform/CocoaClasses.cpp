@@ -264,11 +264,13 @@ gboolean WindowFocus(GtkWidget* widget, GdkEventFocus* event) {
   CocoaWindow* self = AsWindow(widget);
   gboolean result = event->in ? GTK_WIDGET_CLASS(gWindowParent)->focus_in_event(widget, event)
                               : GTK_WIDGET_CLASS(gWindowParent)->focus_out_event(widget, event);
-  if (self->proxy) {
-    bool modeless = IsModelessWindow(self);
-    if (!modeless) DeactivateSheets(self);
+  // A pop-up never takes the keyboard (its keys go to its owner): the focus
+  // it seems to get and lose, where the focus follows the pointer, is no
+  // activation. Its owner's focus changes and presses deactivate it.
+  if (self->proxy && !IsModelessWindow(self)) {
+    DeactivateSheets(self);
     if (self->proxy) self->proxy->Dialog_DoActivate(self->dialog, event->in != 0);
-    if (!modeless && !event->in) ScheduleActivationCheck();
+    if (!event->in) ScheduleActivationCheck();
   }
   return result;
 }

@@ -251,6 +251,23 @@ TEST_F(DropDownWindow, LeavingTheApplicationClosesAndHidesThePopUps) {
   });
 }
 
+TEST_F(DropDownWindow, APopUpsOwnFocusChangesDoNotCloseIt) {
+  CTestDropDown* dd = nullptr;
+  dialog.declare = [&](CTestDialog* d) { dd = Add(d, new CTestDropDown(d, UI_TEXT("")), MakeCDRect(10, 10, 33, 210)); };
+  Run([&] {
+    ClickArrow(dd);
+    ASSERT_TRUE(ListShown(dd));
+    // Where the focus follows the pointer, a list under the pointer seems to
+    // get the focus and to lose it again: it stays open.
+    GtkWidget* list = GTK_WIDGET(dd->GetListWindow()->GetWindowHandle());
+    SendFocusChange(list, true);
+    SendFocusChange(list, false);
+    Flush();
+    EXPECT_TRUE(ListShown(dd));
+    EXPECT_FALSE(dd->IsClosed());
+  });
+}
+
 TEST(DropDownLifetime, ADropDownOutlivingItsDialogLeavesItAlone) {
   REQUIRE_DISPLAY();
   auto* dialog = new CTestDialog();

@@ -424,6 +424,7 @@ inline void HoldFocus(GtkWidget* window) {
   GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
   e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
   e->focus_change.in = TRUE;
+  gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(e);
   gdk_event_free(e);
   delivering = false;
