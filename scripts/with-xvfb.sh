@@ -24,7 +24,10 @@ export XAUTHORITY="$work/auth"
 # The server takes every cookie of its file, whatever display it names.
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
 
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1920x1200x24 \
+# -noreset: the server would reset each time its last client leaves, and a
+# test starting at that moment could not open the display (under parallel
+# runs this happened now and then).
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1920x1200x24 \
   3>"$work/display" >"$work/server.log" 2>&1 &
 pid=$!
 
