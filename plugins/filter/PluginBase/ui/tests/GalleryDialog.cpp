@@ -51,6 +51,23 @@ void CGalleryTabBar::OnCloseButtonPressed(int index) {
   RedrawControl(true, false);
 }
 
+bool CGalleryPresetTree::OnKeyDown(int key) {
+  // F2 renames the selected preset.
+  if (key == 120) return StartEditItem(0);
+  return CTreeControl::OnKeyDown(key);
+}
+
+void CGalleryPresetTree::OnDoubleClick() {
+  if (GetSelection() && GetSelection()->GetSize() == 0) StartEditItem(0);
+}
+
+bool CGalleryPresetTree::OnEditItem(int field) {
+  // A preset needs a name.
+  if (field == 0 && GetSelection() && GetSelection()->name.empty()) return false;
+  ++renames;
+  return true;
+}
+
 CGalleryValues::CGalleryValues() {
   parameters.Add(MakeParameter(kGalleryDetail, L"Detail", L"Detail kept", 0, 100, 40, VF_Percent));
   parameters.Add(MakeParameter(kGalleryShift, L"Shift", L"Colour shift", -100, 100, 0, VF_Signed));
@@ -100,6 +117,7 @@ void CGalleryDialog::DeclareDialog() {
   DeclareScrollView(second);
   CFilterParamGroup* third = AddColumn(row, 310);
   DeclareTabs(third);
+  DeclareTrees(third);
   AddOKButton();
   AddCancelButton();
   SetDialogDeclared(true);
@@ -234,6 +252,40 @@ void CGalleryDialog::DeclareTabs(CFilterParamGroup* column) {
       text->SetHeight(32);
   }
   tabs->SelectTab(0);
+}
+
+void CGalleryDialog::DeclareTrees(CFilterParamGroup* column) {
+  treeGroup = column->AddGroup(UI_TEXT("Presets"));
+  treeGroup->SetHAlign(CONTROL_ALIGN_STRETCH);
+  tree = static_cast<CGalleryPresetTree*>(treeGroup->AddElementSafe(new CGalleryPresetTree(treeGroup)));
+  if (tree) {
+    tree->SetHeight(150);
+    CTreeItem* generic = tree->GetRoot()->Add(UI_TEXT("Generic Presets"), nullptr);
+    for (const UIChar* name : {UI_TEXT("Default"), UI_TEXT("Night Scene"), UI_TEXT("Full noise reduction")})
+      generic->Add(name, nullptr);
+    generic->SetExpanded(true);
+    CTreeItem* custom = tree->GetRoot()->Add(UI_TEXT("Custom"), nullptr);
+    custom->Add(UI_TEXT("Evening light"), nullptr)->description = UI_TEXT("Warm, little grain");
+    custom->Add(UI_TEXT("Studio"), nullptr);
+    custom->SetExpanded(true);
+    tree->SetSelection(generic->GetItem(1), false, false);
+  }
+  checkGroup = column->AddGroup(UI_TEXT("Export"));
+  checkGroup->SetHAlign(CONTROL_ALIGN_STRETCH);
+  checkTree = static_cast<CCheckboxTreeControl*>(
+      checkGroup->AddElementSafe(new CCheckboxTreeControl(checkGroup, UI_TEXT(""))));
+  if (checkTree) {
+    checkTree->SetHeight(112);
+    CTreeItem* generic = checkTree->GetRoot()->Add(UI_TEXT("Generic Presets"), nullptr);
+    for (const UIChar* name : {UI_TEXT("Default"), UI_TEXT("Night Scene")}) generic->Add(name, nullptr)->checked = 1;
+    generic->checked = 1;
+    CTreeItem* custom = checkTree->GetRoot()->Add(UI_TEXT("Custom"), nullptr);
+    custom->Add(UI_TEXT("Evening light"), nullptr)->checked = 1;
+    custom->Add(UI_TEXT("Studio"), nullptr);
+    custom->checked = -1;
+    generic->SetExpanded(true);
+    custom->SetExpanded(true);
+  }
 }
 
 void CGalleryDialog::FillLists() {

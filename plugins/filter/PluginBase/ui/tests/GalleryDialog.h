@@ -12,6 +12,7 @@
 #include "ui/MacControlDC.h"
 #include "ui/ScrollableView.h"
 #include "ui/SpinDropDown.h"
+#include "ui/CheckboxTreeControl.h"
 #include "ui/TabBar.h"
 
 TARVELLO_NS_BEGIN
@@ -94,6 +95,16 @@ class CGalleryTabBar : public CTabBar {
   void OnCloseButtonPressed(int index) override;
 };
 
+// A preset tree whose names can be edited in place (F2 or a double click).
+class CGalleryPresetTree : public CTreeControl {
+ public:
+  explicit CGalleryPresetTree(CGenericControl* parent) : CTreeControl(parent, UI_TEXT(""), false, false) {}
+  bool OnKeyDown(int key) override;
+  void OnDoubleClick() override;
+  bool OnEditItem(int field) override;
+  int renames = 0;
+};
+
 // The values the gallery's controls edit. They live outside the dialog, so
 // that they outlive its controls.
 struct CGalleryValues {
@@ -160,6 +171,10 @@ class CGalleryDialog : public CGenericDialog {
   CGalleryCanvas* canvas = nullptr;
   CFilterParamGroup* tabsGroup = nullptr;
   CGalleryTabBar* tabs = nullptr;
+  CFilterParamGroup* treeGroup = nullptr;
+  CGalleryPresetTree* tree = nullptr;
+  CFilterParamGroup* checkGroup = nullptr;
+  CCheckboxTreeControl* checkTree = nullptr;
 
  private:
   void DeclareSliders(CFilterParamGroup* column);
@@ -168,6 +183,7 @@ class CGalleryDialog : public CGenericDialog {
   void DeclareLists(CFilterParamGroup* column);
   void DeclareScrollView(CFilterParamGroup* column);
   void DeclareTabs(CFilterParamGroup* column);
+  void DeclareTrees(CFilterParamGroup* column);
   void FillLists();
   CFilterParamGroup* AddColumn(CFilterParamGroup* row, int width);
 };
