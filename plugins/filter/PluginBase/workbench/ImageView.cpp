@@ -12,6 +12,7 @@
 #include "ui/Translator.h"
 #include "workbench/FilterDialogHooks.h"
 #include "workbench/ImageNavigator.h"
+#include "workbench/ImageViewZoom.h"
 
 TARVELLO_NS_BEGIN
 

@@ -26,6 +26,7 @@ TARVELLO_NS_BEGIN
 class CImageCacheableDataProvider;
 class CImageDataProvider;
 class CImageNavigator;
+class CImageViewZoom;
 
 class CImageView : public CGenericButton, public CImageFilterHandler, public CTimer {
  public:
@@ -72,8 +73,8 @@ class CImageView : public CGenericButton, public CImageFilterHandler, public CTi
   virtual CImageNavigator* GetNavigator() { return m_navigator; }
   virtual void SetNavigator(CImageNavigator* navigator) { m_navigator = navigator; }
   // The zoom bar under the view (not owned).
-  virtual CGenericControl* GetViewZoom() { return m_viewZoom; }
-  virtual void SetViewZoom(CGenericControl* zoom) { m_viewZoom = zoom; }
+  virtual CImageViewZoom* GetViewZoom() { return m_viewZoom; }
+  virtual void SetViewZoom(CImageViewZoom* zoom) { m_viewZoom = zoom; }
   virtual CImageFilter* GetImageFilter() { return m_imageFilter; }
   virtual void SetImageFilter(CImageFilter* filter) { m_imageFilter = filter; }
   virtual bool IsImage100Available() { return m_geometry.IsImage100Available(); }
@@ -170,7 +171,7 @@ class CImageView : public CGenericButton, public CImageFilterHandler, public CTi
   bool m_monitorChanged;
   int32_t m_titleCounter;
   CImageNavigator* m_navigator;
-  CGenericControl* m_viewZoom;
+  CImageViewZoom* m_viewZoom;
   CImageFilter* m_imageFilter;
   bool m_viewAvailable;
   CImageViewGeometry m_geometry;  // zoom, origin, split mode, areas

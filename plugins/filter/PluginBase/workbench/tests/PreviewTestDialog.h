@@ -1,6 +1,7 @@
 // A dialog for the workbench's window tests, laid out like the filter
 // dialog's centre and right columns: a titled Preview group holding the
-// image view, and a right column with the Navigator group and OK / Cancel.
+// image view and its zoom bar, and a right column with the Navigator group
+// and OK / Cancel.
 // It sets the view and the navigator up in the order the filter dialog
 // does, and answers the view's questions as a dialog without a mask.
 #pragma once
@@ -15,6 +16,7 @@
 #include "workbench/FilterDialogHooks.h"
 #include "workbench/ImageNavigator.h"
 #include "workbench/ImageView.h"
+#include "workbench/ImageViewZoom.h"
 
 namespace wbtest {
 
@@ -48,6 +50,13 @@ class CPreviewTestDialog : public CGenericDialog, public CFilterDialogHooks {
     view->SetBottomPadding(35);
     view->SetLeftPadding(5);
     view->SetRightPadding(5);
+
+    zoomBar = static_cast<CImageViewZoom*>(m_previewGroup->AddElementSafe(new CImageViewZoom(m_previewGroup, UI_TEXT(""))));
+    zoomBar->SetHAlign(CONTROL_ALIGN_CENTER);
+    zoomBar->SetVAlign(CONTROL_ALIGN_END);
+    zoomBar->SetBottomPadding(7);
+    zoomBar->SetImageView(view);
+    view->SetViewZoom(zoomBar);
 
     m_rightColumn = AddGroup(UI_TEXT(" "));
     m_rightColumn->SetBorder(true);
@@ -135,6 +144,7 @@ class CPreviewTestDialog : public CGenericDialog, public CFilterDialogHooks {
 
   CImageView* view = nullptr;
   CImageNavigator* navigator = nullptr;
+  CImageViewZoom* zoomBar = nullptr;
   int splitMode = 0;
   bool fastPreview = false;
   CValueDataList values;

@@ -261,6 +261,71 @@ TEST_F(PreviewWindow, TheProgressBoxStandsOverThePreviewWhileTilesAreFiltered) {
   });
 }
 
+TEST_F(PreviewWindow, TheZoomBarZoomsFrom10To800PercentAndBestFit) {
+  Open(3000, 2000, Scene(3000, 2000));
+  dialog->values = XorValues(0xFF);
+  Run([&] {
+    CImageView* view = dialog->view;
+    CImageViewZoom* bar = dialog->zoomBar;
+    WaitForTheResult();
+    // Under the view, centred.
+    CDRect v, b;
+    view->GetBoundsRect(&v);
+    bar->GetMinusButton()->GetBoundsRect(&b);
+    EXPECT_GT(b.top, v.bottom);
+    EXPECT_LT(b.bottom, v.bottom + 35);
+    cairo_surface_t* shot = Shot("preview-zoom-bar.png");
+    cairo_surface_destroy(shot);
+    // "+" and "-" step the zoom; clicks on the buttons reach the bar.
+    view->ZoomTo(100, nullptr);
+    SendClick(ViewOf(bar->GetPlusButton()), 10, 10);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 200);
+    SendClick(ViewOf(bar->GetMinusButton()), 10, 10);
+    SendClick(ViewOf(bar->GetMinusButton()), 10, 10);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 50);
+    // The slider's ends are 10 % and 800 %.
+    CDRect s;
+    bar->GetSlider()->GetBar()->GetDrawRect(&s);
+    GtkWidget* slider = ViewOf(bar->GetSlider());
+    SendClick(slider, s.left, 10);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 10);
+    SendClick(slider, s.right, 10);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 800);
+    // The combo's choices: every listed zoom, and Best Fit.
+    auto* box = static_cast<CImageViewZoomDropDownBox*>(bar->GetCombo()->GetBox());
+    for (int zoom : {10, 25, 50, 100, 200, 400, 800}) {
+      box->SetInt(zoom);
+      EXPECT_FLOAT_EQ(view->GetZoom(), static_cast<float>(zoom));
+    }
+    box->SetInt(1);
+    EXPECT_FLOAT_EQ(view->GetZoom(), view->GetBestFitZoom());
+    Flush();
+    WaitForTheResult();
+    shot = Shot("preview-zoom-bar-best-fit.png");
+    // The combo shows the percentage, truncated.
+    EXPECT_EQ(UIString(box->GetSelectionText()),
+              std::to_wstring(static_cast<int>(view->GetBestFitZoom())) + UI_TEXT("%"));
+    cairo_surface_destroy(shot);
+    // At 400 % the view shows the image's pixels four times as large.
+    box->SetInt(400);
+    view->SetOrigin(CDLongPoint{-4000, -6000});
+    view->NormalizeOrigin();
+    view->RedrawImageControls();
+    Flush();
+    WaitForTheResult();
+    shot = Shot("preview-zoom-400.png");
+    const auto scene = Scene(3000, 2000);
+    CDRect a;
+    view->GetAfterImageAreaRect(&a);
+    for (auto [x, y] : {std::pair{a.left + 7, a.top + 9}, {a.right - 3, a.bottom - 2}}) {
+      auto [ix, iy] = ImagePixelAt(x, y);
+      const CDColor expected = MakeCDColor(255 - scene(ix, iy, 0), 255 - scene(ix, iy, 1), 255 - scene(ix, iy, 2));
+      EXPECT_EQ(ViewPixel(shot, x, y), expected) << x << "," << y;
+    }
+    cairo_surface_destroy(shot);
+  });
+}
+
 TEST_F(PreviewWindow, TheBottomRightCornerOfALargeImageAt800Percent) {
   Open(6000, 4000);
   dialog->values = XorValues(0x81);
