@@ -67,6 +67,11 @@ class CSettingsDialog : public CGenericDialog, public CFilterDialogHooks {
   void DeclareDialog() override {
     undo = static_cast<CUndoRedoDropDown*>(AddElementSafe(new CUndoRedoDropDown(this, UI_TEXT(""), this)));
     presets = AddParam<CFilterPresetDropDown>(TRANSLATOR::_Preset, kPresetKey, m_app->GetSession()->GetCurrent());
+    // A product without thumbnails switches them off before the lists are built.
+    if (!thumbnails) {
+      undo->SetThumbEnabled(false);
+      if (presets) presets->SetThumbEnabled(false);
+    }
     SetDialogDeclared(true);
   }
   void Init() override {
@@ -100,6 +105,7 @@ class CSettingsDialog : public CGenericDialog, public CFilterDialogHooks {
 
   CUndoRedoDropDown* undo = nullptr;
   CFilterPresetDropDown* presets = nullptr;
+  bool thumbnails = true;
   std::vector<int> jumps;
   std::vector<int> updates;
 
@@ -132,8 +138,9 @@ class SettingsDropDowns : public ::testing::Test {
     gNow += 1000;  // a step of its own
     app.GetSession()->GetHistory()->AddToHistory(&entry);
   }
-  void Run(const std::function<void(CSettingsDialog&)>& act) {
+  void Run(const std::function<void(CSettingsDialog&)>& act, bool thumbnails = true) {
     CSettingsDialog dialog(&app);
+    dialog.thumbnails = thumbnails;
     RunModal(&dialog, [&] {
       ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog.GetWindowHandle())); }));
       IsolateFromThePointer(GTK_WIDGET(dialog.GetWindowHandle()));
@@ -388,6 +395,24 @@ TEST_F(SettingsDropDowns, ThumbnailsShowEachPresetFilteredWithItsValues) {
   });
   app.SetImageFilter(nullptr);
   app.SetImageDataProvider(nullptr);
+}
+
+TEST_F(SettingsDropDowns, WithoutThumbnailsTheListsHaveNoSwitchesAndNoPictures) {
+  app.AddTestPreset(51, L"Plain", L"Looks", 1);
+  Run(
+      [&](CSettingsDialog& d) {
+        for (CThumbnailDropDown* part : {static_cast<CThumbnailDropDown*>(d.presets),
+                                         static_cast<CThumbnailDropDown*>(d.undo)}) {
+          EXPECT_EQ(part->GetNamesOnlyBox(), nullptr);
+          EXPECT_EQ(part->GetThumbnailsBox(), nullptr);
+          EXPECT_EQ(part->GetSizeSlider(), nullptr);
+          EXPECT_NE(part->GetThumbDropDown()->GetTree()->GetTopPadding(), 41);
+        }
+        d.presets->GetDrawer()->SetMode(1);
+        d.presets->ChangeMode(true);
+        EXPECT_EQ(d.presets->GetDropWidth(), 0);
+      },
+      false);
 }
 
 TEST_F(SettingsDropDowns, AChosenPresetThatIsGoneIsListedWithoutItsName) {
