@@ -1,7 +1,5 @@
 #include "Document.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,35 +39,19 @@ uint32_t To8(uint32_t v16) { return (v16 * 255 + kMax16 / 2) / kMax16; }
 
 namespace {
 
-// Blocks from this size on are mapped on their own, in huge pages.
-constexpr size_t kMappedBytes = size_t(4) << 20;
 // Copies are shared out in parts of this size.
 constexpr size_t kCopyPart = size_t(4) << 20;
 
 }  // namespace
 
-PixelMemory::PixelMemory(size_t bytes) : size_(bytes) {
-  if (bytes < kMappedBytes) {
-    bytes_ = new uint8_t[bytes];
-    return;
-  }
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  madvise(p, bytes, MADV_HUGEPAGE);
-  bytes_ = static_cast<uint8_t*>(p);
-  mapped_ = true;
-}
+PixelMemory::PixelMemory(size_t bytes) : bytes_(new uint8_t[bytes]), size_(bytes) {}
 
 PixelMemory::~PixelMemory() { release(); }
 
 void PixelMemory::release() noexcept {
-  if (mapped_)
-    munmap(bytes_, size_);
-  else
-    delete[] bytes_;
+  delete[] bytes_;
   bytes_ = nullptr;
   size_ = 0;
-  mapped_ = false;
 }
 
 PixelMemory::PixelMemory(const PixelMemory& other) : PixelMemory(other.size_) {
@@ -84,11 +66,9 @@ PixelMemory& PixelMemory::operator=(const PixelMemory& other) {
   return *this;
 }
 
-PixelMemory::PixelMemory(PixelMemory&& other) noexcept
-    : bytes_(other.bytes_), size_(other.size_), mapped_(other.mapped_) {
+PixelMemory::PixelMemory(PixelMemory&& other) noexcept : bytes_(other.bytes_), size_(other.size_) {
   other.bytes_ = nullptr;
   other.size_ = 0;
-  other.mapped_ = false;
 }
 
 PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
@@ -96,7 +76,6 @@ PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     release();
     std::swap(bytes_, other.bytes_);
     std::swap(size_, other.size_);
-    std::swap(mapped_, other.mapped_);
   }
   return *this;
 }

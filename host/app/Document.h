@@ -33,9 +33,8 @@ int16_t ImageModeNumber(ColorMode mode, int depth);
 enum class LayerFill { BlackOpaque, Unwritten };
 
 // The pixel memory of a layer: allocated without being written, copied
-// whole. Large blocks are mapped from the system in huge pages where it
-// offers them, so that storing the first rows of a large image does not
-// stop at every small page; large copies are made on worker threads.
+// whole; large copies are made on worker threads, which also share the work
+// of taking the fresh pages from the system.
 class PixelMemory {
  public:
   explicit PixelMemory(size_t bytes);
@@ -55,7 +54,6 @@ class PixelMemory {
 
   uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
-  bool mapped_ = false;
 };
 
 // Planar samples of one layer: colour planes, then the transparency plane
