@@ -53,8 +53,17 @@ std::string InstalledPluginsFolder() {
 namespace {
 
 void EnsureDisplay(const char* why) {
-  if (!gtk_init_check(nullptr, nullptr))
-    throw HostFailure(kExitNoDisplay, std::string(why) + " needs a display, and none could be opened (is DISPLAY set?)");
+  // A display that is there can turn a connection away for a moment when it
+  // is busy: opening it is tried again shortly before giving up. Without
+  // DISPLAY (or WAYLAND_DISPLAY) there is nothing to wait for.
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const int attempts = (x && *x) || (wayland && *wayland) ? 3 : 1;
+  for (int i = 0; i < attempts; ++i) {
+    if (i > 0) g_usleep(200 * 1000);
+    if (gtk_init_check(nullptr, nullptr)) return;
+  }
+  throw HostFailure(kExitNoDisplay, std::string(why) + " needs a display, and none could be opened (is DISPLAY set?)");
 }
 
 void FindPlugins(HostSession& s, const Options& o) {
