@@ -235,9 +235,10 @@ void CTabBar::EnsureVisible(int index, bool redraw) {
   if (!m_scrolling) return;
   CTabStrip* strip = GetTab(index);
   if (!strip) return;
+  // The visible part in the coordinates the tabs are placed in (the view's,
+  // or the dialog's before there is a view).
   CDRect t = *strip->GetRect(), l;
   GetTabArea(&l);
-  l = MakeCDRect(0, 0, RectHeight(l), RectWidth(l));
   int s = m_scrollOffset;
   auto steps = [](int e) { return kScrollStep * ((e + kScrollStep - 1) / kScrollStep); };
   if (t.right - s > l.right) s += steps(t.right - s - l.right);
@@ -438,7 +439,6 @@ void CTabBar::OnDraw(MacControlDC* dc) {
   if (!dc) return;
   CDRect d;
   GetTabArea(&d);
-  CDRect l = MakeCDRect(0, 0, RectHeight(d), RectWidth(d));
   dc->BeginDraw();
   dc->SetClipRect(&d);
   CDColor tabBg = dc->GetTabBgColor();
@@ -459,7 +459,7 @@ void CTabBar::OnDraw(MacControlDC* dc) {
       GetTabSize(dc, GetTab(i), GetTabText(i, false), w, h);
       total += w + 17;
     }
-    fit = total <= RectWidth(l);
+    fit = total <= RectWidth(d);
   }
   int x = d.left + m_leftMargin;
   for (int i = 0; i < count; ++i) {
@@ -520,7 +520,7 @@ void CTabBar::DrawTab(MacControlDC* dc, CTabStrip* strip, const UIChar* text, CD
     m_canScrollLeft = s != 0;
     CDRect area;
     GetTabArea(&area);
-    m_canScrollRight = t.right + (selected && enabled ? 1 : 0) > RectWidth(area);
+    m_canScrollRight = t.right + (selected && enabled ? 1 : 0) > area.right;
   }
 }
 
