@@ -10,28 +10,19 @@ TARVELLO_NS_BEGIN
 class CComboDropDown;
 
 // The combo's face: placed over the combo's client area by Align, it hands
-// its input to the combo.
-class CSelectionButton : public CPushButton {
+// its input to the combo as the arrow button does, and shows the selected
+// entry's name as a push button's caption.
+class CSelectionButton : public CMenuButton {
  public:
   CSelectionButton(CGenericControl* parent, const UIChar* text, CGenericDropDown* owner);
   ~CSelectionButton() override;
-  void SetRect(CDRect*) override {}
-  bool CanHaveFocus() override { return true; }
-  void OnMouseDown(CDPoint* point) override;
-  void OnMouseUp(CDPoint* point) override;
-  void OnMouseWheel(CDPoint* point, int delta) override;
-  void OnClicked(CDPoint* point) override;
-  bool OnKeyDown(int key) override;
-  bool OnKeyUp(int key) override;
+  void OnDraw(MacControlDC* dc) override;
 
   // Takes the owner's whole client rectangle.
   void Align();
   // The caption: two blanks and the text of the list's selected entry.
   void Refresh();
-  void SetOwner(CGenericDropDown* owner) { m_owner = owner; }
-
- private:
-  CGenericDropDown* m_owner;
+  void SetOwner(CGenericDropDown* owner) { SetDropDown(owner); }
 };
 
 class CComboDropDown : public CGenericDropDown {
@@ -40,9 +31,6 @@ class CComboDropDown : public CGenericDropDown {
   ~CComboDropDown() override;
 
   void SetRect(CDRect* rect) override;
-  void UpdateControl() override;
-  void ShowControl(bool show) override;
-  void EnableControl(bool enable) override;
   // The selection button takes the focus.
   void SetFocus() override;
   bool IsMouseOver() override;

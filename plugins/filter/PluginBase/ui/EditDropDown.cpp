@@ -96,11 +96,7 @@ CEditDropDown::CEditDropDown(CGenericControl* parent, const UIChar* text, CGener
       m_bufferSize(0),
       m_filtered(false),
       m_ignoreSelection(false) {
-  if (!parent) return;
-  auto* box = new CEditDropDownTextBox(parent, UI_TEXT(""), this);
-  box->SetHAlign(CONTROL_ALIGN_NONE);
-  box->SetVAlign(CONTROL_ALIGN_NONE);
-  m_textBox = static_cast<CEditDropDownTextBox*>(parent->AddElementSafe(box->GetMainControl()));
+  if (parent) m_textBox = static_cast<CEditDropDownTextBox*>(AddPart(new CEditDropDownTextBox(parent, UI_TEXT(""), this)));
 }
 
 CEditDropDown::~CEditDropDown() {
@@ -121,21 +117,6 @@ void CEditDropDown::SetText(const UIChar* text) {
 const UIChar* CEditDropDown::GetText() {
   CEditDropDownTextBox* box = GetTextBox();
   return box ? box->GetText() : nullptr;
-}
-
-void CEditDropDown::UpdateControl() {
-  CGenericDropDown::UpdateControl();
-  if (CEditDropDownTextBox* box = GetTextBox()) box->UpdateControl();
-}
-
-void CEditDropDown::ShowControl(bool show) {
-  CGenericDropDown::ShowControl(show);
-  if (CEditDropDownTextBox* box = GetTextBox()) box->ShowControl(show);
-}
-
-void CEditDropDown::EnableControl(bool enable) {
-  CGenericDropDown::EnableControl(enable);
-  if (CEditDropDownTextBox* box = GetTextBox()) box->EnableControl(enable);
 }
 
 void CEditDropDown::SetFocus() {

@@ -46,9 +46,6 @@ class CEditDropDown : public CGenericDropDown {
   // The text box's text.
   void SetText(const UIChar* text) override;
   const UIChar* GetText() override;
-  void UpdateControl() override;
-  void ShowControl(bool show) override;
-  void EnableControl(bool enable) override;
   void SetFocus() override;
   void ShowDropDown(bool show) override { ShowDropDown(show, false); }
   // The chosen entry's text goes into the text box.

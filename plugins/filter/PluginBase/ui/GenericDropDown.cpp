@@ -124,19 +124,27 @@ CGenericDropDown::CGenericDropDown(CGenericControl* parent, const UIChar* text, 
       m_fullRect{0, 0, 0, 0} {
   m_listWindow.SetDialogApplication(GetApplication());
   if (!parent) return;
-  auto* arrow = new CMenuButton(parent, UI_TEXT(""), this);
-  arrow->SetHAlign(CONTROL_ALIGN_NONE);
-  arrow->SetVAlign(CONTROL_ALIGN_NONE);
-  m_arrowButton = static_cast<CMenuButton*>(parent->AddElementSafe(arrow->GetMainControl()));
+  m_arrowButton = static_cast<CMenuButton*>(AddPart(new CMenuButton(parent, UI_TEXT(""), this)));
   if (text && *text) {
     auto* label = new CFilterLabel(parent, text);
     label->SetWidth(0);
     label->SetHeight(0);
     label->SetMultiline(false);
-    label->SetHAlign(CONTROL_ALIGN_NONE);
-    label->SetVAlign(CONTROL_ALIGN_NONE);
-    m_label = static_cast<CFilterLabel*>(parent->AddElementSafe(label));
+    m_label = static_cast<CFilterLabel*>(AddPart(label));
   }
+}
+
+CGenericControl* CGenericDropDown::AddPart(CGenericControl* part) {
+  CGenericControl* parent = GetOwner();
+  if (!part || !parent) {
+    delete part;
+    return nullptr;
+  }
+  part->SetHAlign(CONTROL_ALIGN_NONE);
+  part->SetVAlign(CONTROL_ALIGN_NONE);
+  CGenericControl* added = parent->AddElementSafe(part->GetMainControl());
+  if (added) m_parts.push_back(added);
+  return added;
 }
 
 CGenericDropDown::~CGenericDropDown() {
@@ -197,20 +205,20 @@ void CGenericDropDown::CreateControl(bool update) {
 
 void CGenericDropDown::UpdateControl() {
   CGenericContainer::UpdateControl();
-  if (CMenuButton* arrow = ArrowButton()) arrow->UpdateControl();
-  if (CFilterLabel* label = Label()) label->UpdateControl();
+  for (CGenericControl* part : m_parts)
+    if (IsAlive(part)) part->UpdateControl();
 }
 
 void CGenericDropDown::ShowControl(bool show) {
   CGenericContainer::ShowControl(show);
-  if (CMenuButton* arrow = ArrowButton()) arrow->ShowControl(show);
-  if (CFilterLabel* label = Label()) label->ShowControl(show);
+  for (CGenericControl* part : m_parts)
+    if (IsAlive(part)) part->ShowControl(show);
 }
 
 void CGenericDropDown::EnableControl(bool enable) {
   CGenericContainer::EnableControl(enable);
-  if (CMenuButton* arrow = ArrowButton()) arrow->EnableControl(enable);
-  if (CFilterLabel* label = Label()) label->EnableControl(enable);
+  for (CGenericControl* part : m_parts)
+    if (IsAlive(part)) part->EnableControl(enable);
 }
 
 bool CGenericDropDown::IsMouseOver() {

@@ -11,6 +11,8 @@
 // choice; the arrow keys and the wheel change the choice without opening it.
 #pragma once
 
+#include <vector>
+
 #include "ui/FilterParamGroup.h"
 #include "ui/GenericContainer.h"
 #include "ui/GenericDialog.h"
@@ -120,6 +122,10 @@ class CGenericDropDown : public CGenericContainer {
   // The arrow button and the caption while they live (their parent owns them).
   CMenuButton* ArrowButton();
   CFilterLabel* Label();
+  // Adds a part control of the drop-down to its parent, out of the parent's
+  // layout (the drop-down places it); it is shown, enabled and updated with
+  // the drop-down. Null when the parent refused (and deleted) it.
+  CGenericControl* AddPart(CGenericControl* part);
 
   CGenericDropDownDlg m_listWindow;
   CGenericDialog* m_parentDialog;
@@ -134,6 +140,8 @@ class CGenericDropDown : public CGenericContainer {
   bool m_listCreated;
   // The rectangle last given to SetRect, caption included.
   CDRect m_fullRect;
+  // The part controls, in their parent's list.
+  std::vector<CGenericControl*> m_parts;
 };
 
 TARVELLO_NS_END

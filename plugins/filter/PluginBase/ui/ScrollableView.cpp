@@ -85,15 +85,17 @@ _POINT* CScrollableView::GetScrollPoint(CDPoint* point) {
   return &m_scrollPoint;
 }
 
-void CScrollableView::OnMouseDown(CDPoint* point) {
+void CScrollableView::PressBarOrContent(CDPoint* point, void (CScrollableView::*content)(CDPoint*, _POINT*)) {
   if (m_horizontalBar.HitTest(point))
     m_horizontalBar.OnMouseDown(point);
   else if (m_verticalBar.HitTest(point))
     m_verticalBar.OnMouseDown(point);
   else
-    MouseDown(point, GetScrollPoint(point));
+    (this->*content)(point, GetScrollPoint(point));
   if (IsAlive(this)) RedrawControl(true, false);
 }
+
+void CScrollableView::OnMouseDown(CDPoint* point) { PressBarOrContent(point, &CScrollableView::MouseDown); }
 
 void CScrollableView::OnMouseUp(CDPoint* point) {
   if (m_horizontalBar.HitTest(point) || m_horizontalBar.IsMouseTrack())
@@ -128,15 +130,8 @@ void CScrollableView::OnMouseTrack(CDPoint* point) {
   if (IsAlive(this)) RedrawControl(true, false);
 }
 
-void CScrollableView::OnMouseDblClick(CDPoint* point) {
-  if (m_horizontalBar.HitTest(point))
-    m_horizontalBar.OnMouseDown(point);
-  else if (m_verticalBar.HitTest(point))
-    m_verticalBar.OnMouseDown(point);
-  else
-    MouseDblClick(point, GetScrollPoint(point));
-  if (IsAlive(this)) RedrawControl(true, false);
-}
+// A double click on a bar is a second press on it.
+void CScrollableView::OnMouseDblClick(CDPoint* point) { PressBarOrContent(point, &CScrollableView::MouseDblClick); }
 
 void CScrollableView::OnMouseEnter() {
   MouseEnter();

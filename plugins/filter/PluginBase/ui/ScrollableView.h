@@ -63,6 +63,9 @@ class CScrollableView : public CGenericButton {
   CValue* GetVerticalPosition() { return &m_verticalPosition; }
 
  protected:
+  // A press goes to the bar under it, else to the content's hook.
+  void PressBarOrContent(CDPoint* point, void (CScrollableView::*content)(CDPoint*, _POINT*));
+
   int m_fullWidth;
   int m_fullHeight;
   CValue m_horizontalPosition;

@@ -42,13 +42,9 @@ void CSpinDropDownButton::OnClicked(CDPoint* point) {
 CSpinDropDown::CSpinDropDown(CGenericControl* parent, const UIChar* text, CGenericDialog* dialog)
     : CGenericDropDown(parent, text, dialog), m_nextButton(nullptr), m_previousButton(nullptr) {
   if (!parent) return;
-  for (bool next : {true, false}) {
-    auto* button = new CSpinDropDownButton(parent, UI_TEXT(""), this, next);
-    button->SetHAlign(CONTROL_ALIGN_NONE);
-    button->SetVAlign(CONTROL_ALIGN_NONE);
-    auto* added = static_cast<CSpinDropDownButton*>(parent->AddElementSafe(button->GetMainControl()));
-    (next ? m_nextButton : m_previousButton) = added;
-  }
+  for (bool next : {true, false})
+    (next ? m_nextButton : m_previousButton) =
+        static_cast<CSpinDropDownButton*>(AddPart(new CSpinDropDownButton(parent, UI_TEXT(""), this, next)));
 }
 
 CSpinDropDown::~CSpinDropDown() {
@@ -65,18 +61,6 @@ void CSpinDropDown::SetRect(CDRect* rect) {
 void CSpinDropDown::EnableControl(bool enable) {
   CGenericDropDown::EnableControl(enable);
   Refresh();
-}
-
-void CSpinDropDown::ShowControl(bool show) {
-  CGenericDropDown::ShowControl(show);
-  for (CSpinDropDownButton* b : {GetNextButton(), GetPreviousButton()})
-    if (b) b->ShowControl(show);
-}
-
-void CSpinDropDown::UpdateControl() {
-  CGenericDropDown::UpdateControl();
-  for (CSpinDropDownButton* b : {GetNextButton(), GetPreviousButton()})
-    if (b) b->UpdateControl();
 }
 
 void CSpinDropDown::Refresh() {

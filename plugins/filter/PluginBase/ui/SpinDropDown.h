@@ -38,8 +38,7 @@ class CSpinDropDown : public CGenericDropDown {
   ~CSpinDropDown() override;
 
   void SetRect(CDRect* rect) override;
-  void UpdateControl() override;
-  void ShowControl(bool show) override;
+  // The parts as for any drop-down, then each button by what it can do.
   void EnableControl(bool enable) override;
 
   virtual void Next() = 0;
