@@ -112,15 +112,18 @@ void DrawTree(CGenericControl* c) {
   for (CGenericControl* e = c->GetFirstElement(); e; e = e->GetNextSibling()) DrawTree(e);
 }
 
-// The gallery of every control, laid out, and an image surface of its size.
+// The gallery of every control, laid out, and an image surface of its size
+// at a device scale (2: a high-resolution display such as a 4K monitor).
 struct GalleryCanvas {
   CGalleryValues values;
   CGalleryDialog dialog{&values};
   cairo_surface_t* surface;
   cairo_t* cr;
-  GalleryCanvas() {
+  explicit GalleryCanvas(int scale) {
     dialog.LayOut();
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, CGalleryDialog::kWidth, CGalleryDialog::kHeight);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, CGalleryDialog::kWidth * scale,
+                                         CGalleryDialog::kHeight * scale);
+    cairo_surface_set_device_scale(surface, scale, scale);
     cr = cairo_create(surface);
   }
   ~GalleryCanvas() {
@@ -131,7 +134,7 @@ struct GalleryCanvas {
 
 // A whole redraw of the gallery: every control of the toolkit once.
 void BM_GalleryFullRedraw(benchmark::State& state) {
-  GalleryCanvas g;
+  GalleryCanvas g(static_cast<int>(state.range(0)));
   CDrawTarget target(g.cr);
   for (auto _ : state) {
     cairo_set_source_rgb(g.cr, 0, 0, 0);
@@ -140,14 +143,15 @@ void BM_GalleryFullRedraw(benchmark::State& state) {
   }
   cairo_surface_flush(g.surface);
   benchmark::DoNotOptimize(cairo_image_surface_get_data(g.surface));
+  // GALLERY_PNG=file.png keeps what was drawn, to look at.
   if (const char* out = getenv("GALLERY_PNG")) cairo_surface_write_to_png(g.surface, out);
 }
-BENCHMARK(BM_GalleryFullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GalleryFullRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One step of a drag of a slider's thumb: the pointer moves, the value
 // follows, the slider is drawn again (the rest of the dialog is not).
 void BM_GallerySliderDragStep(benchmark::State& state) {
-  GalleryCanvas g;
+  GalleryCanvas g(static_cast<int>(state.range(0)));
   CDrawTarget target(g.cr);
   CFilterSlider* slider = g.dialog.sliders[0];
   CDRect r = *slider->GetRect();
@@ -164,7 +168,7 @@ void BM_GallerySliderDragStep(benchmark::State& state) {
   slider->OnMouseUp(&press);
   benchmark::DoNotOptimize(g.values.Get(kGalleryDetail)->GetInt());
 }
-BENCHMARK(BM_GallerySliderDragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GallerySliderDragStep)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The gallery as GTK draws its window on screen (every view in its own
 // place, with GTK's own work around them); skipped without a display.
