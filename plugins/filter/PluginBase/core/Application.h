@@ -78,6 +78,10 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   virtual bool SaveLastParams();
   virtual void ShowAbout();
   virtual void ShowHelp();
+  // Opens the product's user guide, the file of that name in the folder that
+  // holds the plug-in bundle, with the desktop's default application; tells
+  // the user "Unable to locate help file" when it cannot.
+  virtual void ShowUserGuide(const wchar_t* fileName);
   virtual void ShowPreferences();
 
   // The product's built-in presets and preset changes go to the product.

@@ -1,19 +1,44 @@
 // The application's steps that open windows: the product's main dialog, the
 // licence agreement and the About box. They live apart from the rest of the
 // application so that the application itself needs no toolkit header.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "core/Application.h"
 #include "core/ApplicationFunction.h"
 #include "core/LicenseAgreementPrompt.h"
 #include "core/ProductIdentity.h"
 #include "ui/CocoaUI.h"
 #include "ui/GenericDialog.h"
+#include "ui/MessageBox.h"
 #include "ui/Translator.h"
 #include "workbench/LicenseAgreementDialog.h"
 
 TARVELLO_NS_BEGIN
 
 namespace {
+
 constexpr long kOpenZoomedKey = 'prWz';
+
+// Asks a dialog to open a file beside the bundle when no window of the
+// application is up (the request needs no window of its own).
+class CFileOpener final : public CGenericDialog {
+ public:
+  explicit CFileOpener(CApplication* application) : CGenericDialog(application) {}
+  void DeclareDialog() override {}
+};
+
+// The text as a multibyte string of the C library's current locale; empty
+// when it cannot be converted.
+std::string ToMultibyte(const std::wstring& text) {
+  const size_t length = std::wcstombs(nullptr, text.c_str(), 0);
+  if (length == static_cast<size_t>(-1)) return std::string();
+  std::vector<char> buffer(length + 1);
+  std::wcstombs(buffer.data(), text.c_str(), buffer.size());
+  return std::string(buffer.data(), length);
+}
+
 }  // namespace
 
 void CApplication::DestroyMainWindow() {
@@ -67,6 +92,24 @@ LicenseAnswer CApplication::RunLicenseAgreementDialog() {
   const bool accepted = dialog.DoModal(nullptr, TRANSLATOR::_LicenseAgreement, false);
   SetMainWindow(previous);
   return accepted ? LicenseAnswer::kAccepted : LicenseAnswer::kDeclined;
+#endif
+}
+
+void CApplication::ShowUserGuide(const wchar_t* fileName) {
+#ifndef TARVELLO_NARROW_TEXT
+  const std::string name = fileName ? ToMultibyte(fileName) : std::string();
+  bool opened = false;
+  if (!name.empty()) {
+    if (CGenericDialog* window = GetMainWindow()) {
+      opened = window->OpenFile(name.c_str());
+    } else {
+      CFileOpener opener(this);
+      opened = opener.OpenFile(name.c_str());
+    }
+  }
+  if (!opened) MessageBox(TRANSLATOR::_Unable_to_locate_help_file, false);
+#else
+  (void)fileName;
 #endif
 }
 
