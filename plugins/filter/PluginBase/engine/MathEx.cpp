@@ -5,8 +5,10 @@
 TARVELLO_NS_BEGIN
 
 void MathEx::QuicksortW(int* keys, int* first, int* second, int from, int to) {
-  // Hoare partition around the first key; recurse on the left part and loop
-  // on the right one.
+  // Hoare partition around the first key; recurse on the smaller part and
+  // loop on the larger one, so that the depth stays logarithmic (a run of
+  // ascending keys would otherwise recurse once per key). The parts are
+  // disjoint: the order they are sorted in does not change the result.
   while (from < to) {
     const int pivot = keys[from];
     int i = from - 1;
@@ -23,8 +25,13 @@ void MathEx::QuicksortW(int* keys, int* first, int* second, int from, int to) {
       std::swap(first[i], first[j]);
       std::swap(second[i], second[j]);
     }
-    QuicksortW(keys, first, second, from, j);
-    from = j + 1;
+    if (j - from < to - (j + 1)) {
+      QuicksortW(keys, first, second, from, j);
+      from = j + 1;
+    } else {
+      QuicksortW(keys, first, second, j + 1, to);
+      to = j;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <vector>
 
 #include "engine/MathEx.h"
@@ -54,6 +56,52 @@ TEST(QuicksortW, SubrangeLeavesTheRestUntouched) {
   // from >= to does nothing.
   MathEx::QuicksortW(keys, a, b, 3, 1);
   EXPECT_EQ(keys[1], 4);
+}
+
+// Ascending keys used to recurse once per key. The sort runs on a thread
+// with a 128 KiB stack, which 12000 nested calls would overrun.
+TEST(QuicksortW, AscendingRunsSortWithoutDeepRecursion) {
+  struct Job {
+    std::vector<int> keys, first, second;
+  } job;
+  const int n = 12000;
+  for (int i = 0; i < n; ++i) {
+    job.keys.push_back(i / 3);  // ascending, with ties
+    job.first.push_back(i);
+    job.second.push_back(-i);
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    MathEx::QuicksortW(j->keys.data(), j->first.data(), j->second.data(), 0, static_cast<int>(j->keys.size()) - 1);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  for (int i = 1; i < n; ++i) ASSERT_GE(job.keys[i - 1], job.keys[i]) << i;
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(job.first[i] / 3, job.keys[i]) << i;
+    ASSERT_EQ(job.second[i], -job.first[i]) << i;
+  }
+}
+
+TEST(QuicksortW, TiesFollowThePartitionOrder) {
+  // As the first-key Hoare partition leaves them, sorting left parts first.
+  int keys[] = {2, 5, 2, 7, 2};
+  int a[] = {0, 1, 2, 3, 4};
+  int b[] = {0, 1, 2, 3, 4};
+  MathEx::QuicksortW(keys, a, b, 0, 4);
+  const int expectedKeys[] = {7, 5, 2, 2, 2};
+  const int expectedCompanions[] = {3, 1, 4, 0, 2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(keys[i], expectedKeys[i]) << i;
+    EXPECT_EQ(a[i], expectedCompanions[i]) << i;
+    EXPECT_EQ(b[i], expectedCompanions[i]) << i;
+  }
 }
 
 TEST(MathExCeil, RoundsUpTowardPositiveInfinity) {
