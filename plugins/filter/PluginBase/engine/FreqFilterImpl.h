@@ -2451,10 +2451,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   void unsharpMask() {
     const int a = sharpening;
     if (level > 2 || a == 0) return;
-    const double factor = 4096.0 - std::exp2((70 - a) * 0.17142857142857143);
-    const int c = static_cast<int>(std::clamp(factor, -1.0e6, 4096.0));
-    int divisor = 4096 - c;
-    if (divisor <= 0) divisor = 1;
+    const SharpenFactors k = sharpenFactors(a);
     const int w = width;
     const int h = height;
     std::memcpy(scratchY, workY, static_cast<size_t>(w) * h * sizeof(int32_t));
@@ -2464,16 +2461,37 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
         const int cls = edgeY[p] & 7;
         if (cls != 1 && cls != 2) continue;
         if (opacity != nullptr && !windowOpaque(p)) continue;
-        const int32_t* s = scratchY + p;
-        const int v = s[0];
-        const int64_t sum = static_cast<int64_t>(v) + s[-w - 1] + 2 * s[-w] + s[-w + 1] +
-                            2 * s[-1] + 4 * s[0] + 2 * s[1] + s[w - 1] + 2 * s[w] + s[w + 1];
-        const int64_t blur = sum / 17;
-        int64_t res = std::max<int64_t>(0, 4096 * static_cast<int64_t>(v) - c * blur) / divisor;
-        res = v - ((v - res) >> cls);
-        workY[p] = static_cast<int32_t>(std::clamp<int64_t>(res, 0, Depth::kMaxY));
+        workY[p] = sharpenSample(scratchY + p, w, k, cls);
       }
     }
+  }
+
+  // The sharpening of an amount: the weight c of the blurred value and the
+  // divisor that keeps flat areas unchanged.
+  struct SharpenFactors {
+    int c;
+    int divisor;
+  };
+  static SharpenFactors sharpenFactors(int amount) {
+    const double factor = 4096.0 - std::exp2((70 - amount) * 0.17142857142857143);
+    SharpenFactors k;
+    k.c = static_cast<int>(std::clamp(factor, -1.0e6, 4096.0));
+    k.divisor = 4096 - k.c;
+    if (k.divisor <= 0) k.divisor = 1;
+    return k;
+  }
+
+  // The sample s[0] (rows w apart) sharpened against its weighted 3 x 3 mean
+  // (weights 1 2 1 / 2 4 2 / 1 2 1 and the centre once more, over 17), the
+  // correction shifted right by `shift`, kept in the luminance range.
+  static int32_t sharpenSample(const int32_t* s, int w, const SharpenFactors& k, int shift) {
+    const int v = s[0];
+    const int64_t sum = static_cast<int64_t>(v) + s[-w - 1] + 2 * s[-w] + s[-w + 1] + 2 * s[-1] +
+                        4 * s[0] + 2 * s[1] + s[w - 1] + 2 * s[w] + s[w + 1];
+    const int64_t blur = sum / 17;
+    int64_t res = std::max<int64_t>(0, 4096 * static_cast<int64_t>(v) - k.c * blur) / k.divisor;
+    res = v - ((v - res) >> shift);
+    return static_cast<int32_t>(std::clamp<int64_t>(res, 0, Depth::kMaxY));
   }
 
   bool windowOpaque(int p) const {
