@@ -1,0 +1,389 @@
+// Whole runs of the Lustrova bundle through plughost on the portrait
+// fixture: RGB at 8 and 16 bits with every built-in preset, with and without
+// a selection; the automatic skin mask of the portrait; sharpness outside
+// the mask; the mask written as transparency; the settings files a run
+// leaves; plughost's preset list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Document.h"
+#include "ImageFile.h"
+#include "LVApplication.h"
+#include "LVSkinToneMask.h"
+#include "SettingsDocuments.h"
+#include "TestSupport.h"
+#include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
+#include "core/PresetFile.h"
+#include "core/TextUtils.h"
+#include "core/tests/FakeApplication.h"
+#include "core/tests/FakeImageProvider.h"
+#include "core/tests/SettingsTestSupport.h"
+#include "engine/ImageLVFilter.h"
+#include "ui/Translator.h"
+
+TARVELLO_USING_NS
+
+namespace {
+
+namespace ph = plughost;
+namespace pt = plughost::test;
+
+std::unique_ptr<ph::Document> Portrait() { return ph::ReadImage(LUSTROVA_TEST_DATA "/astronaut.png"); }
+
+// A rectangle of the portrait, marked by hand.
+struct Area {
+  const char* name;
+  int x0, y0, x1, y1;
+};
+
+// Skin of the face, and what must stay out of the skin mask.
+const Area kSkin[] = {{"forehead", 210, 72, 240, 84}, {"cheek", 245, 112, 262, 128}, {"upper lip", 215, 130, 235, 140}};
+const Area kNotSkin[] = {{"left iris", 200, 99, 206, 104}, {"right iris", 244, 100, 250, 105},
+                         {"hair", 170, 25, 280, 55},        {"wall", 400, 80, 450, 130},
+                         {"flag", 20, 10, 60, 60},          {"helmet", 380, 300, 470, 340}};
+
+double Mean(const std::vector<uint8_t>& plane, int w, const Area& a) {
+  double sum = 0;
+  for (int y = a.y0; y < a.y1; ++y) {
+    for (int x = a.x0; x < a.x1; ++x) sum += plane[static_cast<size_t>(y) * w + x];
+  }
+  return sum / ((a.x1 - a.x0) * (a.y1 - a.y0));
+}
+
+// Sobel gradient magnitude of the mean of the colour samples.
+std::vector<double> Gradient(const ph::Layer& l) {
+  const int32_t w = l.width(), h = l.height();
+  std::vector<double> lum(static_cast<size_t>(w) * h), g(lum.size(), 0.0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      double s = 0;
+      for (int p = 0; p < 3; ++p) s += l.sample(p, x, y);
+      lum[static_cast<size_t>(y) * w + x] = s / 3;
+    }
+  auto at = [&](int32_t x, int32_t y) { return lum[static_cast<size_t>(y) * w + x]; };
+  for (int32_t y = 1; y + 1 < h; ++y)
+    for (int32_t x = 1; x + 1 < w; ++x) {
+      const double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
+                        at(x - 1, y + 1);
+      const double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
+                        at(x + 1, y - 1);
+      g[static_cast<size_t>(y) * w + x] = std::hypot(gx, gy);
+    }
+  return g;
+}
+
+// The skin mask of the portrait as a tile run builds it from the automatic
+// values (feathering 0, full opacity and fuzziness, as "Default" leaves
+// them).
+std::vector<uint8_t> AutomaticMask(const ph::Document& portrait) {
+  const ph::Layer& l = portrait.layer(0);
+  const int w = portrait.width(), h = portrait.height();
+  FakeApplication application;
+  auto* product = new CLVApplication(&application);
+  application.SetFunction(product);
+  product->InitFilterParams();
+  product->InitPrefParams();
+  application.SetImageDataProvider(
+      new FakeImageProvider(w, h, false, [&l](int x, int y, int c) { return static_cast<int>(l.sample(c, x, y)); }));
+  product->OnLoadApplication();
+  CImageLVFilter filter;
+  filter.SetValueProvider(&application);
+  CValueDataList values;
+  for (CValue& v : application.GetSession()->GetCurrent()->GetValues()) values.Add(v);
+  CImageZPBaseFilter::FilterRecords records;
+  filter.CreateFilterParams(nullptr, &records, &values);
+  std::vector<uint8_t> planes(static_cast<size_t>(w) * h * 3);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) planes[(static_cast<size_t>(c) * h + y) * w + x] = static_cast<uint8_t>(l.sample(c, x, y));
+  std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+  ComputeColorRangeMask(records.data(), records.size(), planes.data(), kColorSequencePlanar, false, w, h,
+                        records[0].maskOpacity, mask.data());
+  return mask;
+}
+
+class LustrovaRun : public core_test::SettingsTest {
+ protected:
+  void SetUp() override {
+    core_test::SettingsTest::SetUp();
+    // Silent runs need no display: none is offered.
+    env = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}};
+  }
+  std::string LustrovaSettings() const { return m_DataFolder + "/Tarvello/LV/2.0/Settings"; }
+
+  pt::ProcessResult Run(const std::vector<std::string>& args) { return pt::RunPlughostProgram(args, env); }
+  void RunLustrova(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--quiet", "run", "Lustrova", in, out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pt::ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  // The user accepted the licence agreement, as the agreement step leaves it.
+  static void AcceptLicence() {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.GetPreferences()->SetPrefParam(CLVApplicationMeta::kLicenseAcceptedKey, 1);
+    ASSERT_TRUE(application.SavePreferences());
+  }
+  static std::vector<std::string> PresetNames() {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.FillProductPresets(TRANSLATOR::_GenericPresets);
+    std::vector<std::string> names;
+    for (CPreset& p : *application.GetPresets()) names.push_back(WideToUtf8(p.GetName()));
+    return names;
+  }
+  // A settings document with the given values on top of the defaults.
+  std::string WriteSettings(const std::string& name, std::initializer_list<std::pair<long, int>> values) {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    CValueList* current = application.GetSession()->GetCurrent();
+    for (const auto& [key, value] : values) current->GetByKey(key)->SetInt(value);
+    CValueDataList all;
+    all.FillFrom(current);
+    CPreset preset(&application, L"Test", L"Tests", L"", &all);
+    std::wstring text;
+    preset.ToXML(text, current, VB_DescriptorSettings);
+    pt::WriteBytes(Scratch(name), WideToUtf8(text));
+    return Scratch(name);
+  }
+
+  pt::EnvList env;
+};
+
+// ---------------------------------------------------- depths and presets
+
+class LustrovaPresets : public LustrovaRun, public testing::WithParamInterface<std::tuple<int, bool, int>> {};
+
+TEST_P(LustrovaPresets, EveryPresetSmoothsSkinInTheSelectionAndNothingElse) {
+  const auto& [depth, withSelection, preset] = GetParam();
+  AcceptLicence();
+  const std::vector<std::string> names = PresetNames();
+  ASSERT_EQ(names.size(), 8u);
+  auto in = ph::ConvertDocument(*Portrait(), ph::ColorMode::RGB, depth);
+  ph::WriteImage(*in, Scratch("in.tif"));
+  const int32_t w = in->width(), h = in->height();
+  std::vector<std::string> extra = {"--preset", names[static_cast<size_t>(preset)]};
+  std::vector<uint8_t> sel(static_cast<size_t>(w) * h, 255);
+  if (withSelection) {
+    sel = pt::MakeSelection(w, h);
+    ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
+    extra.insert(extra.end(), {"--selection", Scratch("mask.png")});
+  }
+  RunLustrova(Scratch("in.tif"), Scratch("out.tif"), extra);
+  auto out = ph::ReadImage(Scratch("out.tif"));
+  ASSERT_EQ(out->mode(), ph::ColorMode::RGB);
+  ASSERT_EQ(out->depth(), depth);
+  ASSERT_EQ(out->width(), w);
+  ASSERT_EQ(out->height(), h);
+  const ph::Layer& a = in->layer(0);
+  const ph::Layer& b = out->layer(0);
+  size_t changedOutside = 0, skinSelected = 0, skinChanged = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool inside = sel[static_cast<size_t>(y) * w + x] != 0;
+      bool differs = false;
+      for (int p = 0; p < 3; ++p) differs = differs || a.sample(p, x, y) != b.sample(p, x, y);
+      if (!inside) {
+        changedOutside += differs;
+        continue;
+      }
+      // The face below the eyes and above the chin.
+      if (x >= 190 && x < 262 && y >= 110 && y < 160) {
+        ++skinSelected;
+        skinChanged += differs;
+      }
+    }
+  EXPECT_EQ(changedOutside, 0u) << "pixels outside the selection changed";
+  ASSERT_GT(skinSelected, 0u);
+  EXPECT_GT(skinChanged, skinSelected / 2) << skinChanged << " of " << skinSelected << " skin pixels changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsSelectionsAndPresets, LustrovaPresets,
+                         testing::Combine(testing::Values(8, 16), testing::Bool(), testing::Range(0, 8)),
+                         [](const testing::TestParamInfo<std::tuple<int, bool, int>>& info) {
+                           return "Rgb" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "Selection" : "Whole") + "Preset" +
+                                  std::to_string(std::get<2>(info.param) + 1);
+                         });
+
+TEST_F(LustrovaRun, GreyAndLabImagesAreRefusedAndNothingIsWritten) {
+  AcceptLicence();
+  for (const char* mode : {"grey", "lab"}) {
+    const pt::ProcessResult r =
+        Run({"--quiet", "run", "Lustrova", LUSTROVA_TEST_DATA "/astronaut.png", Scratch("out.tif"), "--mode", mode});
+    EXPECT_NE(r.exitCode, 0) << mode;
+    EXPECT_NE(r.err.find("does not accept"), std::string::npos) << r.err;
+    EXPECT_FALSE(core_test::PathExists(Scratch("out.tif")));
+  }
+}
+
+// ------------------------------------------------ the automatic skin mask
+
+TEST(LustrovaPortrait, TheAutomaticMaskWeighsTheFaceAboveEyesHairAndBackground) {
+  auto portrait = Portrait();
+  const int w = portrait->width();
+  const std::vector<uint8_t> mask = AutomaticMask(*portrait);
+  double skin = 1e9;
+  for (const Area& a : kSkin) {
+    const double m = Mean(mask, w, a);
+    std::printf("mask %-10s %5.1f\n", a.name, m);
+    skin = std::min(skin, m);
+  }
+  EXPECT_GE(skin, 180.0);
+  for (const Area& a : kNotSkin) {
+    const double m = Mean(mask, w, a);
+    std::printf("mask %-10s %5.1f\n", a.name, m);
+    EXPECT_LE(m, skin - 20.0) << a.name;
+  }
+}
+
+// Where the mask leaves the image out, the strongest smoothing keeps every
+// edge: the pixels there are the original ones.
+TEST_F(LustrovaRun, EdgesOutsideTheMaskKeepTheirSharpness) {
+  AcceptLicence();
+  auto portrait = Portrait();
+  ph::WriteImage(*portrait, Scratch("in.png"));
+  RunLustrova(Scratch("in.png"), Scratch("out.png"), {"--preset", "Smoothing: High"});
+  auto out = ph::ReadImage(Scratch("out.png"));
+  const std::vector<uint8_t> mask = AutomaticMask(*portrait);
+  const std::vector<double> g0 = Gradient(portrait->layer(0));
+  const std::vector<double> g1 = Gradient(out->layer(0));
+  const int32_t w = portrait->width(), h = portrait->height();
+  std::vector<double> sorted = g0;
+  std::sort(sorted.begin(), sorted.end());
+  const double strong = sorted[sorted.size() * 9 / 10];
+  size_t edges = 0, kept = 0, skin = 0, skinSoftened = 0;
+  for (int32_t y = 2; y + 2 < h; ++y)
+    for (int32_t x = 2; x + 2 < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      // Out of the mask all around (the neighbours' pixels feed the gradient).
+      bool out = true;
+      for (int dy = -2; dy <= 2 && out; ++dy)
+        for (int dx = -2; dx <= 2 && out; ++dx) out = mask[i + dy * w + dx] < 32;
+      if (out && g0[i] >= strong) {
+        ++edges;
+        kept += g1[i] >= 0.95 * g0[i];
+      }
+      if (mask[i] > 200 && g0[i] > 4 && g0[i] < strong) {
+        ++skin;
+        skinSoftened += g1[i] < g0[i];
+      }
+    }
+  ASSERT_GT(edges, 500u);
+  std::printf("edges out of the mask: %zu, kept %zu; textured skin %zu, softened %zu\n", edges, kept, skin,
+              skinSoftened);
+  EXPECT_EQ(kept, edges);
+  // Inside the mask fine texture is smoothed.
+  ASSERT_GT(skin, 500u);
+  EXPECT_GT(skinSoftened, skin * 6 / 10);
+}
+
+// --------------------------------------------------- mask as transparency
+
+TEST_F(LustrovaRun, TheMaskBecomesTheLayersTransparencyWhenAskedFor) {
+  AcceptLicence();
+  auto portrait = Portrait();
+  portrait->layer(0).setTransparency(true);
+  ph::WriteImage(*portrait, Scratch("in.tif"));
+  const std::string settings = WriteSettings("mask.xml", {{'lvMt', 1}});
+  RunLustrova(Scratch("in.tif"), Scratch("masked.tif"), {"--settings", settings});
+  auto out = ph::ReadImage(Scratch("masked.tif"));
+  ASSERT_TRUE(out->layer(0).hasTransparency());
+  const int w = out->width(), h = out->height();
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(out->layer(0).sample(3, x, y));
+  // The written transparency is the automatic mask itself.
+  EXPECT_EQ(alpha, AutomaticMask(*Portrait()));
+  // Without the conversion the layer stays opaque.
+  RunLustrova(Scratch("in.tif"), Scratch("opaque.tif"), {"--settings", WriteSettings("plain.xml", {{'lvMt', 0}})});
+  auto opaque = ph::ReadImage(Scratch("opaque.tif"));
+  for (int y = 0; y < h; y += 7)
+    for (int x = 0; x < w; x += 7) ASSERT_EQ(opaque->layer(0).sample(3, x, y), 255u) << x << "," << y;
+}
+
+// ----------------------------------------------------------- the files
+
+TEST_F(LustrovaRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
+  AcceptLicence();
+  ph::WriteImage(*Portrait(), Scratch("in.png"));
+  RunLustrova(Scratch("in.png"), Scratch("out.png"), {"--preset", "Smoothing: Medium"});
+
+  gFilterRecord = nullptr;
+  CPSPluginApplication application;
+  application.Init(NewApplicationFunction(&application));
+  CPreferences defaults = *application.GetPreferences();
+  const std::string prefs = core_test::FileBytes(LustrovaSettings() + "/Preferences.xml");
+  ASSERT_FALSE(prefs.empty());
+  ASSERT_TRUE(application.LoadPreferences());
+  ASSERT_EQ(application.GetPreferences()->GetValues().size(), 32u);
+  for (CValue& v : application.GetPreferences()->GetValues()) {
+    const long key = v.GetValueKey();
+    EXPECT_NE(prefs.find("<zps:VM_" + std::to_string(ValueKeyToInt32(key)) + ">"), std::string::npos) << key;
+    const int expected = key == 'prLa' || key == 'prIm' ? 1 : defaults.GetPrefParam(key);
+    EXPECT_EQ(v.GetInt(), expected) << key;
+  }
+  EXPECT_EQ(prefs.find("xmlns:zps=\"http://ns.tarvello.com/LV/2.0/prefs/\"") == std::string::npos, false);
+
+  // The last-used document: the level-2 values the last-used kind takes,
+  // and the preset identifier.
+  const std::string lastUsed = core_test::FileBytes(LustrovaSettings() + "/LastUsed.xml");
+  ASSERT_FALSE(lastUsed.empty());
+  EXPECT_NE(lastUsed.find("xmlns:zps=\"http://ns.tarvello.com/LV/2.0/filter/\""), std::string::npos);
+  CPreset document(&application);
+  ASSERT_TRUE(CPresetFile().LoadPreset(&document, true));
+  for (CValue& v : application.GetSession()->GetCurrent()->GetValues()) {
+    const long key = v.GetValueKey();
+    const bool kept = key == 'stvS' || (v.GetValueLevel() == 2 && v.CheckValueBehaviour(VB_LastUsedDocument));
+    EXPECT_EQ(document.GetByKey(key) != nullptr, kept) << key;
+  }
+  EXPECT_EQ(document.GetByKey('lvMr'), nullptr);
+  EXPECT_EQ(document.GetId(), static_cast<long>('setC'));
+  EXPECT_EQ(document.GetByKey('stvP')->GetInt(), 18);
+  // The mask holds the automatic values of the portrait.
+  EXPECT_EQ(document.GetByKey('lvMn')->GetInt(), 1);
+  FakeApplication measuring;
+  auto* product = new CLVApplication(&measuring);
+  measuring.SetFunction(product);
+  const auto portrait = Portrait();
+  const ph::Layer& l = portrait->layer(0);
+  measuring.SetImageDataProvider(new FakeImageProvider(portrait->width(), portrait->height(), false,
+                                                       [&l](int x, int y, int c) { return static_cast<int>(l.sample(c, x, y)); }));
+  product->CalcDefaultMask();
+  EXPECT_EQ(document.GetByKey('lvSh')->GetInt(), product->GetAutoH());
+  EXPECT_EQ(document.GetByKey('lvSr')->GetInt(), product->GetAutoR());
+  EXPECT_EQ(document.GetByKey('lvHw')->GetInt(), product->GetAutoHW());
+}
+
+TEST_F(LustrovaRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
+  ph::WriteImage(*Portrait(), Scratch("in.png"));
+  const pt::ProcessResult r = Run({"--quiet", "run", "Lustrova", Scratch("in.png"), Scratch("out.png")});
+  EXPECT_EQ(r.exitCode, 8) << r.err;
+  EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+  EXPECT_FALSE(core_test::PathExists(LustrovaSettings() + "/LastUsed.xml"));
+}
+
+TEST_F(LustrovaRun, PlughostListsTheBuiltInPresetsInTableOrder) {
+  const pt::ProcessResult r = Run({"presets", "Lustrova"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Generic Presets:\n", 0), 0u) << r.out;
+  size_t from = 0;
+  for (const std::string& name : PresetNames()) {
+    const size_t at = r.out.find("  " + name + " ", from);
+    ASSERT_NE(at, std::string::npos) << name << " missing or out of order in\n" << r.out;
+    from = at + name.size();
+  }
+}
+
+}  // namespace
