@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ActionFile.h"
 #include "Document.h"
 #include "ImageFile.h"
 #include "LVApplication.h"
@@ -372,6 +373,41 @@ TEST_F(LustrovaRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
   EXPECT_EQ(r.exitCode, 8) << r.err;
   EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
   EXPECT_FALSE(core_test::PathExists(LustrovaSettings() + "/LastUsed.xml"));
+}
+
+// Lustrova builds the framework without a namespace, Zephyra inside its
+// own: both loaded into one host process keep to their own code. A two-step
+// action (noise reduction, then portrait) gives what the two runs give one
+// after the other in processes of their own.
+TEST_F(LustrovaRun, ZephyraAndLustrovaShareOneHostProcess) {
+  AcceptLicence();
+  // Zephyra's accepted licence agreement ('prLa' = 1) in its own folder.
+  const std::string zephyra = m_DataFolder + "/Tarvello/ZP/5.0/Settings";
+  g_mkdir_with_parents(zephyra.c_str(), 0700);
+  pt::WriteBytes(zephyra + "/Preferences.xml",
+                 "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
+                 "<rdf:Document rdf:about=\"\" xmlns:zps=\"http://ns.tarvello.com/ZP/5.0/prefs/\">\r\n"
+                 "<zps:VM_1886538849>\r\n<rdf:Seq>\r\n<rdf:_1>-1,1</rdf:_1>\r\n</rdf:Seq>\r\n</zps:VM_1886538849>\r\n"
+                 "</rdf:Document></rdf:RDF>");
+  ph::WriteImage(*Portrait(), Scratch("in.png"));
+  const pt::ProcessResult first = Run({"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("clean.png")});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  RunLustrova(Scratch("clean.png"), Scratch("apart.png"));
+
+  ph::ActionFile action;
+  for (const auto& [event, plugin] : {std::pair<std::string, std::string>{"20aaaca7-3fdf-4855-9bfe-93aa9e773cc0", "Zephyra"},
+                                      {"df04cbe7-7dc2-436c-b010-4d0d39758adf", "Lustrova"}}) {
+    ph::ActionStep step;
+    step.event = event;
+    step.plugin = plugin;
+    action.steps.push_back(step);
+  }
+  ph::WriteActionFile(Scratch("both.action"), action);
+  const pt::ProcessResult both = Run({"--quiet", "play", Scratch("both.action"), Scratch("in.png"), Scratch("together.png")});
+  ASSERT_EQ(both.exitCode, 0) << both.err;
+  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("together.png"))->layer(0),
+                                ph::ReadImage(Scratch("apart.png"))->layer(0)),
+            "");
 }
 
 TEST_F(LustrovaRun, PlughostListsTheBuiltInPresetsInTableOrder) {
