@@ -21,6 +21,15 @@ ZPIMAGETILE AsRgb(const ZPIMAGETILE* tile) {
 
 }  // namespace
 
+bool CLVFilterProcessor::LeavesTileUnchanged(const ZPNOISEFILTER& record) const {
+  // Without warmth, tint, brightness and contrast the enhancement step gives
+  // every 8-bit colour back as it was; its per-pixel work is skipped. 16-bit
+  // samples pass through the rounding of its colour conversions: they still
+  // take it.
+  return !IsSixteenBit(bitsPerPixel) && record.warmth == 0 && record.tint == 0 && record.toneBrightness == 0 &&
+         record.toneContrast == 0;
+}
+
 bool CLVFilterProcessor::ProcessTile(FILTERSETTINGS* settings, ZPIMAGETILE* tile, bool /*flag*/) {
   ZPIMAGETILE rgb = AsRgb(tile);
   if (!profiling && IsSixteenBit(bitsPerPixel)) {
@@ -71,7 +80,7 @@ void CLVFilterProcessor::CreateColorRangeMask(FILTERSETTINGS* /*all*/, FILTERSET
 void CLVFilterProcessor::OnAfterProcessTile(FILTERSETTINGS* settings, ZPIMAGETILE* tile) {
   if (filters.empty() || tile == nullptr) return;
   ZPNOISEFILTER& first = filters[0];
-  if (!first.skipNoise && first.enhance == 1) ProcessBCS(settings, &first, tile);
+  if (!first.skipNoise && first.enhance == 1 && !LeavesTileUnchanged(first)) ProcessBCS(settings, &first, tile);
   if (first.applyMask == 0) return;
   const int w = tile->outerRect.right - tile->outerRect.left;
   const int h = tile->outerRect.bottom - tile->outerRect.top;

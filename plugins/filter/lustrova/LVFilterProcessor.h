@@ -35,6 +35,10 @@ class CLVFilterProcessor : public CGenericFilterProcessor {
   void CreatePyramidFirstLevel(ZPIMAGETILE* tile) override;
 
  private:
+  // Whether the enhancement step of the record would leave this tile's
+  // samples exactly as they are.
+  bool LeavesTileUnchanged(const ZPNOISEFILTER& record) const;
+
   // Where the tile's settings object lives (see CFilterPixelSettingsAv).
   alignas(CFilterPixelSettingsAv) std::byte m_SettingsStorage[sizeof(CFilterPixelSettingsAv)];
 };

@@ -15,6 +15,7 @@
 //   written back.
 #pragma once
 
+#include "LVFilterPixelSettings.h"
 #include "core/FrameworkNamespace.h"
 #include "engine/FreqFilter.h"
 
@@ -55,7 +56,11 @@ class TLVFreqFilter : public TFreqFilter<TLVFreqFilter<Depth>, Depth> {
   // on level 1 in the darkest band, the luminance one divided by 16 before
   // the colour-range adjustments.
   void edgeThresholds(int x, int y, int p, int& TY, int& TCr, int& TCb) const {
-    CFilterPixelSettings* ps = this->settings->pixelSettings;
+    edgeThresholdsFrom(this->settings->pixelSettings, x, y, p, TY, TCr, TCb);
+  }
+
+  template <class Settings>
+  void edgeThresholdsFrom(Settings* ps, int x, int y, int p, int& TY, int& TCr, int& TCb) const {
     const int L = this->level;
     const int rowStart = y * this->width;
     int rY;
@@ -92,74 +97,155 @@ class TLVFreqFilter : public TFreqFilter<TLVFreqFilter<Depth>, Depth> {
   // there is 0: a strong difference marks both samples 3, a weak one marks
   // the sample 4 and the neighbour 4 when it is unclassified.
   void markEdges() {
+    // The product's own settings object is read without a virtual call.
+    CFilterPixelSettings* ps = this->settings->pixelSettings;
+    if (auto* uniform = dynamic_cast<CFilterPixelSettingsAv*>(ps)) {
+      markEdgesWith(uniform);
+    } else {
+      markEdgesWith(ps);
+    }
+  }
+
+  template <class Settings>
+  void markEdgesWith(Settings* ps) {
     const int w = this->width;
     const int h = this->height;
+    int offset[kNeighbours];
+    for (int i = 0; i < kNeighbours; ++i) offset[i] = kNbDy[i] * w + kNbDx[i];
+    // Samples whose neighbours all lie inside the level: columns 3 .. w - 4
+    // of rows 3 .. h - 4. Their comparison codes (which do not depend on the
+    // marks) are found a row at a time; the marks are then set in scan
+    // order as for every other sample.
+    const int inner = w - 6;
+    const int padded = (std::max(inner, 0) + 3) & ~3;
+    int32_t* scratch = this->settings->filterMemory->rowScratch;
+    const size_t needed = (3 * sizeof(int32_t) + kNeighbours + 1) * static_cast<size_t>(padded);
+    const bool rows = scratch != nullptr && inner > 0 && needed <= this->rowScratchBytes();
+    for (int y = 0; y < h; ++y) {
+      if (!rows || y < 3 || y >= h - 3) {
+        for (int x = 0; x < w; ++x) markSample(ps, x, y, offset);
+        continue;
+      }
+      int32_t* ty = scratch;
+      int32_t* tcr = ty + padded;
+      int32_t* tcb = tcr + padded;
+      uint8_t* codes = reinterpret_cast<uint8_t*>(tcb + padded);  // [neighbour][sample]
+      uint8_t* fired = codes + kNeighbours * padded;
+      const int p0 = y * w + 3;
+      for (int j = 0; j < inner; ++j) edgeThresholdsFrom(ps, 3 + j, y, p0 + j, ty[j], tcr[j], tcb[j]);
+      for (int j = inner; j < padded; ++j) ty[j] = tcr[j] = tcb[j] = 0;
+      const int32_t* wy = this->workY + p0;
+      const int32_t* wcr = this->workCr + p0;
+      const int32_t* wcb = this->workCb + p0;
+      const bool chroma = !this->singleChannel;
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        std::memset(fired, 0, padded);
+        for (int i = 0; i < kNeighbours; ++i) {
+          if (chroma) {
+            Base::template NeighbourCodesRow<1, true>(wy, wcr, wcb, offset[i], ty, tcr, tcb, padded,
+                                                      codes + i * padded, fired);
+          } else {
+            Base::template NeighbourCodesRow<1, false>(wy, wcr, wcb, offset[i], ty, tcr, tcb, padded,
+                                                       codes + i * padded, fired);
+          }
+        }
+      });
+      for (int x = 0; x < 3; ++x) markSample(ps, x, y, offset);
+      for (int j = 0; j < inner; ++j) {
+        if (fired[j] != 0) applyMarks(p0 + j, offset, codes + j, padded);
+      }
+      for (int x = w - 3; x < w; ++x) markSample(ps, x, y, offset);
+    }
+  }
+
+  // The comparison codes of sample (x, y) with its neighbours inside the
+  // level (0 for those outside): bits 1/2 a strong/weak luminance
+  // difference, 4/8 and 16/32 the same for the two chroma channels; then
+  // its marks.
+  template <class Settings>
+  void markSample(Settings* ps, int x, int y, const int offset[kNeighbours]) {
+    const int w = this->width;
+    const int h = this->height;
+    const int p = y * w + x;
     const bool chroma = !this->singleChannel;
-    const int32_t* __restrict wy = this->workY;
-    const int32_t* __restrict wcr = this->workCr;
-    const int32_t* __restrict wcb = this->workCb;
+    if (this->edgeY[p] != 0 && (!chroma || (this->edgeCr[p] != 0 && this->edgeCb[p] != 0))) return;
+    int TY;
+    int TCr;
+    int TCb;
+    edgeThresholdsFrom(ps, x, y, p, TY, TCr, TCb);
+    const int32_t* wy = this->workY;
+    const int32_t* wcr = this->workCr;
+    const int32_t* wcb = this->workCb;
+    uint8_t codes[kNeighbours];
+    int fired = 0;
+    for (int i = 0; i < kNeighbours; ++i) {
+      const int nx = x + kNbDx[i];
+      const int ny = y + kNbDy[i];
+      codes[i] = 0;
+      if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
+      const int q = p + offset[i];
+      const int dy = TY - std::abs(wy[p] - wy[q]);
+      int code = (dy < (TY >> 3) ? 1 : 0) | (dy < (TY >> 2) ? 2 : 0);
+      if (chroma) {
+        const int dcr = TCr - std::abs(wcr[p] - wcr[q]);
+        code |= (dcr < (TCr >> 10) ? 4 : 0) | (dcr < (TCr >> 8) ? 8 : 0);
+        const int dcb = TCb - std::abs(wcb[p] - wcb[q]);
+        code |= (dcb < (TCb >> 10) ? 16 : 0) | (dcb < (TCb >> 8) ? 32 : 0);
+      }
+      codes[i] = static_cast<uint8_t>(code);
+      fired |= code;
+    }
+    if (fired != 0) applyMarks(p, offset, codes, 1);
+  }
+
+  // Marks sample p and its neighbours from the comparison codes (neighbour
+  // i's at codes[i x stride]), in neighbour order. A class map is tested
+  // only while p's own entry there is 0: a strong difference marks both 3, a
+  // weak one marks p 4 and the neighbour 4 when it is unclassified.
+  void applyMarks(int p, const int offset[kNeighbours], const uint8_t* codes, int stride) {
     uint8_t* __restrict ey = this->edgeY;
     uint8_t* __restrict ecr = this->edgeCr;
     uint8_t* __restrict ecb = this->edgeCb;
-    int offset[kNeighbours];
-    for (int i = 0; i < kNeighbours; ++i) offset[i] = kNbDy[i] * w + kNbDx[i];
-    for (int y = 0; y < h; ++y) {
-      const bool rowInside = y >= 3 && y < h - 3;
-      for (int x = 0; x < w; ++x) {
-        const int p = y * w + x;
-        uint8_t markY = ey[p];
-        uint8_t markCr = chroma ? ecr[p] : 1;
-        uint8_t markCb = chroma ? ecb[p] : 1;
-        if (markY != 0 && markCr != 0 && markCb != 0) continue;
-        int TY;
-        int TCr;
-        int TCb;
-        edgeThresholds(x, y, p, TY, TCr, TCb);
-        const bool inside = rowInside && x >= 3 && x < w - 3;
-        for (int i = 0; i < kNeighbours; ++i) {
-          if (!inside) {
-            const int nx = x + kNbDx[i];
-            const int ny = y + kNbDy[i];
-            if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
-          }
-          const int q = p + offset[i];
-          if (markY == 0) {
-            const int d = TY - std::abs(wy[p] - wy[q]);
-            if (d < (TY >> 3)) {
-              markY = 3;
-              ey[q] = 3;
-            } else if (d < (TY >> 2)) {
-              markY = 4;
-              if (ey[q] == 0) ey[q] = 4;
-            }
-          }
-          if (markCr == 0) {
-            const int d = TCr - std::abs(wcr[p] - wcr[q]);
-            if (d < (TCr >> 10)) {
-              markCr = 3;
-              ecr[q] = 3;
-            } else if (d < (TCr >> 8)) {
-              markCr = 4;
-              if (ecr[q] == 0) ecr[q] = 4;
-            }
-          }
-          if (markCb == 0) {
-            const int d = TCb - std::abs(wcb[p] - wcb[q]);
-            if (d < (TCb >> 10)) {
-              markCb = 3;
-              ecb[q] = 3;
-            } else if (d < (TCb >> 8)) {
-              markCb = 4;
-              if (ecb[q] == 0) ecb[q] = 4;
-            }
-          }
-        }
-        ey[p] = markY;
-        if (chroma) {
-          ecr[p] = markCr;
-          ecb[p] = markCb;
+    const bool chroma = !this->singleChannel;
+    uint8_t markY = ey[p];
+    uint8_t markCr = chroma ? ecr[p] : 1;
+    uint8_t markCb = chroma ? ecb[p] : 1;
+    for (int i = 0; i < kNeighbours; ++i) {
+      const int code = codes[i * stride];
+      if (code == 0) continue;
+      const int q = p + offset[i];
+      if (markY == 0) {
+        if (code & 1) {
+          markY = 3;
+          ey[q] = 3;
+        } else if (code & 2) {
+          markY = 4;
+          if (ey[q] == 0) ey[q] = 4;
         }
       }
+      if (markCr == 0) {
+        if (code & 4) {
+          markCr = 3;
+          ecr[q] = 3;
+        } else if (code & 8) {
+          markCr = 4;
+          if (ecr[q] == 0) ecr[q] = 4;
+        }
+      }
+      if (markCb == 0) {
+        if (code & 16) {
+          markCb = 3;
+          ecb[q] = 3;
+        } else if (code & 32) {
+          markCb = 4;
+          if (ecb[q] == 0) ecb[q] = 4;
+        }
+      }
+    }
+    ey[p] = markY;
+    if (chroma) {
+      ecr[p] = markCr;
+      ecb[p] = markCb;
     }
   }
 

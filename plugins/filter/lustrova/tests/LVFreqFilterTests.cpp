@@ -3,6 +3,7 @@
 // whole tiles through the portrait processor and image filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -280,6 +281,40 @@ TEST(PortraitEdges, MarksComeFromTheEightFixedNeighboursOnly) {
   EXPECT_EQ(one.filter.edgeY[5 * w + 12], 4);   // (0, 3), unclassified before
 }
 
+// Rows whose neighbours lie inside the level have their comparisons made a
+// row at a time; the marks are the same as one sample at a time.
+TEST(PortraitEdges, RowsAtATimeMarkAsSampleBySample) {
+  LevelOne one(700);
+  const size_t n = static_cast<size_t>(LevelOne::kW) * LevelOne::kH;
+  Lcg noise(11);
+  for (size_t i = 0; i < n; ++i) {
+    one.filter.workY[i] = 6000 + noise.Gauss(600);
+    one.filter.workCr[i] = noise.Gauss(400);
+    one.filter.workCb[i] = noise.Gauss(400);
+  }
+  auto marks = [&]() {
+    std::memset(one.filter.edgeY, 0, n);
+    std::memset(one.filter.edgeCr, 0, n);
+    std::memset(one.filter.edgeCb, 0, n);
+    one.filter.markEdges();
+    std::vector<uint8_t> m(one.filter.edgeY, one.filter.edgeY + n);
+    m.insert(m.end(), one.filter.edgeCr, one.filter.edgeCr + n);
+    m.insert(m.end(), one.filter.edgeCb, one.filter.edgeCb + n);
+    return m;
+  };
+  const std::vector<uint8_t> rows = marks();
+  int32_t* scratch = one.memory.record.rowScratch;
+  one.memory.record.rowScratch = nullptr;  // no row buffers: sample by sample
+  const std::vector<uint8_t> samples = marks();
+  one.memory.record.rowScratch = scratch;
+  EXPECT_EQ(rows, samples);
+  EXPECT_NE(std::count(rows.begin(), rows.end(), 3), 0);
+  EXPECT_NE(std::count(rows.begin(), rows.end(), 4), 0);
+  EngineSimd::PinBaseline(true);
+  EXPECT_EQ(marks(), rows);
+  EngineSimd::PinBaseline(false);
+}
+
 TEST(PortraitEdges, LevelZeroIsNeverClassified) {
   PortraitRecords portrait;
   TileRun run(DefaultRecord(portrait));
@@ -395,6 +430,35 @@ TEST(PortraitMemory, BlurLinesFitTheLargestBlurOfASmallTile) {
 
 // ------------------------------------------------------- whole tiles
 
+// The portrait processor skips the enhancement step of 8-bit tiles when it
+// has nothing to do: that step gives every 8-bit colour back unchanged
+// (one blue in three of all colours checked here), so skipping it changes
+// no pixel.
+TEST(PortraitTiles, NeutralEnhancementsLeaveEvery8BitColourAsItIs) {
+  const int w = 256 * 86;
+  const int h = 256;
+  LVMemory memory(w, h);
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+  for (int g = 0; g < 256; ++g)
+    for (int r = 0; r < 256; ++r)
+      for (int b = 0; b < 86; ++b) {
+        uint8_t* p = &px[(static_cast<size_t>(g) * w + r * 86 + b) * 3];
+        p[0] = static_cast<uint8_t>(r);
+        p[1] = static_cast<uint8_t>(g);
+        p[2] = static_cast<uint8_t>(3 * b);
+      }
+  const std::vector<uint8_t> before = px;
+  CGenericFilterProcessor processor;
+  processor.bitsPerPixel = 24;
+  FILTERSETTINGS settings{};
+  settings.filterMemory = &memory.record;
+  ZPNOISEFILTER neutral{};
+  neutral.enhance = 1;
+  ZPIMAGETILE tile = Tile(px.data(), w, h, 0, kColorSequenceInterleaved);
+  processor.ProcessBCS(&settings, &neutral, &tile);
+  EXPECT_TRUE(px == before);
+}
+
 // A 20 x 20 image with the widest feathering and the strongest softness:
 // the blurs' lines reach far beyond the tile's sides (a sanitizer build
 // catches any overrun).
@@ -410,6 +474,71 @@ TEST(PortraitTiles, ASmallTileTakesTheWidestBlurs) {
   run.processor.tiles.tile = &tile;
   run.processor.filterMemory = &memory.record;
   EXPECT_TRUE(run.processor.Process(20, 20));
+}
+
+// The filtered pixels of a synthetic portrait-like image through the image
+// filter, as one checksum (FNV-1a over the output samples).
+uint64_t FilteredChecksum(PortraitRecords& portrait, bool sixteen, const std::vector<std::pair<long, int>>& changes) {
+  static TablesEnvironment tables;
+  auto source = [sixteen](int x, int y, int c) {
+    const int dx = x - 200, dy = y - 150;
+    const bool face = dx * dx + dy * dy < 110 * 110;
+    int v = face ? (c == 0 ? 205 : c == 1 ? 152 : 124) : (c == 2 ? 170 : 70 + (x / 37) * 9 % 60);
+    v += static_cast<int>((static_cast<unsigned>(x * 2654435761u) ^ static_cast<unsigned>(y * 40503u + c * 977u)) % 15) - 7;
+    v = std::clamp(v, 0, 255);
+    return sixteen ? v * 257 : v;
+  };
+  FakeImageProvider provider(460, 330, sixteen, source);
+  CImage image;
+  image.SetSize(460, 330);
+  image.SetTileSize(600, 92);
+  image.SetDataProvider(&provider);
+  EXPECT_TRUE(image.CreateTiles());
+  CLVImageFilter filter;
+  filter.BuildProfile();
+  filter.SetValueProvider(portrait.Definitions());
+  filter.Init(2);
+  CValueDataList values = portrait.Values();
+  for (const auto& [key, value] : changes) values.GetByKey(key)->SetInt(value);
+  filter.SetFilterParam(&values);
+  for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
+  filter.StartFilter(true, &image);
+  EXPECT_EQ(filter.GetError(), 0);
+  uint64_t h = 1469598103934665603ull;
+  for (int v : provider.OutputPixels()) {
+    for (int k = 0; k < 2; ++k) {
+      h ^= static_cast<uint8_t>(v >> (8 * k));
+      h *= 1099511628211ull;
+    }
+  }
+  image.DeleteTiles();
+  return h;
+}
+
+// Pins the portrait engine's results bit for bit (speed work must not change
+// them), for the vectorised and the baseline copies of the engine's loops.
+TEST(PortraitTiles, GoldenResults) {
+  PortraitRecords portrait;
+  const struct {
+    const char* name;
+    bool sixteen;
+    std::vector<std::pair<long, int>> changes;
+    uint64_t expected;
+  } cases[] = {
+      {"default 8-bit", false, {{'lvSh', 100}, {'lvSr', 40}}, 0x8126834f62f1b9a9ull},
+      {"glamour 8-bit", false, {{'lvSh', 100}, {'lvSr', 40}, {'lvEm', 0}, {'stvM', 32}, {'kxBl', 24}, {'st4X', 2}, {'st4W', 10}}, 0x04076ea0bf1543f9ull},
+      {"smoothing and feathering 16-bit", true, {{'lvSh', 100}, {'lvSr', 40}, {'stvN', 10}, {'stvO', 16}, {'stvP', 20}, {'lvSx', 40}, {'st4V', 4}}, 0x616479580675fa4dull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t vectorised = FilteredChecksum(portrait, c.sixteen, c.changes);
+    EngineSimd::PinBaseline(true);
+    const uint64_t baseline = FilteredChecksum(portrait, c.sixteen, c.changes);
+    EngineSimd::PinBaseline(false);
+    std::printf("%s: %016llx\n", c.name, static_cast<unsigned long long>(vectorised));
+    EXPECT_EQ(vectorised, c.expected);
+    EXPECT_EQ(baseline, vectorised);
+  }
 }
 
 // The image filter with the portrait processor: whatever the task count,
