@@ -147,6 +147,27 @@ function(tarvello_add_filter_plugin name)
   set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
 endfunction()
 
+# tarvello_product_library(<target> FRAMEWORK <framework variant> DIRECTORY <product folder>
+#                          SOURCES <files...> [HOT_SOURCES <files...>])
+# A product's sources (named relative to its folder) compiled as a static
+# library against a variant of the framework, for the tests and the
+# benchmarks; HOT_SOURCES hold per-pixel loops and are compiled at -O3 in
+# optimised builds, as in the product's bundle.
+function(tarvello_product_library target)
+  cmake_parse_arguments(PL "" "FRAMEWORK;DIRECTORY" "SOURCES;HOT_SOURCES" ${ARGN})
+  set(sources)
+  foreach(f IN LISTS PL_SOURCES)
+    list(APPEND sources ${PL_DIRECTORY}/${f})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  foreach(f IN LISTS PL_HOT_SOURCES)
+    set_source_files_properties(${PL_DIRECTORY}/${f} TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")
+  endforeach()
+  target_include_directories(${target} PUBLIC ${PL_DIRECTORY})
+  target_link_libraries(${target} PUBLIC ${PL_FRAMEWORK})
+endfunction()
+
 # tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [PROPERTIES <name> <value>...])
 # One test executable per module; every test case is registered with CTest.
 # Each executable gets its own XDG data folder inside the build tree, so no

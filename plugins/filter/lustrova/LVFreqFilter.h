@@ -199,9 +199,7 @@ class TLVFreqFilter : public TFreqFilter<TLVFreqFilter<Depth>, Depth> {
   }
 
   // Marks sample p and its neighbours from the comparison codes (neighbour
-  // i's at codes[i x stride]), in neighbour order. A class map is tested
-  // only while p's own entry there is 0: a strong difference marks both 3, a
-  // weak one marks p 4 and the neighbour 4 when it is unclassified.
+  // i's at codes[i x stride]), in neighbour order, in each class map.
   void applyMarks(int p, const int offset[kNeighbours], const uint8_t* codes, int stride) {
     uint8_t* __restrict ey = this->edgeY;
     uint8_t* __restrict ecr = this->edgeCr;
@@ -214,38 +212,28 @@ class TLVFreqFilter : public TFreqFilter<TLVFreqFilter<Depth>, Depth> {
       const int code = codes[i * stride];
       if (code == 0) continue;
       const int q = p + offset[i];
-      if (markY == 0) {
-        if (code & 1) {
-          markY = 3;
-          ey[q] = 3;
-        } else if (code & 2) {
-          markY = 4;
-          if (ey[q] == 0) ey[q] = 4;
-        }
-      }
-      if (markCr == 0) {
-        if (code & 4) {
-          markCr = 3;
-          ecr[q] = 3;
-        } else if (code & 8) {
-          markCr = 4;
-          if (ecr[q] == 0) ecr[q] = 4;
-        }
-      }
-      if (markCb == 0) {
-        if (code & 16) {
-          markCb = 3;
-          ecb[q] = 3;
-        } else if (code & 32) {
-          markCb = 4;
-          if (ecb[q] == 0) ecb[q] = 4;
-        }
-      }
+      Mark(markY, ey[q], code & 1, code & 2);
+      Mark(markCr, ecr[q], code & 4, code & 8);
+      Mark(markCb, ecb[q], code & 16, code & 32);
     }
     ey[p] = markY;
     if (chroma) {
       ecr[p] = markCr;
       ecb[p] = markCb;
+    }
+  }
+
+  // One class map: while the sample's own mark is 0, a strong difference
+  // marks it and its neighbour 3, a weak one marks it 4 and the neighbour 4
+  // when that is unclassified.
+  static void Mark(uint8_t& own, uint8_t& neighbour, bool strong, bool weak) {
+    if (own != 0) return;
+    if (strong) {
+      own = 3;
+      neighbour = 3;
+    } else if (weak) {
+      own = 4;
+      if (neighbour == 0) neighbour = 4;
     }
   }
 

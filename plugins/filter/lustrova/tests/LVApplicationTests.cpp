@@ -3,8 +3,6 @@
 // the mask status, and the Help command.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +16,7 @@
 #include "core/PluginMain.h"
 #include "core/tests/FakeApplication.h"
 #include "core/tests/FakeImageProvider.h"
-#include "ui/BundleResources.h"
-#include "ui/GenericDialog.h"
+#include "core/tests/UserGuideTestSupport.h"
 
 namespace {
 
@@ -45,6 +42,13 @@ class LustrovaProduct : public ::testing::Test {
   std::vector<int> Automatic() {
     return {m_Product->GetAutoH(), m_Product->GetAutoS(), m_Product->GetAutoL(), m_Product->GetAutoR(),
             m_Product->GetAutoHW()};
+  }
+  void SetAutomatic(const std::vector<int>& values) {
+    m_Product->SetAutoH(values[0]);
+    m_Product->SetAutoS(values[1]);
+    m_Product->SetAutoL(values[2]);
+    m_Product->SetAutoR(values[3]);
+    m_Product->SetAutoHW(values[4]);
   }
   std::vector<int> CurrentMask() {
     std::vector<int> v;
@@ -146,11 +150,7 @@ TEST_F(LustrovaProduct, ImagesFrom600PixelsAreReducedBeforeTheyAreMeasured) {
 // A host that refuses the pixels leaves the values as they were, instead of
 // measuring planes that were never read.
 TEST_F(LustrovaProduct, AnImageThatCannotBeReadLeavesTheAutomaticValues) {
-  m_Product->SetAutoH(11);
-  m_Product->SetAutoS(22);
-  m_Product->SetAutoL(33);
-  m_Product->SetAutoR(44);
-  m_Product->SetAutoHW(55);
+  SetAutomatic({11, 22, 33, 44, 55});
   auto* provider = new FakeImageProvider(400, 300, false, [](int, int, int) { return 128; });
   provider->failLoadAt.insert(0);
   m_Application.SetImageDataProvider(provider);
@@ -164,11 +164,7 @@ TEST_F(LustrovaProduct, AnImageThatCannotBeReadLeavesTheAutomaticValues) {
 }
 
 TEST_F(LustrovaProduct, TheMaskStatusDecidesWhatTheMaskBecomes) {
-  m_Product->SetAutoH(120);
-  m_Product->SetAutoS(30);
-  m_Product->SetAutoL(60);
-  m_Product->SetAutoR(70);
-  m_Product->SetAutoHW(45);
+  SetAutomatic({120, 30, 60, 70, 45});
   // The values the dialog opened with.
   CValueDataList* initial = m_Application.GetSession()->GetInitial();
   initial->FillFrom(m_Application.GetSession()->GetCurrent());
@@ -220,11 +216,7 @@ TEST_F(LustrovaProduct, LoadingMeasuresTheMaskAndSelectingAPresetAppliesTheStatu
 }
 
 TEST_F(LustrovaProduct, TheMaskIsCustomWhenItIsNeitherTheAutomaticNorTheOpenedOne) {
-  m_Product->SetAutoH(120);
-  m_Product->SetAutoS(30);
-  m_Product->SetAutoL(60);
-  m_Product->SetAutoR(70);
-  m_Product->SetAutoHW(45);
+  SetAutomatic({120, 30, 60, 70, 45});
   CValueDataList* initial = m_Application.GetSession()->GetInitial();
   initial->FillFrom(m_Application.GetSession()->GetCurrent());  // the table defaults
   m_Product->SwitchMask();
@@ -242,53 +234,19 @@ TEST_F(LustrovaProduct, TheMaskIsCustomWhenItIsNeitherTheAutomaticNorTheOpenedOn
 
 // ------------------------------------------------------------------ Help
 
-std::vector<std::string>& OpenedURIs() {
-  static std::vector<std::string> uris;
-  return uris;
-}
-
-bool RecordURI(const char* uri) {
-  OpenedURIs().push_back(uri);
-  return true;
-}
-
 class LustrovaHelp : public LustrovaProduct, public ::testing::WithParamInterface<bool> {
  protected:
-  void SetUp() override {
-    LustrovaProduct::SetUp();
-    // Alerts go to standard error without a display.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    m_Folder = std::filesystem::temp_directory_path() /
-               ("lustrova-help-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
-    std::filesystem::create_directories(m_Folder / "Lustrova.plugin" / "Contents");
-    CPluginBundle::SetPath((m_Folder / "Lustrova.plugin").string());
-    SetDialogURILauncher(RecordURI);
-    OpenedURIs().clear();
-  }
-  void TearDown() override {
-    SetDialogURILauncher(nullptr);
-    CPluginBundle::SetPath("");
-    std::filesystem::remove_all(m_Folder);
-  }
-  std::filesystem::path m_Folder;
+  core_test::UserGuideFolder m_Guide{"Lustrova"};
 };
 
 TEST_P(LustrovaHelp, OpensTheUserGuideBesideTheBundleOrSaysItCannot) {
   const bool guidePresent = GetParam();
-  const std::filesystem::path guide = m_Folder / "LustrovaPluginUsersGuide.pdf";
+  const std::filesystem::path guide = m_Guide.Beside("LustrovaPluginUsersGuide.pdf");
   if (guidePresent) std::ofstream(guide) << "%PDF-1.4\n";
   testing::internal::CaptureStderr();
   m_Application.ShowHelp();
   const std::string said = testing::internal::GetCapturedStderr();
-  if (guidePresent) {
-    ASSERT_EQ(OpenedURIs().size(), 1u);
-    EXPECT_EQ(OpenedURIs()[0], "file://" + guide.string());
-    EXPECT_EQ(said.find("Unable to locate help file"), std::string::npos);
-  } else {
-    EXPECT_TRUE(OpenedURIs().empty());
-    EXPECT_NE(said.find("Unable to locate help file"), std::string::npos) << said;
-  }
+  m_Guide.ExpectGuideOpenedOrAlert("LustrovaPluginUsersGuide.pdf", guidePresent, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, LustrovaHelp, ::testing::Bool(),

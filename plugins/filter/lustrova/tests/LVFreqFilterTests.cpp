@@ -476,10 +476,35 @@ TEST(PortraitTiles, ASmallTileTakesTheWidestBlurs) {
   EXPECT_TRUE(run.processor.Process(20, 20));
 }
 
-// The filtered pixels of a synthetic portrait-like image through the image
-// filter, as one checksum (FNV-1a over the output samples).
-uint64_t FilteredChecksum(PortraitRecords& portrait, bool sixteen, const std::vector<std::pair<long, int>>& changes) {
+// The output pixels of a w x h image through the portrait image filter, in
+// 600-pixel tiles with 92 pixels of padding, on `tasks` tasks.
+std::vector<int> FilterImage(PortraitRecords& portrait, int w, int h, bool sixteen,
+                             const FakeImageProvider::SourceFn& source, int tasks,
+                             const std::vector<std::pair<long, int>>& changes) {
   static TablesEnvironment tables;
+  FakeImageProvider provider(w, h, sixteen, source);
+  CImage image;
+  image.SetSize(w, h);
+  image.SetTileSize(600, 92);
+  image.SetDataProvider(&provider);
+  EXPECT_TRUE(image.CreateTiles());
+  CLVImageFilter filter;
+  filter.BuildProfile();
+  filter.SetValueProvider(portrait.Definitions());
+  filter.Init(tasks);
+  CValueDataList values = portrait.Values();
+  for (const auto& [key, value] : changes) values.GetByKey(key)->SetInt(value);
+  filter.SetFilterParam(&values);
+  for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
+  filter.StartFilter(true, &image);
+  EXPECT_EQ(filter.GetError(), 0);
+  image.DeleteTiles();
+  return provider.OutputPixels();
+}
+
+// A synthetic portrait-like image filtered, as one checksum (FNV-1a over
+// the output samples).
+uint64_t FilteredChecksum(PortraitRecords& portrait, bool sixteen, const std::vector<std::pair<long, int>>& changes) {
   auto source = [sixteen](int x, int y, int c) {
     const int dx = x - 200, dy = y - 150;
     const bool face = dx * dx + dy * dy < 110 * 110;
@@ -488,30 +513,13 @@ uint64_t FilteredChecksum(PortraitRecords& portrait, bool sixteen, const std::ve
     v = std::clamp(v, 0, 255);
     return sixteen ? v * 257 : v;
   };
-  FakeImageProvider provider(460, 330, sixteen, source);
-  CImage image;
-  image.SetSize(460, 330);
-  image.SetTileSize(600, 92);
-  image.SetDataProvider(&provider);
-  EXPECT_TRUE(image.CreateTiles());
-  CLVImageFilter filter;
-  filter.BuildProfile();
-  filter.SetValueProvider(portrait.Definitions());
-  filter.Init(2);
-  CValueDataList values = portrait.Values();
-  for (const auto& [key, value] : changes) values.GetByKey(key)->SetInt(value);
-  filter.SetFilterParam(&values);
-  for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
-  filter.StartFilter(true, &image);
-  EXPECT_EQ(filter.GetError(), 0);
   uint64_t h = 1469598103934665603ull;
-  for (int v : provider.OutputPixels()) {
+  for (int v : FilterImage(portrait, 460, 330, sixteen, source, 2, changes)) {
     for (int k = 0; k < 2; ++k) {
       h ^= static_cast<uint8_t>(v >> (8 * k));
       h *= 1099511628211ull;
     }
   }
-  image.DeleteTiles();
   return h;
 }
 
@@ -544,38 +552,19 @@ TEST(PortraitTiles, GoldenResults) {
 // The image filter with the portrait processor: whatever the task count,
 // the image comes out the same, and the skin side changes.
 TEST(PortraitTiles, TheImageFilterGivesTheSameResultOnAnyTaskCount) {
-  static TablesEnvironment tables;
   PortraitRecords portrait;
   auto source = [](int x, int y, int c) {
     const bool skin = ((x / 40) + (y / 40)) % 2 == 0;
     const int base = skin ? (c == 0 ? 200 : c == 1 ? 150 : 120) : (c == 2 ? 180 : 60);
     return std::clamp(base + static_cast<int>((x * 7 + y * 13 + c * 5) % 11) - 5, 0, 255);
   };
-  std::vector<int> results[2];
-  for (int run = 0; run < 2; ++run) {
-    FakeImageProvider provider(700, 500, false, source);
-    CImage image;
-    image.SetSize(700, 500);
-    image.SetTileSize(600, 92);
-    image.SetDataProvider(&provider);
-    ASSERT_TRUE(image.CreateTiles());
-    CLVImageFilter filter;
-    filter.BuildProfile();
-    filter.SetValueProvider(portrait.Definitions());
-    filter.Init(run == 0 ? 1 : 4);
-    CValueDataList values = portrait.Values({{'lvSh', 100}, {'lvSr', 40}});
-    filter.SetFilterParam(&values);
-    for (int i = 0; i < image.GetTileCount(); ++i) filter.AddTile(image.GetTile(i), true, nullptr);
-    filter.StartFilter(true, &image);
-    EXPECT_EQ(filter.GetError(), 0);
-    results[run] = provider.OutputPixels();
-    image.DeleteTiles();
-  }
-  EXPECT_EQ(results[0], results[1]);
+  const std::vector<std::pair<long, int>> mask = {{'lvSh', 100}, {'lvSr', 40}};
+  const std::vector<int> one = FilterImage(portrait, 700, 500, false, source, 1, mask);
+  EXPECT_EQ(FilterImage(portrait, 700, 500, false, source, 4, mask), one);
   size_t changed = 0;
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 40; ++x) {
-      for (int c = 0; c < 3; ++c) changed += results[0][(y * 700 + x) * 3 + c] != source(x, y, c);
+      for (int c = 0; c < 3; ++c) changed += one[(y * 700 + x) * 3 + c] != source(x, y, c);
     }
   }
   EXPECT_GT(changed, 100u);

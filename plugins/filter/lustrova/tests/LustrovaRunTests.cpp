@@ -25,7 +25,7 @@
 #include "core/TextUtils.h"
 #include "core/tests/FakeApplication.h"
 #include "core/tests/FakeImageProvider.h"
-#include "core/tests/SettingsTestSupport.h"
+#include "core/tests/ProductRunTestSupport.h"
 #include "engine/ImageLVFilter.h"
 #include "ui/Translator.h"
 
@@ -35,6 +35,8 @@ namespace {
 
 namespace ph = plughost;
 namespace pt = plughost::test;
+
+using core_test::AcceptLicence;
 
 std::unique_ptr<ph::Document> Portrait() { return ph::ReadImage(LUSTROVA_TEST_DATA "/astronaut.png"); }
 
@@ -56,28 +58,6 @@ double Mean(const std::vector<uint8_t>& plane, int w, const Area& a) {
     for (int x = a.x0; x < a.x1; ++x) sum += plane[static_cast<size_t>(y) * w + x];
   }
   return sum / ((a.x1 - a.x0) * (a.y1 - a.y0));
-}
-
-// Sobel gradient magnitude of the mean of the colour samples.
-std::vector<double> Gradient(const ph::Layer& l) {
-  const int32_t w = l.width(), h = l.height();
-  std::vector<double> lum(static_cast<size_t>(w) * h), g(lum.size(), 0.0);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      double s = 0;
-      for (int p = 0; p < 3; ++p) s += l.sample(p, x, y);
-      lum[static_cast<size_t>(y) * w + x] = s / 3;
-    }
-  auto at = [&](int32_t x, int32_t y) { return lum[static_cast<size_t>(y) * w + x]; };
-  for (int32_t y = 1; y + 1 < h; ++y)
-    for (int32_t x = 1; x + 1 < w; ++x) {
-      const double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
-                        at(x - 1, y + 1);
-      const double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
-                        at(x + 1, y - 1);
-      g[static_cast<size_t>(y) * w + x] = std::hypot(gx, gy);
-    }
-  return g;
 }
 
 // The skin mask of the portrait as a tile run builds it from the automatic
@@ -110,39 +90,8 @@ std::vector<uint8_t> AutomaticMask(const ph::Document& portrait) {
   return mask;
 }
 
-class LustrovaRun : public core_test::SettingsTest {
+class LustrovaRun : public core_test::ProductRunTest {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    // Silent runs need no display: none is offered.
-    env = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}};
-  }
-  std::string LustrovaSettings() const { return m_DataFolder + "/Tarvello/LV/2.0/Settings"; }
-
-  pt::ProcessResult Run(const std::vector<std::string>& args) { return pt::RunPlughostProgram(args, env); }
-  void RunLustrova(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--quiet", "run", "Lustrova", in, out};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const pt::ProcessResult r = Run(args);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
-  // The user accepted the licence agreement, as the agreement step leaves it.
-  static void AcceptLicence() {
-    gFilterRecord = nullptr;
-    CPSPluginApplication application;
-    application.Init(NewApplicationFunction(&application));
-    application.GetPreferences()->SetPrefParam(CLVApplicationMeta::kLicenseAcceptedKey, 1);
-    ASSERT_TRUE(application.SavePreferences());
-  }
-  static std::vector<std::string> PresetNames() {
-    gFilterRecord = nullptr;
-    CPSPluginApplication application;
-    application.Init(NewApplicationFunction(&application));
-    application.FillProductPresets(TRANSLATOR::_GenericPresets);
-    std::vector<std::string> names;
-    for (CPreset& p : *application.GetPresets()) names.push_back(WideToUtf8(p.GetName()));
-    return names;
-  }
   // A settings document with the given values on top of the defaults.
   std::string WriteSettings(const std::string& name, std::initializer_list<std::pair<long, int>> values) {
     gFilterRecord = nullptr;
@@ -158,8 +107,6 @@ class LustrovaRun : public core_test::SettingsTest {
     pt::WriteBytes(Scratch(name), WideToUtf8(text));
     return Scratch(name);
   }
-
-  pt::EnvList env;
 };
 
 // ---------------------------------------------------- depths and presets
@@ -181,7 +128,7 @@ TEST_P(LustrovaPresets, EveryPresetSmoothsSkinInTheSelectionAndNothingElse) {
     ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
     extra.insert(extra.end(), {"--selection", Scratch("mask.png")});
   }
-  RunLustrova(Scratch("in.tif"), Scratch("out.tif"), extra);
+  RunProduct(Scratch("in.tif"), Scratch("out.tif"), extra);
   auto out = ph::ReadImage(Scratch("out.tif"));
   ASSERT_EQ(out->mode(), ph::ColorMode::RGB);
   ASSERT_EQ(out->depth(), depth);
@@ -255,11 +202,11 @@ TEST_F(LustrovaRun, EdgesOutsideTheMaskKeepTheirSharpness) {
   AcceptLicence();
   auto portrait = Portrait();
   ph::WriteImage(*portrait, Scratch("in.png"));
-  RunLustrova(Scratch("in.png"), Scratch("out.png"), {"--preset", "Smoothing: High"});
+  RunProduct(Scratch("in.png"), Scratch("out.png"), {"--preset", "Smoothing: High"});
   auto out = ph::ReadImage(Scratch("out.png"));
   const std::vector<uint8_t> mask = AutomaticMask(*portrait);
-  const std::vector<double> g0 = Gradient(portrait->layer(0));
-  const std::vector<double> g1 = Gradient(out->layer(0));
+  const std::vector<double> g0 = core_test::GradientMagnitude(portrait->layer(0));
+  const std::vector<double> g1 = core_test::GradientMagnitude(out->layer(0));
   const int32_t w = portrait->width(), h = portrait->height();
   std::vector<double> sorted = g0;
   std::sort(sorted.begin(), sorted.end());
@@ -298,7 +245,7 @@ TEST_F(LustrovaRun, TheMaskBecomesTheLayersTransparencyWhenAskedFor) {
   portrait->layer(0).setTransparency(true);
   ph::WriteImage(*portrait, Scratch("in.tif"));
   const std::string settings = WriteSettings("mask.xml", {{'lvMt', 1}});
-  RunLustrova(Scratch("in.tif"), Scratch("masked.tif"), {"--settings", settings});
+  RunProduct(Scratch("in.tif"), Scratch("masked.tif"), {"--settings", settings});
   auto out = ph::ReadImage(Scratch("masked.tif"));
   ASSERT_TRUE(out->layer(0).hasTransparency());
   const int w = out->width(), h = out->height();
@@ -308,7 +255,7 @@ TEST_F(LustrovaRun, TheMaskBecomesTheLayersTransparencyWhenAskedFor) {
   // The written transparency is the automatic mask itself.
   EXPECT_EQ(alpha, AutomaticMask(*Portrait()));
   // Without the conversion the layer stays opaque.
-  RunLustrova(Scratch("in.tif"), Scratch("opaque.tif"), {"--settings", WriteSettings("plain.xml", {{'lvMt', 0}})});
+  RunProduct(Scratch("in.tif"), Scratch("opaque.tif"), {"--settings", WriteSettings("plain.xml", {{'lvMt', 0}})});
   auto opaque = ph::ReadImage(Scratch("opaque.tif"));
   for (int y = 0; y < h; y += 7)
     for (int x = 0; x < w; x += 7) ASSERT_EQ(opaque->layer(0).sample(3, x, y), 255u) << x << "," << y;
@@ -319,13 +266,13 @@ TEST_F(LustrovaRun, TheMaskBecomesTheLayersTransparencyWhenAskedFor) {
 TEST_F(LustrovaRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   AcceptLicence();
   ph::WriteImage(*Portrait(), Scratch("in.png"));
-  RunLustrova(Scratch("in.png"), Scratch("out.png"), {"--preset", "Smoothing: Medium"});
+  RunProduct(Scratch("in.png"), Scratch("out.png"), {"--preset", "Smoothing: Medium"});
 
   gFilterRecord = nullptr;
   CPSPluginApplication application;
   application.Init(NewApplicationFunction(&application));
   CPreferences defaults = *application.GetPreferences();
-  const std::string prefs = core_test::FileBytes(LustrovaSettings() + "/Preferences.xml");
+  const std::string prefs = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
   ASSERT_FALSE(prefs.empty());
   ASSERT_TRUE(application.LoadPreferences());
   ASSERT_EQ(application.GetPreferences()->GetValues().size(), 32u);
@@ -339,7 +286,7 @@ TEST_F(LustrovaRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
 
   // The last-used document: the level-2 values the last-used kind takes,
   // and the preset identifier.
-  const std::string lastUsed = core_test::FileBytes(LustrovaSettings() + "/LastUsed.xml");
+  const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
   ASSERT_FALSE(lastUsed.empty());
   EXPECT_NE(lastUsed.find("xmlns:zps=\"http://ns.tarvello.com/LV/2.0/filter/\""), std::string::npos);
   CPreset document(&application);
@@ -372,7 +319,7 @@ TEST_F(LustrovaRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
   const pt::ProcessResult r = Run({"--quiet", "run", "Lustrova", Scratch("in.png"), Scratch("out.png")});
   EXPECT_EQ(r.exitCode, 8) << r.err;
   EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
-  EXPECT_FALSE(core_test::PathExists(LustrovaSettings() + "/LastUsed.xml"));
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
 }
 
 // Lustrova builds the framework without a namespace, Zephyra inside its
@@ -392,7 +339,7 @@ TEST_F(LustrovaRun, ZephyraAndLustrovaShareOneHostProcess) {
   ph::WriteImage(*Portrait(), Scratch("in.png"));
   const pt::ProcessResult first = Run({"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("clean.png")});
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  RunLustrova(Scratch("clean.png"), Scratch("apart.png"));
+  RunProduct(Scratch("clean.png"), Scratch("apart.png"));
 
   ph::ActionFile action;
   for (const auto& [event, plugin] : {std::pair<std::string, std::string>{"20aaaca7-3fdf-4855-9bfe-93aa9e773cc0", "Zephyra"},

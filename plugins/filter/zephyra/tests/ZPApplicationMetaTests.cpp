@@ -8,6 +8,7 @@
 
 #include "ZPApplication.h"
 #include "core/tests/FakeApplication.h"
+#include "core/tests/ValueTableTestSupport.h"
 #include "ui/Translator.h"
 
 namespace {
@@ -183,34 +184,11 @@ const std::vector<ExpectedPreset>& ExpectedPresets() {
   return rows;
 }
 
-std::string KeyName(long key) {
-  if (key < 256) return std::to_string(key);
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((key >> (24 - 8 * i)) & 0xFF);
-  return s;
-}
+using core_test::KeyName;
 
 void ExpectValue(CValue& v, const ExpectedValue& e) {
-  SCOPED_TRACE(KeyName(e.key));
-  EXPECT_EQ(v.GetValueKey(), e.key);
-  EXPECT_STREQ(v.GetValueName(), e.name);
-  EXPECT_STREQ(v.GetValueToolTip(), e.toolTip);
-  EXPECT_STREQ(v.GetValueDescription(), e.toolTip);
-  EXPECT_EQ(v.GetMinValue(), e.minValue);
-  EXPECT_EQ(v.GetMaxValue(), e.maxValue);
-  EXPECT_EQ(v.GetDefaultValue(), e.defaultValue);
-  EXPECT_EQ(v.GetInt(), e.defaultValue);
-  EXPECT_EQ(v.GetValueStep(), 1);
-  EXPECT_EQ(v.GetMaxRealValue(), e.maxRealValue);
-  EXPECT_EQ(static_cast<int>(v.GetFormat()), e.format);
-  EXPECT_EQ(v.GetValueLevel(), e.level);
-  EXPECT_EQ(v.GetValueParentKey(), e.parent);
-  EXPECT_EQ(v.GetValueGrandParentKey(), -1);
-  EXPECT_STREQ(v.GetValueScriptingName(), e.script);
-  EXPECT_FALSE(v.IsMapped());
-  EXPECT_EQ(v.GetValueBehaviour(), e.behaviour);
-  ASSERT_EQ(v.GetEnumEntriesCount(), static_cast<int>(e.texts.size()));
-  for (size_t i = 0; i < e.texts.size(); ++i) EXPECT_EQ(v.GetEnumEntry(static_cast<int>(i)), e.texts[i]);
+  core_test::ExpectDefinition(v, {e.key, e.name, e.toolTip, e.toolTip, e.minValue, e.maxValue, e.defaultValue,
+                                  e.maxRealValue, e.format, e.level, e.parent, e.script, e.behaviour, e.texts});
 }
 
 // An application holding Zephyra's tables, as the host entry makes it.

@@ -2,8 +2,6 @@
 // noise profile measured before the dialog opens, and the Help command.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +14,9 @@
 #include "core/PluginMain.h"
 #include "core/tests/FakeApplication.h"
 #include "core/tests/FakeImageProvider.h"
+#include "core/tests/UserGuideTestSupport.h"
 #include "engine/ColorTables.h"
 #include "engine/ImageZPFilter.h"
-#include "ui/BundleResources.h"
 #include "ui/GenericDialog.h"
 
 namespace {
@@ -107,16 +105,6 @@ TEST_F(ZephyraProduct, WithoutAnImageEveryProfileValueIsOne) {
 
 // ------------------------------------------------------------------ Help
 
-std::vector<std::string>& OpenedURIs() {
-  static std::vector<std::string> uris;
-  return uris;
-}
-
-bool RecordURI(const char* uri) {
-  OpenedURIs().push_back(uri);
-  return true;
-}
-
 class MainWindow : public CGenericDialog {
  public:
   explicit MainWindow(CApplication* application) : CGenericDialog(application) {}
@@ -127,29 +115,18 @@ class ZephyraHelp : public ZephyraProduct, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     ZephyraProduct::SetUp();
-    // Alerts go to standard error without a display (this test runs in a
-    // process of its own, before anything opened one).
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    m_Folder = std::filesystem::temp_directory_path() /
-               ("zephyra-help-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
-    std::filesystem::create_directories(m_Folder / "Zephyra.plugin" / "Contents");
-    CPluginBundle::SetPath((m_Folder / "Zephyra.plugin").string());
-    SetDialogURILauncher(RecordURI);
-    OpenedURIs().clear();
+    m_Guide = std::make_unique<core_test::UserGuideFolder>("Zephyra");
   }
   void TearDown() override {
     m_Application.SetMainWindow(nullptr);
-    SetDialogURILauncher(nullptr);
-    CPluginBundle::SetPath("");
-    std::filesystem::remove_all(m_Folder);
+    m_Guide.reset();
   }
-  std::filesystem::path m_Folder;
+  std::unique_ptr<core_test::UserGuideFolder> m_Guide;
 };
 
 TEST_P(ZephyraHelp, OpensTheUserGuideBesideTheBundleOrSaysItCannot) {
   const auto [guidePresent, withMainWindow] = GetParam();
-  const std::filesystem::path guide = m_Folder / "ZephyraPluginUsersGuide.pdf";
+  const std::filesystem::path guide = m_Guide->Beside("ZephyraPluginUsersGuide.pdf");
   if (guidePresent) std::ofstream(guide) << "%PDF-1.4\n";
   MainWindow window(&m_Application);
   if (withMainWindow) m_Application.SetMainWindow(&window);
@@ -158,14 +135,7 @@ TEST_P(ZephyraHelp, OpensTheUserGuideBesideTheBundleOrSaysItCannot) {
   m_Application.ShowHelp();
   const std::string said = testing::internal::GetCapturedStderr();
 
-  if (guidePresent) {
-    ASSERT_EQ(OpenedURIs().size(), 1u);
-    EXPECT_EQ(OpenedURIs()[0], "file://" + guide.string());
-    EXPECT_EQ(said.find("Unable to locate help file"), std::string::npos);
-  } else {
-    EXPECT_TRUE(OpenedURIs().empty());
-    EXPECT_NE(said.find("Unable to locate help file"), std::string::npos) << said;
-  }
+  m_Guide->ExpectGuideOpenedOrAlert("ZephyraPluginUsersGuide.pdf", guidePresent, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(GuideAndWindow, ZephyraHelp, ::testing::Combine(::testing::Bool(), ::testing::Bool()),

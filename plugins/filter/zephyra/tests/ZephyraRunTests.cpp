@@ -25,7 +25,7 @@
 #include "core/TextUtils.h"
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
-#include "core/tests/SettingsTestSupport.h"
+#include "core/tests/ProductRunTestSupport.h"
 #include "engine/ColorTables.h"
 #include "ui/Translator.h"
 
@@ -72,50 +72,12 @@ double Psnr(const ph::Layer& a, const ph::Layer& b) {
   return 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-// Mean of the colour samples per pixel, and its Sobel gradient magnitude.
-std::vector<double> GradientMagnitude(const ph::Layer& l) {
-  const int32_t w = l.width(), h = l.height();
-  std::vector<double> lum(static_cast<size_t>(w) * h), g(lum.size(), 0.0);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      double s = 0;
-      for (int p = 0; p < l.colorPlanes(); ++p) s += l.sample(p, x, y);
-      lum[static_cast<size_t>(y) * w + x] = s / l.colorPlanes();
-    }
-  auto at = [&](int32_t x, int32_t y) { return lum[static_cast<size_t>(y) * w + x]; };
-  for (int32_t y = 1; y + 1 < h; ++y)
-    for (int32_t x = 1; x + 1 < w; ++x) {
-      const double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
-                        at(x - 1, y + 1);
-      const double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
-                        at(x + 1, y - 1);
-      g[static_cast<size_t>(y) * w + x] = std::hypot(gx, gy);
-    }
-  return g;
-}
-
 std::string Utf8(const wchar_t* text) { return WideToUtf8(text); }
 
 // Each test has a settings folder of its own (the one plughost's plug-in
 // reads and writes) and a scratch folder for images.
-class ZephyraRun : public core_test::SettingsTest {
+class ZephyraRun : public core_test::ProductRunTest {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    // Silent runs need no display: none is offered.
-    env = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}};
-  }
-
-  pt::ProcessResult Run(const std::vector<std::string>& args) { return pt::RunPlughostProgram(args, env); }
-
-  // Runs Zephyra silently on in, writing out; expects success.
-  void RunZephyra(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--quiet", "run", "Zephyra", in, out};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const pt::ProcessResult r = Run(args);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
-
   // The clean photograph, with Gaussian noise of sigma 10, and Zephyra's
   // result at the default settings (a first run: no last-used values).
   std::tuple<std::unique_ptr<ph::Document>, std::unique_ptr<ph::Document>, std::unique_ptr<ph::Document>>
@@ -124,22 +86,9 @@ class ZephyraRun : public core_test::SettingsTest {
     auto clean = CleanPhoto();
     auto noisy = Noisy(*clean, 10);
     ph::WriteImage(*noisy, Scratch("noisy.png"));
-    RunZephyra(Scratch("noisy.png"), Scratch("out.png"));
+    RunProduct(Scratch("noisy.png"), Scratch("out.png"));
     return {std::move(clean), std::move(noisy), ph::ReadImage(Scratch("out.png"))};
   }
-
-  // The names of the built-in presets, in table order.
-  static std::vector<std::string> PresetNames() {
-    gFilterRecord = nullptr;
-    CPSPluginApplication application;
-    application.Init(NewApplicationFunction(&application));
-    application.FillProductPresets(TRANSLATOR::_GenericPresets);
-    std::vector<std::string> names;
-    for (CPreset& p : *application.GetPresets()) names.push_back(Utf8(p.GetName()));
-    return names;
-  }
-
-  pt::EnvList env;
 };
 
 // ------------------------------------------------------------ every mode
@@ -172,7 +121,7 @@ TEST_P(ZephyraModes, EveryPresetFiltersTheSelectionAndNothingElse) {
     ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
     extra.insert(extra.end(), {"--selection", Scratch("mask.png")});
   }
-  RunZephyra(Scratch("in.tif"), Scratch("out.tif"), extra);
+  RunProduct(Scratch("in.tif"), Scratch("out.tif"), extra);
 
   auto out = ph::ReadImage(Scratch("out.tif"));
   ASSERT_EQ(out->mode(), c.mode);
@@ -229,8 +178,8 @@ TEST_F(ZephyraRun, DefaultSettingsRemoveGaussianNoiseFromAPhotograph) {
 TEST_F(ZephyraRun, EdgesStayWhereTheyWere) {
   auto [clean, noisy, out] = FilterNoisyPhoto();
   const int32_t w = clean->width(), h = clean->height();
-  const std::vector<double> g0 = GradientMagnitude(clean->layer(0));
-  const std::vector<double> g1 = GradientMagnitude(out->layer(0));
+  const std::vector<double> g0 = core_test::GradientMagnitude(clean->layer(0));
+  const std::vector<double> g1 = core_test::GradientMagnitude(out->layer(0));
   // The strongest 3 % of the clean photograph's edges.
   std::vector<double> sorted = g0;
   std::sort(sorted.begin(), sorted.end());
@@ -267,7 +216,7 @@ TEST_F(ZephyraRun, EdgesStayWhereTheyWere) {
 TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   AcceptLicence();
   ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
-  RunZephyra(Scratch("in.png"), Scratch("landscape.png"), {"--preset", "Landscape"});
+  RunProduct(Scratch("in.png"), Scratch("landscape.png"), {"--preset", "Landscape"});
 
   gFilterRecord = nullptr;
   CPSPluginApplication application;
@@ -314,7 +263,7 @@ TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   EXPECT_EQ(document.GetByKey('pdNo')->GetInt(), 100);
 
   // The next run without a preset starts from those settings.
-  RunZephyra(Scratch("in.png"), Scratch("again.png"));
+  RunProduct(Scratch("in.png"), Scratch("again.png"));
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("again.png"))->layer(0),
                                 ph::ReadImage(Scratch("landscape.png"))->layer(0)),
             "");
@@ -398,12 +347,12 @@ TEST_F(ZephyraRun, ARecordedDialogRunReplaysSilentlyOnAnotherImage) {
   CValueDataList values;
   values.FillFrom(application.GetSession()->GetCurrent());
   ASSERT_NE(application.AddPreset(L"My look", L"Mine", L"", &values), nullptr);
-  RunZephyra(Scratch("other.png"), Scratch("from-file.png"), {"--settings", Scratch("Mine_My look.xml")});
+  RunProduct(Scratch("other.png"), Scratch("from-file.png"), {"--settings", Scratch("Mine_My look.xml")});
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
                                 ph::ReadImage(Scratch("from-file.png"))->layer(0)),
             "");
   // ... and differ from the defaults.
-  RunZephyra(Scratch("other.png"), Scratch("defaults.png"), {"--preset", "Full noise reduction"});
+  RunProduct(Scratch("other.png"), Scratch("defaults.png"), {"--preset", "Full noise reduction"});
   EXPECT_NE(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
                                 ph::ReadImage(Scratch("defaults.png"))->layer(0)),
             "");
@@ -415,13 +364,13 @@ TEST_F(ZephyraRun, ASilentRunWithAPresetRecordsThatPreset) {
   AcceptLicence();
   ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("a.png"));
   ph::WriteImage(*Noisy(*CleanPhoto(), 12, 5), Scratch("b.png"));
-  RunZephyra(Scratch("a.png"), Scratch("a-out.png"), {"--preset", "Portrait", "--record", Scratch("portrait.action")});
+  RunProduct(Scratch("a.png"), Scratch("a-out.png"), {"--preset", "Portrait", "--record", Scratch("portrait.action")});
   // Other settings in between: the replay must not depend on the last-used values.
-  RunZephyra(Scratch("a.png"), Scratch("a-other.png"), {"--preset", "Landscape"});
+  RunProduct(Scratch("a.png"), Scratch("a-other.png"), {"--preset", "Landscape"});
   const pt::ProcessResult r =
       Run({"--quiet", "play", Scratch("portrait.action"), Scratch("b.png"), Scratch("b-replayed.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  RunZephyra(Scratch("b.png"), Scratch("b-portrait.png"), {"--preset", "Portrait"});
+  RunProduct(Scratch("b.png"), Scratch("b-portrait.png"), {"--preset", "Portrait"});
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("b-replayed.png"))->layer(0),
                                 ph::ReadImage(Scratch("b-portrait.png"))->layer(0)),
             "");
@@ -469,7 +418,7 @@ TEST_F(ZephyraRun, PresetOptionsThatNameNothingUsableAreRefused) {
     EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
   }
   // Letter case does not matter in preset names.
-  RunZephyra(Scratch("in.png"), Scratch("out.png"), {"--preset", "night scene"});
+  RunProduct(Scratch("in.png"), Scratch("out.png"), {"--preset", "night scene"});
 }
 
 }  // namespace

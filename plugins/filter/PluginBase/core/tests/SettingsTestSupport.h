@@ -12,6 +12,7 @@
 
 #include "core/ApplicationSettings.h"
 #include "core/FileSystem.h"
+#include "core/ProductIdentity.h"
 #include "core/TextUtils.h"
 
 namespace core_test {
@@ -48,8 +49,11 @@ class SettingsTest : public testing::Test {
     g_mkdir_with_parents(m_Scratch.c_str(), 0700);
   }
 
-  // <data>/Tarvello/ZP/5.0/Settings, as the test build's product names it.
-  std::string SettingsFolder() const { return m_DataFolder + "/Tarvello/ZP/5.0/Settings"; }
+  // <data>/Tarvello/<short name>/<version>/Settings, as the test build's
+  // product names it (ZP/5.0 for the noise product's).
+  std::string SettingsFolder() const {
+    return m_DataFolder + "/Tarvello/" + WideToUtf8(ZephyraPrefName) + "/" + WideToUtf8(VersionName) + "/Settings";
+  }
   std::wstring SettingsFolderW() const { return Utf8ToWide(SettingsFolder()); }
   // A folder of the test's own for preset locations and loose files.
   std::string Scratch(const std::string& name = "") const { return name.empty() ? m_Scratch : m_Scratch + "/" + name; }

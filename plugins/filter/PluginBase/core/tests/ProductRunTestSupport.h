@@ -1,0 +1,83 @@
+// Test support for whole runs of a product's bundle through plughost: the
+// test's own settings folder (as SettingsTest gives it), plughost started
+// without a display, and the names of the product's built-in presets. The
+// product is the one the test program is built with (NewApplicationFunction,
+// ZephyraName).
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Document.h"
+#include "TestSupport.h"
+#include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
+#include "core/ProductIdentity.h"
+#include "core/TextUtils.h"
+#include "core/tests/LicenceTestSupport.h"
+#include "core/tests/SettingsTestSupport.h"
+#include "ui/Translator.h"
+
+namespace core_test {
+
+TARVELLO_USING_NS
+
+// The Sobel gradient magnitude of the mean of a layer's colour samples, per
+// pixel (0 on the border): the strength of the image's edges.
+inline std::vector<double> GradientMagnitude(const plughost::Layer& l) {
+  const int32_t w = l.width(), h = l.height();
+  std::vector<double> lum(static_cast<size_t>(w) * h), g(lum.size(), 0.0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      double s = 0;
+      for (int p = 0; p < l.colorPlanes(); ++p) s += l.sample(p, x, y);
+      lum[static_cast<size_t>(y) * w + x] = s / l.colorPlanes();
+    }
+  auto at = [&](int32_t x, int32_t y) { return lum[static_cast<size_t>(y) * w + x]; };
+  for (int32_t y = 1; y + 1 < h; ++y)
+    for (int32_t x = 1; x + 1 < w; ++x) {
+      const double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
+                        at(x - 1, y + 1);
+      const double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
+                        at(x + 1, y - 1);
+      g[static_cast<size_t>(y) * w + x] = std::hypot(gx, gy);
+    }
+  return g;
+}
+
+class ProductRunTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    // Silent runs need no display: none is offered.
+    env = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}};
+  }
+
+  plughost::test::ProcessResult Run(const std::vector<std::string>& args) {
+    return plughost::test::RunPlughostProgram(args, env);
+  }
+
+  // Runs the product silently on in, writing out; expects success.
+  void RunProduct(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--quiet", "run", WideToUtf8(ZephyraName), in, out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const plughost::test::ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+
+  // The names of the product's built-in presets, in table order.
+  static std::vector<std::string> PresetNames() {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.FillProductPresets(TRANSLATOR::_GenericPresets);
+    std::vector<std::string> names;
+    for (CPreset& p : *application.GetPresets()) names.push_back(WideToUtf8(p.GetName()));
+    return names;
+  }
+
+  plughost::test::EnvList env;
+};
+
+}  // namespace core_test
