@@ -50,12 +50,15 @@ namespace ph = plughost;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// FNV-1a over the bytes.
-uint64_t Checksum(const std::vector<uint8_t>& bytes) {
+// FNV-1a over the samples of the layer's planes.
+uint64_t Checksum(const ph::Layer& layer) {
   uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : bytes) {
-    h ^= b;
-    h *= 1099511628211ull;
+  for (int p = 0; p < layer.planeCount(); ++p) {
+    const uint8_t* bytes = layer.row(p, 0);
+    for (size_t i = 0; i < layer.planeBytes(); ++i) {
+      h ^= bytes[i];
+      h *= 1099511628211ull;
+    }
   }
   return h;
 }
@@ -137,7 +140,7 @@ void BM_LustrovaHostRun(benchmark::State& state) {
       state.SkipWithError("the run failed");
       break;
     }
-    checksum = Checksum(doc->layer(0).bytes());
+    checksum = Checksum(doc->layer(0));
     doc.reset();
     state.ResumeTiming();
   }
