@@ -167,8 +167,12 @@ bool WritePngHeader(FILE* f, const PngHeader& h, PngError* err) {
                                PNG_COLOR_TYPE_RGB_ALPHA};
   png_set_IHDR(png, info, h.width, h.height, h.bitDepth, types[h.channels], PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // The colours are those of the embedded profile, else sRGB.
+  // The colours are those of the embedded profile, else sRGB. Some widely
+  // spread sRGB profiles are on libpng's list of known incorrect ones: such a
+  // profile is written as it came (with a warning) instead of refusing the
+  // whole file.
   const ImageMetadata* m = h.metadata;
+  png_set_benign_errors(png, 1);
   if (m && !m->icc.empty())
     png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, m->icc.data(),
                  static_cast<png_uint_32>(m->icc.size()));

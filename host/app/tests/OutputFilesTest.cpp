@@ -95,6 +95,17 @@ TEST_F(OutputRun, JpegAndPngOutputsKeepTheMetadataAndProfile) {
   EXPECT_EQ(ReadImage(dir.file("out.jpg"))->metadata().iptc, m.iptc);
 }
 
+// A photograph whose embedded sRGB profile libpng lists as known to be
+// incorrect (the portrait fixture's) is written back with it, not refused.
+TEST_F(OutputRun, APngWithAKnownIncorrectSrgbProfileIsWrittenWithIt) {
+  auto in = ReadImage(PORTRAIT_PNG);
+  ASSERT_FALSE(in->metadata().icc.empty());
+  WriteImage(*in, dir.file("again.png"));
+  auto again = ReadImage(dir.file("again.png"));
+  EXPECT_EQ(again->metadata().icc, in->metadata().icc);
+  EXPECT_EQ(FirstDifference(again->layer(0), in->layer(0)), "");
+}
+
 // A TIFF's metadata reaches a JPEG, a PNG's stays in a PNG, and an sRGB PNG
 // without a profile stays one: no profile is invented.
 TEST_F(OutputRun, TiffAndPngMetadataReachTheOutputsAndNoProfileIsInvented) {
