@@ -1,5 +1,6 @@
 #include "ActionControl.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "FilterRun.h"
@@ -13,7 +14,10 @@ namespace plughost {
 
 ActionControl::ActionControl(HostSession& session) : session_(session) {
   const std::pair<const char*, HostTypeID> builtIn[] = {
-      {"duplicate", kHostEventDuplicate}, {"set", kHostEventSet}, {"select", kHostEventSelect}};
+      {"duplicate", kHostEventDuplicate},
+      {"set", kHostEventSet},
+      {"select", kHostEventSelect},
+      {"delete", kHostEventDelete}};
   for (const auto& [name, id] : builtIn) {
     ids_[name] = id;
     names_[id] = name;
@@ -42,7 +46,12 @@ HostTypeID ActionControl::eventOf(const Plugin& plugin) {
   return typeID(plugin.manifest().eventID.empty() ? plugin.name() : plugin.manifest().eventID);
 }
 
-void ActionControl::setEventHandler(HostTypeID event, EventHandler handler) { handlers_[event] = std::move(handler); }
+void ActionControl::setEventHandler(HostTypeID event, EventHandler handler) {
+  if (handler)
+    handlers_[event] = std::move(handler);
+  else
+    handlers_.erase(event);
+}
 void ActionControl::setGetHandler(GetHandler handler) { getHandler_ = std::move(handler); }
 
 FilterRunResult ActionControl::runFilterEvent(Plugin& plugin, const Descriptor* descriptor, int16_t playInfo,
@@ -54,11 +63,46 @@ FilterRunResult ActionControl::runFilterEvent(Plugin& plugin, const Descriptor* 
   options.descriptor = descriptor;
   options.restoreOnFailure = restoreOnFailure;
   FilterRunResult r = RunFilter(session_, plugin, *doc, options);
-  if (r.result == 0) notify(eventOf(plugin), r.recorded ? *r.recorded : Descriptor());
+  if (r.result == 0) {
+    FollowUp f = notify(eventOf(plugin), r.recorded ? *r.recorded : Descriptor());
+    r.followUpPlays = f.plays;
+    r.followUpFailure = std::move(f.failure);
+  }
   return r;
 }
 
+std::string ActionControl::eventName(HostTypeID event) const {
+  auto name = stringID(event);
+  if (!name) return FourCCName(event);
+  if (Plugin* p = session_.plugins().findByEvent(*name)) return p->name();
+  return *name;
+}
+
+namespace {
+
+std::string StatusText(HostStatus st) {
+  if (st >= INT16_MIN && st <= INT16_MAX) return ResultText(static_cast<int16_t>(st));
+  return "error " + FourCCName(static_cast<uint32_t>(st));
+}
+
+}  // namespace
+
 HostStatus ActionControl::play(HostTypeID event, const Descriptor* descriptor, int32_t options, Descriptor& result) {
+  // A listener's play counts towards the notification it answers.
+  const size_t depth = notifying_.size();
+  const HostStatus st = playEvent(event, descriptor, options, result);
+  if (depth > 0) {
+    Notification& n = notifying_[depth - 1];
+    ++n.followUp.plays;
+    if (st != 0 && st != kHostErrUserCancelled && n.followUp.failure.empty())
+      n.followUp.failure = "the automation plug-in '" + (n.listener ? n.listener->name() : std::string("?")) +
+                           "' played \"" + eventName(event) + "\" in answer, which failed with " + StatusText(st);
+  }
+  return st;
+}
+
+HostStatus ActionControl::playEvent(HostTypeID event, const Descriptor* descriptor, int32_t options,
+                                    Descriptor& result) {
   auto name = stringID(event);
   Terminal::trace("play " + (name ? "\"" + *name + "\"" : FourCCName(event)) + " with option " +
                   std::to_string(options));
@@ -114,13 +158,16 @@ HostStatus ActionControl::removeListener(Plugin* plugin, HostTypeID eventClass) 
   return kHostErrParam;
 }
 
-void ActionControl::notify(HostTypeID event, const Descriptor& descriptor) {
+ActionControl::FollowUp ActionControl::notify(HostTypeID event, const Descriptor& descriptor) {
   // A copy: listeners may add or remove listeners while they run.
   std::vector<Listener> targets;
   for (const Listener& l : listeners_)
     if (l.eventClass == kHostEventClassAll || l.eventClass == event) targets.push_back(l);
+  notifying_.emplace_back();
+  const size_t depth = notifying_.size();
   for (const Listener& l : targets) {
     Terminal::trace("notify '" + l.plugin->name() + "' of " + FourCCName(event));
+    notifying_[depth - 1].listener = l.plugin;
     auto* obj = session_.descriptors().add(std::make_unique<Descriptor>(descriptor));
     {
       SuiteRegistry::Frame frame(session_.suites(), l.plugin, &ledgerOf(l.plugin), "listener");
@@ -131,7 +178,16 @@ void ActionControl::notify(HostTypeID event, const Descriptor& descriptor) {
       }
     }
     session_.descriptors().remove(obj);
+    // A rule the listener broke belongs to it, not to the filter that runs
+    // next.
+    std::vector<std::string> broken = session_.takeViolations();
+    FollowUp& f = notifying_[depth - 1].followUp;
+    if (!broken.empty() && f.failure.empty())
+      f.failure = "the automation plug-in '" + l.plugin->name() + "' broke the interface's rules: it " + broken.front();
   }
+  FollowUp result = std::move(notifying_.back().followUp);
+  notifying_.pop_back();
+  return result;
 }
 
 // ------------------------------------------------------------ the suite

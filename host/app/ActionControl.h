@@ -39,6 +39,7 @@ class ActionControl {
 
   using EventHandler = std::function<HostStatus(const Descriptor* descriptor, int32_t options, Descriptor& result)>;
   using GetHandler = std::function<HostStatus(const Reference& reference, Descriptor& result)>;
+  // An empty handler removes the event's.
   void setEventHandler(HostTypeID event, EventHandler handler);
   void setGetHandler(GetHandler handler);
 
@@ -55,8 +56,20 @@ class ActionControl {
   HostStatus addListener(Plugin* plugin, HostTypeID eventClass, HostNotifyProc proc, void* data);
   HostStatus removeListener(Plugin* plugin, HostTypeID eventClass);
   size_t listenerCount() const { return listeners_.size(); }
-  // Calls every listener of the event (or of every event).
-  void notify(HostTypeID event, const Descriptor& descriptor);
+
+  // What the listeners did while they were told of one event: how many
+  // events they played, and the first play that failed (or the first rule a
+  // listener broke), described for the user.
+  struct FollowUp {
+    size_t plays = 0;
+    std::string failure;
+  };
+  // Calls every listener of the event (or of every event). Listeners may
+  // play events, which notify the listeners in turn.
+  FollowUp notify(HostTypeID event, const Descriptor& descriptor);
+
+  // "Zephyra" for a filter's event, the string identifier of others.
+  std::string eventName(HostTypeID event) const;
 
   // The suites an automation plug-in holds from its start-up on.
   SuiteLedger& ledgerOf(Plugin* plugin) { return ledgers_[plugin]; }
@@ -75,8 +88,17 @@ class ActionControl {
   HostTypeID nextDynamic_ = 0x00000100;
   std::map<HostTypeID, EventHandler> handlers_;
   GetHandler getHandler_;
+  HostStatus playEvent(HostTypeID event, const Descriptor* descriptor, int32_t options, Descriptor& result);
+
   std::vector<Listener> listeners_;
   std::map<Plugin*, SuiteLedger> ledgers_;
+  // One entry per notification in progress (innermost last): the listener
+  // being called and what the listeners did so far.
+  struct Notification {
+    Plugin* listener = nullptr;
+    FollowUp followUp;
+  };
+  std::vector<Notification> notifying_;
 };
 
 }  // namespace plughost

@@ -158,6 +158,12 @@ size_t Document::duplicateLayer(size_t i, std::string name) {
   return i + 1;
 }
 
+void Document::removeLayer(size_t i) {
+  if (i >= layers_.size()) throw std::out_of_range("no such layer");
+  layers_.erase(layers_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (current_ > i || (current_ == i && current_ > 0)) --current_;
+}
+
 void Document::setCurrentLayer(size_t i) {
   if (i >= layers_.size()) throw std::out_of_range("no such layer");
   current_ = i;

@@ -134,8 +134,12 @@ class Document {
   Layer& layer(size_t i) { return *layers_.at(i); }
   const Layer& layer(size_t i) const { return *layers_.at(i); }
   Layer& addLayer(std::string name, bool transparency, LayerFill fill = LayerFill::BlackOpaque);
-  // Inserts a copy of layer i directly above it and returns the new index.
+  // Inserts a copy of layer i directly above it, makes the copy current and
+  // returns its index.
   size_t duplicateLayer(size_t i, std::string name);
+  // Removes layer i; the current layer stays current when it is another
+  // one, else the layer below it (or the new bottom layer) becomes current.
+  void removeLayer(size_t i);
   size_t currentLayer() const { return current_; }
   void setCurrentLayer(size_t i);
 

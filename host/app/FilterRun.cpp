@@ -230,6 +230,7 @@ FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, c
   params.playInfo = options.playInfo;
   params.recordInfo = kHostRecordDialogOptional;
   params.descriptor = options.descriptor ? session.makeHandle(options.descriptor->serialize()) : nullptr;
+  if (params.descriptor) session.findHandle(params.descriptor)->givenToFilter = true;
   params.readDescriptorProcs = ReadDescriptorProcsTable();
   params.writeDescriptorProcs = WriteDescriptorProcsTable();
 
@@ -325,8 +326,16 @@ FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, c
     out.result = result;
     out.recordInfo = params.recordInfo;
     out.wroteOutput = exchange.wroteOutput();
-    if (params.descriptor) {
-      HandleBlock* b = session.findHandle(params.descriptor);
+    // What the plug-in recorded in this run: a descriptor handle of its own.
+    // One that leaves the host's in place recorded nothing (a silent run),
+    // so the run is not described by the settings it was given: a replayed
+    // step that asked for a new layer must not be taken for one that still
+    // needs it.
+    HandleBlock* given = params.descriptor ? session.findHandle(params.descriptor) : nullptr;
+    if (given && given->givenToFilter) {
+      Terminal::trace("the plug-in recorded nothing of its own");
+    } else if (params.descriptor) {
+      HandleBlock* b = given;
       if (!b) {
         Terminal::warning("the plug-in '" + plugin.name() + "' returned a descriptor handle the host did not make; ignored");
       } else if (auto d = Descriptor::parse(b->bytes.data(), b->bytes.size())) {

@@ -28,9 +28,14 @@ struct FilterRunOptions {
 
 struct FilterRunResult {
   int16_t result = 0;                  // the plug-in's result code
-  std::optional<Descriptor> recorded;  // what the plug-in asked to record
+  std::optional<Descriptor> recorded;  // what the plug-in recorded in this run
   int16_t recordInfo = 0;
   bool wroteOutput = false;
+  // What listeners did when they were told of the run as an event: the
+  // events they played, and the first that failed (or a rule a listener
+  // broke), described for the user; "" when none failed.
+  size_t followUpPlays = 0;
+  std::string followUpFailure;
 };
 
 // Runs the filter on the document's current layer. A plug-in error or a

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "DocumentEvents.h"
 #include "Terminal.h"
 
 namespace plughost {
@@ -20,6 +21,7 @@ HostSession::HostSession() {
   suites_.add(kHostActionReferenceSuiteName, kHostActionReferenceSuiteVersion, ActionReferenceSuiteTable());
   suites_.add(kHostActionControlSuiteName, kHostActionControlSuiteVersion, ActionControlSuiteTable());
   actions_ = std::make_unique<ActionControl>(*this);
+  InstallDocumentEvents(*this);
 }
 
 HostSession::~HostSession() {
@@ -53,6 +55,13 @@ Document& HostSession::openDocument(std::unique_ptr<Document> doc) {
   documents_.push_back(std::move(doc));
   currentDocument_ = documents_.size() - 1;
   return *documents_.back();
+}
+
+bool HostSession::closeDocument(size_t index) {
+  if (index >= documents_.size() || documents_.size() < 2) return false;
+  documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (currentDocument_ > index || (currentDocument_ == index && currentDocument_ > 0)) --currentDocument_;
+  return true;
 }
 
 void HostSession::contractViolation(const std::string& what) {

@@ -23,6 +23,9 @@ namespace plughost {
 struct HandleBlock {
   std::vector<uint8_t> bytes;
   int locks = 0;
+  // The descriptor the host handed a filter to run with: a filter that
+  // leaves it in place recorded nothing of its own.
+  bool givenToFilter = false;
 };
 
 class HostSession {
@@ -53,6 +56,11 @@ class HostSession {
   size_t currentDocumentIndex() const { return currentDocument_; }
   void setCurrentDocument(size_t index);
   Document& openDocument(std::unique_ptr<Document> doc);
+  // Closes a document other than the last one open; the current document
+  // stays current when it is another one, else the one opened before it
+  // becomes current. False when there is no such document or it is the
+  // last one.
+  bool closeDocument(size_t index);
 
   // Set when the user asks to stop (Ctrl-C); served requests then fail
   // with the user-cancelled code.

@@ -81,6 +81,19 @@ TEST_F(ActionControlTest, ListenersHearSuccessfulFilterEventsWithTheRecordedDesc
   EXPECT_EQ(gHeard[0].event, session.actions().typeID("scripted-event"));
   EXPECT_EQ(gHeard[0].amount, 7);
 
+  // A run that leaves the descriptor it was given in place recorded nothing
+  // of its own: the listeners hear an empty descriptor, not the settings the
+  // run was given (a replayed step must not look like one still to be
+  // done).
+  gScript = nullptr;
+  Descriptor given;
+  given.put('tiAm', int32_t{9});
+  FilterRunResult silent = session.actions().runFilterEvent(*plugin, &given, kHostPlaySilent, false);
+  EXPECT_FALSE(silent.recorded);
+  ASSERT_EQ(gHeard.size(), 2u);
+  EXPECT_EQ(gHeard[1].amount, -1);
+  gHeard.pop_back();
+
   // A failed run notifies nobody.
   gScript = [](int16_t sel, HostFilterRecord*, int16_t* r) {
     if (sel == kFilterSelectorStart) *r = kHostErrUserCancelled;
@@ -125,9 +138,11 @@ TEST_F(ActionControlTest, PlayRunsFiltersAndRegisteredEvents) {
   ds->Free(result);
   ds->Free(in);
 
-  // Events nobody serves are refused; a registered handler is called.
-  EXPECT_EQ(ac->Play(nullptr, kHostEventDuplicate, nullptr, kHostPlaySilent), kHostErrUnknownEvent);
+  // Events nobody serves are refused; a built-in event without its
+  // descriptor does nothing; a registered handler replaces the built-in one.
   EXPECT_EQ(ac->Play(nullptr, 'Nope', nullptr, kHostPlaySilent), kHostErrUnknownEvent);
+  EXPECT_EQ(ac->Play(nullptr, kHostEventDuplicate, nullptr, kHostPlaySilent), kHostErrParam);
+  EXPECT_EQ(session.currentDocument()->layerCount(), 1u);
   int calls = 0;
   session.actions().setEventHandler(kHostEventDuplicate, [&](const Descriptor*, int32_t, Descriptor& out) {
     ++calls;
@@ -145,7 +160,10 @@ TEST_F(ActionControlTest, PlayRunsFiltersAndRegisteredEvents) {
   const HostActionReferenceSuite* rs = ActionReferenceSuiteTable();
   rs->Make(&ref);
   rs->PutEnumerated(ref, kHostClassLayer, kHostEnumOrdinal, kHostEnumTarget);
-  EXPECT_EQ(ac->Get(&result, ref), kHostErrUnknownEvent);
+  ASSERT_EQ(ac->Get(&result, ref), 0);
+  EXPECT_EQ(ds->GetInteger(result, kHostKeyItemIndex, &item), 0);
+  EXPECT_EQ(item, 1);
+  ds->Free(result);
   rs->Free(ref);
 }
 

@@ -4,10 +4,38 @@
  * Events are named two ways: a 32-bit type identifier, used in calls, and a
  * string identifier, used in files and manifests. Built-in events have fixed
  * type identifiers (kHostEventDuplicate "duplicate", kHostEventSet "set",
- * kHostEventSelect "select"); a filter's event is the string identifier its
- * manifest declares (for example "20aaaca7-3fdf-4855-9bfe-93aa9e773cc0"),
- * for which the host hands out a type identifier that stays the same for the
- * life of the process.
+ * kHostEventSelect "select", kHostEventDelete "delete"); a filter's event is
+ * the string identifier its manifest declares (for example
+ * "20aaaca7-3fdf-4855-9bfe-93aa9e773cc0"), for which the host hands out a
+ * type identifier that stays the same for the life of the process.
+ *
+ * The built-in events and their descriptors (kHostKeyNull names the object
+ * the event acts on, by a reference; see ActionReferenceSuite.h):
+ *
+ *   event      kHostKeyNull   further keys              what it does
+ *   duplicate  a layer        kHostKeyTo: its own        copies the layer (pixels,
+ *                             document (the default),    transparency, opacity)
+ *                             kHostKeyVersion,           directly above it and makes
+ *                             kHostKeyName: text         the copy the current layer
+ *   duplicate  a document     kHostKeyName: text         copies the document with all
+ *                                                        its layers as a new document,
+ *                                                        which becomes current
+ *   set        a layer        kHostKeyTo: object of      sets the layer's opacity (unit
+ *                             kHostClassLayer holding    float in kHostUnitPercent,
+ *                             kHostKeyOpacity and/or     0..100) and/or name
+ *                             kHostKeyName
+ *   select     a layer or                                makes it the current layer
+ *              a document                                (of its document) or document
+ *   delete     a layer or                                removes the layer (not a
+ *              a document                                document's last one) or closes
+ *                                                        the document
+ *
+ * A copy without a name, or with an empty one, is named "<name> copy"; a
+ * document opened from a file is named after the file. A reference that
+ * names nothing, a value out of range or a key of the wrong
+ * type fails with kHostErrParam and changes nothing; duplicating a layer into
+ * another document fails with kHostErrUnsupported. The result descriptor of
+ * duplicate holds the copy's kHostKeyItemIndex.
  *
  * Play runs one event on the current document: a filter event runs the filter
  * with the given descriptor (or none) and the given play option; built-in

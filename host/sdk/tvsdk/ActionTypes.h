@@ -50,6 +50,7 @@ typedef struct HostActionReferenceOpaque* HostActionReference;
 #define kHostEventDuplicate HOST_FOURCC('D', 'p', 'l', 'c')  /* string id "duplicate" */
 #define kHostEventSet HOST_FOURCC('s', 'e', 't', 'd')        /* string id "set" */
 #define kHostEventSelect HOST_FOURCC('s', 'l', 'c', 't')     /* string id "select" */
+#define kHostEventDelete HOST_FOURCC('D', 'l', 't', ' ')     /* string id "delete" */
 #define kHostKeyNull HOST_FOURCC('n', 'u', 'l', 'l')         /* the target reference */
 #define kHostKeyTo HOST_FOURCC('T', ' ', ' ', ' ')
 #define kHostKeyName HOST_FOURCC('N', 'm', ' ', ' ')
