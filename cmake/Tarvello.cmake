@@ -45,12 +45,18 @@ function(_tarvello_framework_deps target scope)
     PkgConfig::SOUP Threads::Threads m)
 endfunction()
 
-# tarvello_framework(<target> [NAMESPACE ns] [CLASS_PREFIX prefix] [NARROW_TEXT])
+# tarvello_framework(<target> [NAMESPACE ns] [CLASS_PREFIX prefix] [NARROW_TEXT]
+#                    [SOURCES <files relative to the framework root>...])
 # Compiles one variant of the framework as a position-independent static
-# library with hidden symbols.
+# library with hidden symbols: every framework source, or only the SOURCES
+# given (a deliverable that uses a few of the framework's pieces).
 function(tarvello_framework target)
-  cmake_parse_arguments(FW "NARROW_TEXT" "NAMESPACE;CLASS_PREFIX" "" ${ARGN})
-  get_property(srcs GLOBAL PROPERTY TARVELLO_FRAMEWORK_SOURCES)
+  cmake_parse_arguments(FW "NARROW_TEXT" "NAMESPACE;CLASS_PREFIX" "SOURCES" ${ARGN})
+  if(FW_SOURCES)
+    list(TRANSFORM FW_SOURCES PREPEND ${TARVELLO_FRAMEWORK_ROOT}/ OUTPUT_VARIABLE srcs)
+  else()
+    get_property(srcs GLOBAL PROPERTY TARVELLO_FRAMEWORK_SOURCES)
+  endif()
   if(NOT srcs)
     # No module has sources yet: an empty translation unit keeps the target valid.
     set(srcs ${TARVELLO_FRAMEWORK_ROOT}/core/FrameworkNamespace.cpp)
@@ -166,6 +172,42 @@ function(tarvello_product_library target)
   endforeach()
   target_include_directories(${target} PUBLIC ${PL_DIRECTORY})
   target_link_libraries(${target} PUBLIC ${PL_FRAMEWORK})
+endfunction()
+
+# tarvello_add_automation_plugin(<Name>
+#     SOURCES <sources...>
+#     MANIFEST <manifest.ini>
+#     [LIBS <libraries>...])
+# Builds the automation bundle <Name>.plugin/Contents/<Name>.so in the host's
+# plug-ins folder, exporting only the automation entry point.
+function(tarvello_add_automation_plugin name)
+  cmake_parse_arguments(AP "" "MANIFEST" "SOURCES;LIBS" ${ARGN})
+  set(bundle ${TARVELLO_PLUGINS_DIR}/${name}.plugin)
+  set(map ${CMAKE_SOURCE_DIR}/cmake/automation-exports.map)
+  add_library(${name} SHARED ${AP_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${map})
+  target_link_libraries(${name} PRIVATE tarvello_sdk ${AP_LIBS})
+  # The host keeps an automation plug-in loaded for the whole process (its
+  # listeners stay installed); GTK code must stay mapped: never unloaded.
+  target_link_options(${name} PRIVATE
+    -Wl,-z,nodelete
+    -Wl,--version-script=${map}
+    -Wl,-Bsymbolic -Wl,--no-undefined)
+  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
+  get_filename_component(m ${AP_MANIFEST} ABSOLUTE)
+  add_custom_command(OUTPUT ${bundle}/Contents/manifest.ini
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${m} ${bundle}/Contents/manifest.ini
+    DEPENDS ${m} VERBATIM)
+  add_custom_target(${name}_bundle ALL DEPENDS ${bundle}/Contents/manifest.ini)
+  add_dependencies(${name} ${name}_bundle)
+  set_property(GLOBAL APPEND PROPERTY TARVELLO_PLUGIN_TARGETS ${name})
+  set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
 endfunction()
 
 # tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [PROPERTIES <name> <value>...])

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -103,6 +104,27 @@ void XMLFormatter::CloseRDF(std::wstring& out) { CloseNode(out, RdfPrefix, RdfNo
 bool XMLFormatter::GetTagText(std::wstring& out, const std::wstring& text, const std::wstring& prefix,
                               const std::wstring& name) {
   return XMLTagIndex(text).GetTagText(out, prefix, name);
+}
+
+namespace {
+
+std::wstring WidenBytes(const std::string& bytes) {
+  std::wstring text;
+  text.reserve(bytes.size());
+  for (char byte : bytes) text.push_back(static_cast<wchar_t>(static_cast<signed char>(byte)));
+  return text;
+}
+
+}  // namespace
+
+bool XMLFormatter::GetTagText(std::string& out, const std::string& text, const std::string& prefix,
+                              const std::string& name) {
+  std::wstring found;
+  if (!GetTagText(found, WidenBytes(text), WidenBytes(prefix), WidenBytes(name))) return false;
+  out.clear();
+  out.reserve(found.size());
+  for (wchar_t c : found) out.push_back(static_cast<char>(static_cast<uint32_t>(c) & 0xFF));
+  return true;
 }
 
 void XMLFormatter::UpwrapCDATA(std::wstring& out, const std::wstring& text) {

@@ -51,6 +51,12 @@ class XMLFormatter {
   // inside CDATA sections are never taken for elements.
   static bool GetTagText(std::wstring& out, const std::wstring& text, const std::wstring& prefix,
                          const std::wstring& name);
+  // The same over 8-bit text, the form in which the filters hand their
+  // settings document to the host (one byte per character, the console's
+  // form): each byte is read as one character, as the filters read their
+  // descriptor, and the text found is given back one byte per character.
+  static bool GetTagText(std::string& out, const std::string& text, const std::string& prefix,
+                         const std::string& name);
   // out := text, or the characters between the first "<![CDATA[" and the
   // first "]]>" when the former comes first.
   static void UpwrapCDATA(std::wstring& out, const std::wstring& text);

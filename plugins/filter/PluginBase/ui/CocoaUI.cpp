@@ -9,6 +9,7 @@
 #include "ui/GenericDialog.h"
 #include "ui/Keys.h"
 #include "ui/MacControlDC.h"
+#include "ui/PlatformAlert.h"
 
 TARVELLO_NS_BEGIN
 
@@ -92,16 +93,7 @@ CGenericDialog* KeyDialog(void* dialog, const CUIPoint* mouse, int key) {
 
 }  // namespace
 
-bool CCocoaUI::IsDisplayAvailable() {
-  if (gdk_display_get_default()) return true;
-  static bool tried = false;
-  static bool available = false;
-  if (!tried) {
-    tried = true;
-    available = gtk_init_check(nullptr, nullptr);
-  }
-  return available && gdk_display_get_default();
-}
+bool CCocoaUI::IsDisplayAvailable() { return IsPlatformDisplayAvailable(); }
 
 int CCocoaUI::Begin() {
   if (count == 0) {

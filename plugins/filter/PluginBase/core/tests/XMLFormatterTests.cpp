@@ -85,6 +85,20 @@ TEST(XMLFormatterTest, TagSearchCases) {
   }
 }
 
+// The 8-bit form reads what the filters hand the host: one byte per
+// character, bytes above 127 included, split CDATA sections joined.
+TEST(XMLFormatterTest, TagSearchOverEightBitText) {
+  std::wstring wide;
+  XMLFormatter::Node(wide, L"zps", L"Name", L"Soft ]]> skin \u00e9", true);
+  std::string bytes;
+  for (wchar_t c : wide) bytes.push_back(static_cast<char>(c & 0xFF));
+  std::string name = "unchanged";
+  ASSERT_TRUE(XMLFormatter::GetTagText(name, bytes, "zps", "Name"));
+  EXPECT_EQ(name, "Soft ]]> skin \xe9");
+  EXPECT_FALSE(XMLFormatter::GetTagText(name, bytes, "zps", "Group"));
+  EXPECT_EQ(name, "Soft ]]> skin \xe9");
+}
+
 TEST(XMLFormatterTest, UpwrapCDATA) {
   struct Case {
     const wchar_t* text;

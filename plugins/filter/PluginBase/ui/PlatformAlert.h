@@ -1,0 +1,25 @@
+// The platform's alert window and the display check it needs, with no
+// dependency on the toolkit's dialogs, so that a build without them (the
+// console's replay) shows its alerts the same way.
+#pragma once
+
+#include <string>
+
+#include "core/FrameworkNamespace.h"
+
+typedef struct _GtkWindow GtkWindow;
+
+TARVELLO_NS_BEGIN
+
+// True when windows can be shown: GTK has a display, or opens one now (the
+// attempt is made once per process).
+bool IsPlatformDisplayAvailable();
+
+// A modal alert whose title is the UTF-8 text, with an empty message, the
+// button "OK" (the default) and, when asked, "Cancel", over the parent
+// window (none: over no window); true when OK was chosen. Closing the box or
+// Escape answers false. Without a display the text goes to standard error
+// as one line, and the answer is false.
+bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent);
+
+TARVELLO_NS_END
