@@ -15,6 +15,7 @@
 
 #include "ActionFile.h"
 #include "AtomicFile.h"
+#include "AutomationPlugins.h"
 #include "BatchPlan.h"
 #include "CommandLine.h"
 #include "ColorEngine.h"
@@ -416,9 +417,14 @@ int CmdPlay(HostSession& s, const Options& o) {
   return RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with);
 }
 
-int CmdAbout(HostSession& s, const Options& o) {
+int CmdAbout(HostSession& s, const Options& o, AutomationPlugins& automation) {
   if (o.arguments.size() != 1) UsageError("about needs PLUGIN", "about");
   Plugin& p = NeedPlugin(s, o.arguments[0]);
+  if (p.manifest().kind == PluginKind::Automation) {
+    // Its alert falls back to the terminal without a display.
+    automation.about(p);
+    return kExitOk;
+  }
   EnsureDisplay("the About box");
   RunAbout(s, p);
   return kExitOk;
@@ -522,12 +528,17 @@ int RunPlughost(int argc, char** argv) {
     sa.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &sa, nullptr);
     FindPlugins(session, o);
+    // Commands that run plug-ins start the automation plug-ins first, as an
+    // editor does when it starts; they are shut down when the command ends.
+    AutomationPlugins automation(session);
+    if (cmd == "run" || cmd == "play" || cmd == "about") automation.startAll();
     int code = kExitOk;
     if (cmd == "list") code = CmdList(session);
     else if (cmd == "presets") code = CmdPresets(session, o);
     else if (cmd == "run") code = CmdRun(session, o);
     else if (cmd == "play") code = CmdPlay(session, o);
-    else if (cmd == "about") code = CmdAbout(session, o);
+    else if (cmd == "about") code = CmdAbout(session, o, automation);
+    automation.shutdownAll();
     signal(SIGINT, SIG_DFL);
     gCancelFlag = nullptr;
     Timings::print(stderr);

@@ -133,6 +133,7 @@ std::string Plugin::acceptedModes() const {
 }
 
 void Plugin::attachEntry(HostFilterEntryProc entry) { filterEntry_ = entry; }
+void Plugin::attachAutomationEntry(HostAutomationEntryProc entry) { automationEntry_ = entry; }
 
 void Plugin::load() {
   if (loaded()) return;

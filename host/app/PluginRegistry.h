@@ -48,6 +48,7 @@ class Plugin {
   // Gives the plug-in an entry point linked into the host program instead of
   // a library of its own (built-in plug-ins and the host's tests).
   void attachEntry(HostFilterEntryProc entry);
+  void attachAutomationEntry(HostAutomationEntryProc entry);
 
   // Opens the library and finds the entry point of its kind.
   // Throws HostFailure(kExitPluginLoad) with the loader's reason.

@@ -27,6 +27,9 @@ class SuiteRegistry {
 
   const HostBasicSuite* basicSuite() const;
   void add(const std::string& name, int32_t version, const void* table);
+  // Withdraws a suite: acquiring it fails from now on (tests of plug-ins
+  // that must cope without one).
+  void remove(const std::string& name, int32_t version) { suites_.erase({name, version}); }
 
   HostStatus acquire(const char* name, int32_t version, const void** suite);
   HostStatus release(const char* name, int32_t version);

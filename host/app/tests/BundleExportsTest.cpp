@@ -29,6 +29,7 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
 }
 
 const std::set<std::string> kAllowed = {"PluginMain", "ZephyraName", "ZephyraPrefName", "VersionName"};
+const std::set<std::string> kAutomationExports = {"AutoPluginMain"};
 
 TEST(BundleExports, TheFixtureExportsOnlyItsEntryAndGlobals) {
   std::set<std::string> names = DefinedDynamicSymbols(std::string(TESTINVERT_BUNDLE) + "/Contents/TestInvert.so");
@@ -39,18 +40,21 @@ TEST(BundleExports, TheFixtureExportsOnlyItsEntryAndGlobals) {
 }
 
 TEST(BundleExports, EveryBuiltProductExportsOnlyItsEntryAndGlobals) {
-  int bundles = 0;
-  for (const auto& e : fs::directory_iterator(REAL_PLUGINS_DIR)) {
-    if (e.path().extension() != ".plugin") continue;
-    std::string name = e.path().stem().string();
-    std::string lib = (e.path() / "Contents" / (name + ".so")).string();
-    if (!fs::exists(lib)) continue;  // an automation bundle names its library in its manifest
-    ++bundles;
+  PluginRegistry registry;
+  registry.scan({REAL_PLUGINS_DIR});
+  int filters = 0;
+  for (const auto& p : registry.plugins()) {
+    const std::string lib = p->libraryPath();
     std::set<std::string> names = DefinedDynamicSymbols(lib);
+    if (p->manifest().kind == PluginKind::Automation) {
+      EXPECT_EQ(names, kAutomationExports) << lib;
+      continue;
+    }
+    ++filters;
     EXPECT_TRUE(names.count("PluginMain")) << lib;
     for (const std::string& n : names) EXPECT_TRUE(kAllowed.count(n)) << lib << " exports " << n;
   }
-  if (bundles == 0) GTEST_SKIP() << "no filter product is built yet";
+  if (filters == 0) GTEST_SKIP() << "no filter product is built yet";
 }
 
 TEST(BundleExports, PlughostLoadsEveryBuiltBundle) {
