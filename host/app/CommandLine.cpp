@@ -36,8 +36,16 @@ const OptionSpec kOptions[] = {
     {"preset", "NAME", kRun, "run with the filter's built-in preset NAME (see plughost presets)"},
     {"settings", "FILE", kRun, "run with the settings of a preset file saved from a filter's dialog"},
     {"record", "FILE", kRun,
-     "save the settings that ran as an action step in FILE, for play; needs --dialog, --preset or --settings"},
+     "save the settings that ran as an action step in FILE, for play; needs --dialog, --preset, --settings, "
+     "--new-layer or --new-document"},
     {"append", nullptr, kRun, "with --record, add the step to FILE instead of replacing it"},
+    {"new-layer", nullptr, kRun,
+     "put the filtered image on a new layer above the filtered one, which stays as it was (as the filter's "
+     "output choice \"new layer\" does; the automation console makes the layer); TIFF outputs keep both layers"},
+    {"opacity", "PERCENT", kRun, "with --new-layer, the new layer's opacity, 0..100 (default: the filter's own)"},
+    {"new-document", nullptr, kRun,
+     "put the filtered image into a new document, written beside OUTPUT as <name>-2.<ext>; OUTPUT keeps the "
+     "image as it was"},
     {"selection", "MASK", kRun | kPlay,
      "filter only the selected area: a greyscale image of the same size, white selected"},
     {"layer", "N|NAME", kRun | kPlay, "filter this layer of a layered TIFF (1 = bottom); default: the top layer"},
@@ -94,12 +102,18 @@ const CommandSpec kCommands[] = {
      "Replays the steps recorded in the action file ACTION (run --record) on\n"
      "INPUT and writes OUTPUT, or, with --into, on every INPUT, writing\n"
      "DIR/<file name> for each, as run does.\n"},
-    {"about", 0, "about PLUGIN", "show a plug-in's About box (needs a display)",
-     "Shows the About box of PLUGIN (needs a display).\n"},
+    {"about", 0, "about PLUGIN", "show a plug-in's About box",
+     "Shows the About box of PLUGIN. A filter's needs a display; an automation\n"
+     "plug-in's shows on the terminal without one.\n"},
     {"info", 0, "info IMAGE...", "describe image files",
      "Describes each IMAGE: its size (upright), mode and depth, its EXIF\n"
      "orientation, its colour profile, the metadata blocks it holds (EXIF, XMP,\n"
      "IPTC) and its layers.\n"},
+    {"layers", 0, "layers IMAGE...", "list the layers of image files",
+     "Lists the layers of each IMAGE from the top down, with their names,\n"
+     "opacities and transparency, and marks the current one. A run that put its\n"
+     "result into a new document wrote that document as a file of its own beside\n"
+     "the output (<name>-2.<ext>); name both to see both.\n"},
     {"show", 0, "show ACTION", "print the steps of an action file",
      "Prints the steps of the action file ACTION and the settings each holds.\n"},
     {"help", 0, "help [COMMAND]", "show the help of plughost or of a command",
@@ -239,6 +253,13 @@ void SetOption(Options& o, const OptionSpec& spec, const std::string& value) {
   else if (n == "settings") o.settings = value;
   else if (n == "record") o.record = value;
   else if (n == "append") o.append = true;
+  else if (n == "new-layer" || n == "new-document") {
+    const OutputTarget target = n == "new-layer" ? OutputTarget::NewLayer : OutputTarget::NewDocument;
+    if (o.target != OutputTarget::Unchanged && o.target != target)
+      UsageError("--new-layer and --new-document cannot be used together", "run");
+    o.target = target;
+  }
+  else if (n == "opacity") o.opacity = ParseNumber(n, value, 0, 100);
   else if (n == "selection") o.selection = value;
   else if (n == "layer") o.layer = value;
   else if (n == "mode") {

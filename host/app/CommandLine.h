@@ -13,6 +13,10 @@
 
 namespace plughost {
 
+// Where a run asks the filter to put its result (the filters' output
+// choice; the automation console makes new layers and documents).
+enum class OutputTarget { Unchanged, NewLayer, NewDocument };
+
 struct Options {
   std::string command;                 // "" when none was given
   std::vector<std::string> arguments;  // the command's arguments, in order
@@ -32,6 +36,8 @@ struct Options {
   // run only
   std::string preset, settings, record;
   bool append = false;
+  OutputTarget target = OutputTarget::Unchanged;  // Unchanged: as the settings say
+  std::optional<int> opacity;                     // of the new layer, percent
 };
 
 // Parses the arguments (argv[0] is the program). Throws HostFailure

@@ -128,11 +128,31 @@ void OpenInput(HostSession& s, const Options& o, const std::string& input) {
   s.openDocument(std::move(doc));
 }
 
-// Checks the plug-in's result; throws for errors and cancels.
-void CheckResult(const Plugin& p, int16_t result) {
-  if (result == 0) return;
-  if (result == kHostErrUserCancelled) throw HostFailure(kExitCancelled, "cancelled");
-  throw HostFailure(kExitPluginError, "the plug-in '" + p.name() + "' reported " + ResultText(result));
+// Checks the plug-in's result and what the automation plug-ins did when
+// they heard of it; throws for errors and cancels. A filter whose result
+// goes to a new layer or document writes no pixels itself: a listener must
+// have made the result, or there is nothing to write.
+void CheckResult(HostSession& s, const Plugin& p, const FilterRunResult& r) {
+  if (r.result == kHostErrUserCancelled || (r.result == 0 && s.cancelRequested().load()))
+    throw HostFailure(kExitCancelled, "cancelled");
+  if (r.result != 0) throw HostFailure(kExitPluginError, "the plug-in '" + p.name() + "' reported " + ResultText(r.result));
+  if (!r.followUpFailure.empty()) throw HostFailure(kExitPluginError, r.followUpFailure + "; nothing was written");
+  if (!r.wroteOutput && r.followUpPlays == 0)
+    throw HostFailure(kExitPluginError, "the plug-in '" + p.name() +
+                                            "' wrote no pixels, and no automation plug-in made its result on a new "
+                                            "layer or document; nothing was written");
+}
+
+// The descriptor that asks a filter with an output choice for the target
+// the options name, beside the settings it runs with.
+std::optional<Descriptor> WithOutputTarget(const Options& o, std::optional<Descriptor> settings) {
+  if (o.target == OutputTarget::Unchanged) return settings;
+  Descriptor d;
+  d.put(kOutputTargetKey, o.target == OutputTarget::NewLayer ? kOutputOnNewLayer : kOutputOnNewDocument);
+  if (settings)
+    for (size_t i = 0; i < settings->size(); ++i) d.put(settings->keyAt(i), settings->valueAt(i));
+  if (o.opacity) d.put(kNewLayerOpacityKey, static_cast<int32_t>(*o.opacity));
+  return d;
 }
 
 // Writes the first document to output and the documents the run opened
@@ -283,7 +303,8 @@ int CmdPresets(HostSession& s, const Options& o) {
 int CmdRun(HostSession& s, const Options& o) {
   if (o.arguments.empty()) UsageError("run needs PLUGIN INPUT OUTPUT", "run");
   if (!o.preset.empty() && !o.settings.empty()) UsageError("--preset and --settings cannot be used together", "run");
-  if (!o.record.empty() && !o.dialog && o.preset.empty() && o.settings.empty())
+  if (o.opacity && o.target != OutputTarget::NewLayer) UsageError("--opacity needs --new-layer", "run");
+  if (!o.record.empty() && !o.dialog && o.preset.empty() && o.settings.empty() && o.target == OutputTarget::Unchanged)
     UsageError("--record needs settings to record: add --dialog to record the settings you confirm in the "
                "filter's dialog, or --preset NAME or --settings FILE to record those; a silent run with the "
                "last-used settings records nothing",
@@ -304,6 +325,7 @@ int CmdRun(HostSession& s, const Options& o) {
     settings = SettingsDescriptor(ReadSettingsDocument(o.settings));
     settingsText = "the settings file '" + o.settings + "'";
   }
+  settings = WithOutputTarget(o, std::move(settings));
   BatchPlan plan = PlanJobs(o, 1, guard);
   if (!o.record.empty()) {
     fs::path r(o.record);
@@ -323,6 +345,10 @@ int CmdRun(HostSession& s, const Options& o) {
   else if (settingsText.empty())
     settingsText = LastUsedSettings(p);
   if (o.dialog && plan.batch) settingsText += " for the first image";
+  if (o.target == OutputTarget::NewLayer)
+    settingsText += ", the result on a new layer" + (o.opacity ? " at " + std::to_string(*o.opacity) + " %" : "");
+  else if (o.target == OutputTarget::NewDocument)
+    settingsText += ", the result in a new document";
 
   std::optional<ActionStep> recorded;
   // The action is written before any image: a disk too full for it stops
@@ -333,8 +359,10 @@ int CmdRun(HostSession& s, const Options& o) {
     const bool dialog = o.dialog && !recorded;
     FilterRunResult r = s.actions().runFilterEvent(p, settings ? &*settings : nullptr,
                                                    dialog ? kHostPlayShowDialog : kHostPlaySilent, false);
-    CheckResult(p, r.result);
-    (void)index;
+    CheckResult(s, p, r);
+    if (o.target != OutputTarget::Unchanged && r.wroteOutput && index == 0)
+      Terminal::warning("the plug-in '" + p.name() +
+                        "' has no output choice: it filtered the layer itself instead of a new layer or document");
     if (recorded) return;
     ActionStep step;
     step.event = p.manifest().eventID;
@@ -401,7 +429,7 @@ void PlaySteps(HostSession& s, const Options& o, const ActionFile& a) {
     if (dialog) EnsureDisplay("replaying with the dialog");
     FilterRunResult r = s.actions().runFilterEvent(*p, step.settings ? &*step.settings : nullptr,
                                                    dialog ? kHostPlayShowDialog : kHostPlaySilent, false);
-    CheckResult(*p, r.result);
+    CheckResult(s, *p, r);
   }
 }
 
@@ -518,6 +546,7 @@ int RunPlughost(int argc, char** argv) {
     if (o.command.empty()) UsageError("no command given");
     const std::string& cmd = o.command;
     if (cmd == "info") return CmdInfo(o);
+    if (cmd == "layers") return ListLayers(o.arguments);
     if (cmd == "show") return CmdShow(o);
     HostSession session;
     // The first Ctrl-C asks the running filter to stop; a second one ends

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plughost {
 
 int RunPlughost(int argc, char** argv);
+
+// `plughost layers IMAGE...`: the layers of each image file, from the top
+// down, with the current one marked. Returns the exit code.
+int ListLayers(const std::vector<std::string>& images);
 
 // The folder plughost looks in when neither TARVELLO_PLUGINS_DIR nor
 // --plugins says otherwise.

@@ -47,6 +47,14 @@ SettingsDocument FindBuiltInPreset(const Plugin& plugin, const std::string& name
 // The descriptor that runs a filter with the document.
 Descriptor SettingsDescriptor(const SettingsDocument& document);
 
+// The entries beside the settings with which a filter that offers an output
+// choice records where its result goes: 0 the current layer, 1 a new layer,
+// 2 a new document; and the new layer's opacity in percent.
+constexpr HostKeyID kOutputTargetKey = 'pdOu';
+constexpr HostKeyID kNewLayerOpacityKey = 'pdNo';
+constexpr int32_t kOutputOnNewLayer = 1;
+constexpr int32_t kOutputOnNewDocument = 2;
+
 // The folder where the filter keeps its preferences and last-used settings
 // (<XDG data folder>/Tarvello/<short name>/<version>/Settings), from the
 // names the loaded plug-in exports; "" when it exports none.

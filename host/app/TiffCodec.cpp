@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,12 @@ struct RawPage {
   std::vector<uint16_t> palette[3];
   std::string name;
   int opacity = 100;
+  bool current = false;  // the document's current layer when it was written
 };
+
+// The description plughost gives a layer's page.
+constexpr const char* kLayerDescription = "plughost layer; opacity=%d";
+constexpr const char* kCurrentLayerMark = "; current";
 
 void ReadPageHeader(TIFF* t, const std::string& path, RawPage& p) {
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width);
@@ -159,7 +165,10 @@ void ReadPageHeader(TIFF* t, const std::string& path, RawPage& p) {
   char* desc = nullptr;
   if (TIFFGetField(t, TIFFTAG_IMAGEDESCRIPTION, &desc) && desc) {
     int op = 0;
-    if (std::sscanf(desc, "plughost layer; opacity=%d", &op) == 1 && op >= 0 && op <= 100) p.opacity = op;
+    if (std::sscanf(desc, kLayerDescription, &op) == 1 && op >= 0 && op <= 100) {
+      p.opacity = op;
+      p.current = std::strstr(desc, kCurrentLayerMark) != nullptr;
+    }
   }
 }
 
@@ -599,6 +608,7 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
   if (!tc.t) Bad(path, LibError("cannot open"));
   std::unique_ptr<Document> doc;
   int page = 0;
+  std::optional<size_t> current;
   do {
     uint32_t subfile = 0;
     TIFFGetFieldDefaulted(tc.t, TIFFTAG_SUBFILETYPE, &subfile);
@@ -620,9 +630,11 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
     std::string name = !p.name.empty() ? p.name : page == 1 ? "Background" : "Layer " + std::to_string(page);
     Layer& layer = doc->addLayer(name, p.alpha, LayerFill::Unwritten);
     layer.setOpacity(p.opacity);
+    if (p.current) current = doc->layerCount() - 1;
     ReadPagePixels(tc.t, TIFFCurrentDirectory(tc.t), path, p, layer);
   } while (TIFFReadDirectory(tc.t));
   if (!doc) Bad(path, "no image in the file");
+  if (current) doc->setCurrentLayer(*current);
   return doc;
 }
 
@@ -671,8 +683,10 @@ std::string WriteTiff(int fd, const std::string& name, const Document& doc, Tiff
       TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
       TIFFSetField(t, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(li), static_cast<uint16_t>(doc.layerCount()));
       TIFFSetField(t, TIFFTAG_PAGENAME, l.name().c_str());
-      std::string desc = "plughost layer; opacity=" + std::to_string(l.opacity());
-      TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, desc.c_str());
+      char desc[64];
+      std::snprintf(desc, sizeof desc, kLayerDescription, l.opacity());
+      if (multi && li == doc.currentLayer()) std::strncat(desc, kCurrentLayerMark, sizeof desc - std::strlen(desc) - 1);
+      TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, desc);
     }
     const std::string error = bits == 16 ? WritePagePixels<uint16_t>(t, l, lab, rowsPerStrip, compression)
                                          : WritePagePixels<uint8_t>(t, l, lab, rowsPerStrip, compression);

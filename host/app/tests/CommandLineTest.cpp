@@ -111,6 +111,9 @@ TEST(CommandLine, RefusalsSayWhatIsWrongAndSuggestTheNearestName) {
       {{"run", "X", "a", "b", "--mode", "cmyk"}, "--mode must be grey, rgb or lab"},
       {{"run", "X", "a", "b", "--depth=32"}, "--depth must be 8 or 16"},
       {{"help", "nope"}, "unknown command 'nope'"},
+      {{"run", "X", "a", "b", "--new-layer", "--new-document"}, "--new-layer and --new-document cannot be used together"},
+      {{"run", "X", "a", "b", "--opacity", "101", "--new-layer"}, "--opacity must be a whole number from 0 to 100"},
+      {{"play", "s.action", "a", "b", "--new-layer"}, "--new-layer is an option of run, not of play"},
   };
   for (const Case& c : cases) {
     const std::string why = Refusal(c.args);

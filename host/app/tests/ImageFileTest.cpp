@@ -71,6 +71,11 @@ TEST(ImageFile, TiffKeepsLayers) {
   EXPECT_EQ(back->layer(1).name(), "Glow");
   EXPECT_EQ(back->layer(1).opacity(), 35);
   EXPECT_EQ(FirstDifference(back->layer(1), doc->layer(1)), "");
+  // The current layer is kept too, also when it is not the top one.
+  EXPECT_EQ(back->currentLayer(), 1u);
+  doc->setCurrentLayer(0);
+  WriteImage(*doc, dir.file("l0.tif"));
+  EXPECT_EQ(ReadImage(dir.file("l0.tif"))->currentLayer(), 0u);
 }
 
 TEST(ImageFile, FlatFormatsGetTheComposite) {

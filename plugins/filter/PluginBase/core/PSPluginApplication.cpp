@@ -38,9 +38,13 @@ bool CPSPluginApplication::HasOutputOptions() {
 }
 
 bool CPSPluginApplication::OnBeforeApply() {
-  if (IsSilentMode()) return true;
+  if (IsSilentMode()) return !SendsResultElsewhere();
   CValue* output = CurrentValue(kOutputTargetKey);
   return !(output && output->GetInt() != 0);
+}
+
+bool CPSPluginApplication::SendsResultElsewhere() {
+  return IsSilentMode() && HasOutputOptions() && m_DescriptorOutputTarget != 0 && !m_DescriptorFromConsole;
 }
 
 bool CPSPluginApplication::CheckImage() {
@@ -78,7 +82,7 @@ bool CPSPluginApplication::LoadLastParams() {
 
 bool CPSPluginApplication::SaveLastParams() {
   const bool saved = GetSession()->SaveLastUsed();
-  if (!IsSilentMode()) WriteScriptParams();
+  if (!IsSilentMode() || SendsResultElsewhere()) WriteScriptParams();
   return saved;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Application.h"
 #include "core/FrameworkNamespace.h"
+#include "tvsdk/ActionTypes.h"
 
 TARVELLO_NS_BEGIN
 
@@ -30,8 +31,9 @@ class CPSPluginApplication : public CApplication {
   void InitDataProvider() override;
   long GetPresetIDKey() override;
   bool IsRunningFromConsole() override;
-  // Silent runs always filter; otherwise an output target other than the
-  // current layer ('pdOu' not 0) writes no pixels.
+  // An output target other than the current layer ('pdOu' not 0) writes no
+  // pixels: the automation console makes the new layer or document. Silent
+  // runs filter, unless SendsResultElsewhere.
   bool OnBeforeApply() override;
   bool CheckImage() override;
   void ReportError(int16_t code) override;
@@ -58,6 +60,15 @@ class CPSPluginApplication : public CApplication {
   // The product's answer; true without a product object.
   bool HasOutputOptions();
 
+  // A silent run whose host descriptor names an output target other than
+  // the current layer (a replayed step that was confirmed with "new layer"
+  // or "new document"), and that the console did not start, does what the
+  // confirmed dialog did: it writes no pixels and records its settings, so
+  // that the console makes the new layer or document from them. (Filtering
+  // in place would overwrite the layer the step was to keep.) The console's
+  // own replays carry no output target and filter.
+  bool SendsResultElsewhere();
+
  private:
   // Descriptor keys the run reads as values of the current list.
   static constexpr long kOutputTargetKey = 'pdOu';
@@ -65,8 +76,16 @@ class CPSPluginApplication : public CApplication {
 
   int16_t ReadLegacyParameters();
   bool m_UnusableSettings = false;
+  // Reads the output target and new-layer opacity of the descriptor into
+  // the current values, and remembers the target.
+  void ReadOutputTarget(HostActionDescriptor descriptor);
   // The current value with that key; null when the product declares none.
   CValue* CurrentValue(long key);
+
+  // What the host descriptor of this run said: its output target ('pdOu',
+  // 0 when it named none) and whether the console started the run ('cnRn').
+  int m_DescriptorOutputTarget = 0;
+  bool m_DescriptorFromConsole = false;
 };
 
 TARVELLO_NS_END

@@ -107,6 +107,8 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
       if (status == 0 && has) suite->GetInteger(descriptor, kRunFromConsoleKey, &runFromConsole);
     }
   }
+  m_DescriptorOutputTarget = 0;
+  m_DescriptorFromConsole = runFromConsole == 1;
 
   if (haveRaw) {
     // One character per byte, sign-extended as the document was narrowed.
@@ -128,12 +130,33 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
   }
   if (runFromConsole == 1)
     if (CValue* flag = CurrentValue(kRunFromConsoleKey)) flag->SetInt(1);
+  if (descriptor && HasOutputOptions()) ReadOutputTarget(descriptor);
 
   *showDialog = params->playInfo == kHostPlayShowDialog;
   if (descriptor) suite->Free(descriptor);
 
   if (!params->readDescriptorProcs || !params->descriptor) return HostResultFromCode(status);
   return ReadLegacyParameters();
+}
+
+void CPSPluginApplication::ReadOutputTarget(HostActionDescriptor descriptor) {
+  const HostActionDescriptorSuite* suite = sPSActionDescriptor.Get();
+  // The entries the filter records beside its settings; a missing one, or
+  // one of another type, leaves the value as the settings made it.
+  auto read = [&](long key, CValue* value) {
+    HostBool has = 0;
+    int32_t number = 0;
+    if (suite->HasKey(descriptor, static_cast<HostKeyID>(key), &has) != 0 || !has) return false;
+    if (suite->GetInteger(descriptor, static_cast<HostKeyID>(key), &number) != 0) return false;
+    if (value) {
+      value->SetInt(number);
+      Clamp(value);
+    }
+    return true;
+  };
+  CValue* target = CurrentValue(kOutputTargetKey);
+  if (read(kOutputTargetKey, target)) m_DescriptorOutputTarget = target ? target->GetInt() : 0;
+  read(kOpacityKey, CurrentValue(kOpacityKey));
 }
 
 int16_t CPSPluginApplication::ReadLegacyParameters() {

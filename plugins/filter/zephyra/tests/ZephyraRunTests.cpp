@@ -17,6 +17,7 @@
 #include "SettingsDocuments.h"
 #include "TestSupport.h"
 #include "ZPApplication.h"
+#include "ZephyraDialogRun.h"
 #include "ZephyraLicenceSupport.h"
 #include "core/HostSuites.h"
 #include "core/PSPluginApplication.h"
@@ -283,35 +284,12 @@ TEST_F(ZephyraRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
 // The descriptor a dialog run records: the session's values (the Landscape
 // preset chosen, then the luminance level raised) as 'pdOu', 'pdRw', 'pdNo'.
 ph::Descriptor RecordedDialogRun() {
-  FakeFilterHost::Document doc;
-  doc.width = doc.height = 1;
-  FakeFilterHost host(doc);
-  FakeHostCall call(host);
-  ph::Descriptor recorded;
-  // The application profiles the host's (one-pixel) image as it starts.
-  CreateLAB2YCrCbCTables(false);
-  {
-    CPSPluginApplication application;
-    application.Init(NewApplicationFunction(&application));
-    application.LoadPresets(true);
+  return zephyra_test::DialogRunDescriptor([](CPSPluginApplication& application) {
     EXPECT_TRUE(application.GetSession()->SelectPreset('setB'));
     CValueList* current = application.GetSession()->GetCurrent();
     current->GetByKey('stvS')->SetInt(static_cast<int>('setB'));
     current->GetByKey('stvB')->SetInt(5);
-    host.EnableWriteProcs();
-    EXPECT_EQ(application.WriteScriptParameters(), 0);
-    const FakeFilterHost::Descriptor* entries = host.OutgoingDescriptor();
-    EXPECT_NE(entries, nullptr);
-    if (entries) {
-      for (const FakeFilterHost::Entry& e : *entries) {
-        if (e.key == 'pdRw')
-          recorded.put(e.key, ph::RawData{std::vector<uint8_t>(e.data.begin(), e.data.end())});
-        else
-          recorded.put(e.key, e.integer);
-      }
-    }
-  }
-  return recorded;
+  });
 }
 
 TEST_F(ZephyraRun, ARecordedDialogRunReplaysSilentlyOnAnotherImage) {

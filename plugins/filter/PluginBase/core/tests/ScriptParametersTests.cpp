@@ -251,6 +251,69 @@ TEST_F(ScriptParametersTest, OutputToANewLayerWritesNoPixelsUnlessSilent) {
   }
 }
 
+// A step that was confirmed with its result on a new layer or document and
+// is replayed silently does what the confirmed dialog did: it writes no
+// pixels and records the step again, so that the console makes the layer
+// or document. The console's own replays (marked 'cnRn', and carrying no
+// output target beside their settings) filter.
+TEST_F(ScriptParametersTest, ASilentReplayOfANewLayerStepLeavesTheLayerToTheConsole) {
+  CPSPluginApplication dialogRun;
+  Declare(dialogRun);
+  Set(dialogRun, 'pdOu', 1);
+  Set(dialogRun, 'pdNo', 60);
+  Set(dialogRun, 'tsAd', 42);
+  host.EnableWriteProcs();
+  ASSERT_EQ(dialogRun.WriteScriptParameters(), 0);
+  ASSERT_NE(host.OutgoingDescriptor(), nullptr);
+  const FakeFilterHost::Descriptor step = *host.OutgoingDescriptor();
+  const Entry settings = step[1];
+  ASSERT_EQ(settings.key, static_cast<HostKeyID>('pdRw'));
+
+  struct Case {
+    const char* what;
+    FakeFilterHost::Descriptor descriptor;
+    int16_t playInfo;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"the recorded step", step, kHostPlaySilent, false},
+      {"the step from the console", {step[0], settings, step[2], Integer('cnRn', 1)}, kHostPlaySilent, true},
+      {"the console's replay", {settings, Integer('cnRn', 1)}, kHostPlaySilent, true},
+      {"the settings alone", {settings}, kHostPlaySilent, true},
+      {"a step to the current layer", {Integer('pdOu', 0), settings}, kHostPlaySilent, true},
+      {"the step with its dialog", step, kHostPlayShowDialog, false},
+  };
+  for (const Case& c : cases) {
+    CPSPluginApplication replay;
+    Declare(replay);
+    host.SetIncomingDescriptor(c.descriptor, c.playInfo, true);
+    ASSERT_TRUE(replay.ReadScriptParams()) << c.what;
+    EXPECT_EQ(replay.OnBeforeApply(), c.applies) << c.what;
+    EXPECT_EQ(Value(replay, 'tsAd'), 42) << c.what;
+    if (c.playInfo != kHostPlaySilent) continue;
+    // Only the replay that leaves its result to the console records it.
+    host.descriptorParameters.descriptor = nullptr;
+    EXPECT_TRUE(replay.SaveLastParams()) << c.what;
+    const FakeFilterHost::Descriptor* recorded = host.OutgoingDescriptor();
+    EXPECT_EQ(recorded != nullptr, !c.applies) << c.what;
+    if (recorded && !c.applies) {
+      ASSERT_EQ(recorded->size(), 3u);
+      EXPECT_EQ((*recorded)[0].integer, 1) << c.what;
+      EXPECT_EQ((*recorded)[2].integer, 60) << c.what;
+    }
+  }
+
+  // The output target and opacity beside the settings decide, also when the
+  // settings document holds others.
+  CPSPluginApplication replay;
+  Declare(replay);
+  host.SetIncomingDescriptor({Integer('pdOu', 2), settings, Integer('pdNo', 30)}, kHostPlaySilent, true);
+  ASSERT_TRUE(replay.ReadScriptParams());
+  EXPECT_EQ(Value(replay, 'pdOu'), 2);
+  EXPECT_EQ(Value(replay, 'pdNo'), 30);
+  EXPECT_FALSE(replay.OnBeforeApply());
+}
+
 TEST_F(ScriptParametersTest, RunFromConsoleFlag) {
   CPSPluginApplication app;
   Declare(app);
