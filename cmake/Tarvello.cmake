@@ -87,6 +87,54 @@ function(tarvello_framework target)
   _tarvello_framework_deps(${target} PUBLIC)
 endfunction()
 
+# _tarvello_bundle(<Name> <bundle folder> <exports map>
+#     SOURCES <sources...> [MANIFEST <manifest.ini>] [RESOURCES <files>...]
+#     [RESOURCE_TARGETS <targets>...] [LINK_OPTIONS <options>...])
+# Builds <bundle>/Contents/<Name>.so with hidden symbols except those the
+# exports map names, and copies the manifest and resources into the bundle.
+# A plug-in registers GTK classes whose code must stay mapped as long as the
+# process lives (GTK cannot be unloaded): the library is never unloaded.
+function(_tarvello_bundle name bundle exports)
+  cmake_parse_arguments(B "" "MANIFEST" "SOURCES;RESOURCES;RESOURCE_TARGETS;LINK_OPTIONS" ${ARGN})
+  add_library(${name} SHARED ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${exports})
+  target_link_options(${name} PRIVATE
+    -Wl,-z,nodelete
+    ${B_LINK_OPTIONS}
+    -Wl,--version-script=${exports}
+    -Wl,-Bsymbolic -Wl,--no-undefined)
+  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
+  set(outputs)
+  if(B_MANIFEST)
+    get_filename_component(m ${B_MANIFEST} ABSOLUTE)
+    add_custom_command(OUTPUT ${bundle}/Contents/manifest.ini
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${m} ${bundle}/Contents/manifest.ini
+      DEPENDS ${m} VERBATIM)
+    list(APPEND outputs ${bundle}/Contents/manifest.ini)
+  endif()
+  foreach(r IN LISTS B_RESOURCES)
+    get_filename_component(abs ${r} ABSOLUTE)
+    get_filename_component(fn ${r} NAME)
+    add_custom_command(OUTPUT ${bundle}/Contents/Resources/${fn}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${abs} ${bundle}/Contents/Resources/${fn}
+      DEPENDS ${abs} VERBATIM)
+    list(APPEND outputs ${bundle}/Contents/Resources/${fn})
+  endforeach()
+  add_custom_target(${name}_bundle ALL DEPENDS ${outputs})
+  add_dependencies(${name} ${name}_bundle)
+  foreach(t IN LISTS B_RESOURCE_TARGETS)
+    add_dependencies(${name} ${t})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TARVELLO_PLUGIN_TARGETS ${name})
+  set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
+endfunction()
+
 # tarvello_add_filter_plugin(<Name>
 #     [FRAMEWORK <framework target>]
 #     SOURCES <product sources...>
@@ -106,51 +154,18 @@ function(tarvello_add_filter_plugin name)
   else()
     set(bundle ${TARVELLO_PLUGINS_DIR}/${name}.plugin)
   endif()
-  add_library(${name} SHARED ${PL_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${TARVELLO_EXPORTS_MAP})
+  # The entry point may live in the framework archive: make the linker keep it.
+  _tarvello_bundle(${name} ${bundle} ${TARVELLO_EXPORTS_MAP}
+    SOURCES ${PL_SOURCES}
+    MANIFEST ${PL_MANIFEST}
+    RESOURCES ${PL_RESOURCES}
+    RESOURCE_TARGETS ${PL_RESOURCE_TARGETS}
+    LINK_OPTIONS -Wl,--undefined=PluginMain)
   if(PL_FRAMEWORK)
     target_link_libraries(${name} PRIVATE ${PL_FRAMEWORK})
   else()
     target_link_libraries(${name} PRIVATE tarvello_sdk)
   endif()
-  # The entry point may live in the framework archive: make the linker keep it.
-  # A plug-in registers GTK classes whose code must stay mapped as long as the
-  # process lives (GTK cannot be unloaded): the library is never unloaded.
-  target_link_options(${name} PRIVATE
-    -Wl,-z,nodelete
-    -Wl,--undefined=PluginMain
-    -Wl,--version-script=${TARVELLO_EXPORTS_MAP}
-    -Wl,-Bsymbolic -Wl,--no-undefined)
-  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
-  set(outputs)
-  if(PL_MANIFEST)
-    get_filename_component(m ${PL_MANIFEST} ABSOLUTE)
-    add_custom_command(OUTPUT ${bundle}/Contents/manifest.ini
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${m} ${bundle}/Contents/manifest.ini
-      DEPENDS ${m} VERBATIM)
-    list(APPEND outputs ${bundle}/Contents/manifest.ini)
-  endif()
-  foreach(r IN LISTS PL_RESOURCES)
-    get_filename_component(abs ${r} ABSOLUTE)
-    get_filename_component(fn ${r} NAME)
-    add_custom_command(OUTPUT ${bundle}/Contents/Resources/${fn}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${abs} ${bundle}/Contents/Resources/${fn}
-      DEPENDS ${abs} VERBATIM)
-    list(APPEND outputs ${bundle}/Contents/Resources/${fn})
-  endforeach()
-  add_custom_target(${name}_bundle ALL DEPENDS ${outputs})
-  add_dependencies(${name} ${name}_bundle)
-  foreach(t IN LISTS PL_RESOURCE_TARGETS)
-    add_dependencies(${name} ${t})
-  endforeach()
-  set_property(GLOBAL APPEND PROPERTY TARVELLO_PLUGIN_TARGETS ${name})
-  set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
 endfunction()
 
 # tarvello_product_library(<target> FRAMEWORK <framework variant> DIRECTORY <product folder>
@@ -179,35 +194,14 @@ endfunction()
 #     MANIFEST <manifest.ini>
 #     [LIBS <libraries>...])
 # Builds the automation bundle <Name>.plugin/Contents/<Name>.so in the host's
-# plug-ins folder, exporting only the automation entry point.
+# plug-ins folder, exporting only the automation entry point. The host keeps
+# it loaded for the whole process, so that its listeners stay installed.
 function(tarvello_add_automation_plugin name)
   cmake_parse_arguments(AP "" "MANIFEST" "SOURCES;LIBS" ${ARGN})
-  set(bundle ${TARVELLO_PLUGINS_DIR}/${name}.plugin)
-  set(map ${CMAKE_SOURCE_DIR}/cmake/automation-exports.map)
-  add_library(${name} SHARED ${AP_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${map})
+  _tarvello_bundle(${name} ${TARVELLO_PLUGINS_DIR}/${name}.plugin ${CMAKE_SOURCE_DIR}/cmake/automation-exports.map
+    SOURCES ${AP_SOURCES}
+    MANIFEST ${AP_MANIFEST})
   target_link_libraries(${name} PRIVATE tarvello_sdk ${AP_LIBS})
-  # The host keeps an automation plug-in loaded for the whole process (its
-  # listeners stay installed); GTK code must stay mapped: never unloaded.
-  target_link_options(${name} PRIVATE
-    -Wl,-z,nodelete
-    -Wl,--version-script=${map}
-    -Wl,-Bsymbolic -Wl,--no-undefined)
-  file(MAKE_DIRECTORY ${bundle}/Contents/Resources)
-  get_filename_component(m ${AP_MANIFEST} ABSOLUTE)
-  add_custom_command(OUTPUT ${bundle}/Contents/manifest.ini
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${m} ${bundle}/Contents/manifest.ini
-    DEPENDS ${m} VERBATIM)
-  add_custom_target(${name}_bundle ALL DEPENDS ${bundle}/Contents/manifest.ini)
-  add_dependencies(${name} ${name}_bundle)
-  set_property(GLOBAL APPEND PROPERTY TARVELLO_PLUGIN_TARGETS ${name})
-  set_target_properties(${name} PROPERTIES TARVELLO_BUNDLE_DIR ${bundle})
 endfunction()
 
 # tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [PROPERTIES <name> <value>...])
