@@ -11,39 +11,28 @@ constexpr HostKeyID kSettingsKey = 'pdRw';
 constexpr HostKeyID kRunFromConsoleKey = 'cnRn';
 constexpr int32_t kDuplicateVersion = 2;
 
-// A descriptor or reference the action made, freed when the action ends.
-// The suite is held once something was made, so freeing cannot throw.
-class COwnedDescriptor {
+// A descriptor or reference the action made, freed through its suite when
+// the action ends. The suite is held once something was made, so freeing
+// cannot throw.
+template <typename Object, typename Suite, THostSuite<Suite>& Holder>
+class TOwnedObject {
  public:
-  COwnedDescriptor() = default;
-  ~COwnedDescriptor() {
-    if (m_Descriptor)
-      if (const HostActionDescriptorSuite* suite = sPSActionDescriptor.TryGet()) suite->Free(m_Descriptor);
+  TOwnedObject() = default;
+  ~TOwnedObject() {
+    if (m_Object)
+      if (const Suite* suite = Holder.TryGet()) suite->Free(m_Object);
   }
-  COwnedDescriptor(const COwnedDescriptor&) = delete;
-  COwnedDescriptor& operator=(const COwnedDescriptor&) = delete;
-  HostActionDescriptor* Out() { return &m_Descriptor; }
-  HostActionDescriptor Get() const { return m_Descriptor; }
+  TOwnedObject(const TOwnedObject&) = delete;
+  TOwnedObject& operator=(const TOwnedObject&) = delete;
+  Object* Out() { return &m_Object; }
+  Object Get() const { return m_Object; }
 
  private:
-  HostActionDescriptor m_Descriptor = nullptr;
+  Object m_Object = nullptr;
 };
 
-class COwnedReference {
- public:
-  COwnedReference() = default;
-  ~COwnedReference() {
-    if (m_Reference)
-      if (const HostActionReferenceSuite* suite = sPSActionReference.TryGet()) suite->Free(m_Reference);
-  }
-  COwnedReference(const COwnedReference&) = delete;
-  COwnedReference& operator=(const COwnedReference&) = delete;
-  HostActionReference* Out() { return &m_Reference; }
-  HostActionReference Get() const { return m_Reference; }
-
- private:
-  HostActionReference m_Reference = nullptr;
-};
+using COwnedDescriptor = TOwnedObject<HostActionDescriptor, HostActionDescriptorSuite, sPSActionDescriptor>;
+using COwnedReference = TOwnedObject<HostActionReference, HostActionReferenceSuite, sPSActionReference>;
 
 // A reference to the current object of the class.
 HostStatus MakeTarget(COwnedReference& reference, HostTypeID classID) {
