@@ -17,13 +17,13 @@
 #include "SettingsDocuments.h"
 #include "TestSupport.h"
 #include "ZPApplication.h"
-#include "ZephyraDialogRun.h"
 #include "ZephyraLicenceSupport.h"
 #include "core/HostSuites.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "core/PresetFile.h"
 #include "core/TextUtils.h"
+#include "core/tests/DialogRunTestSupport.h"
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
 #include "core/tests/ProductRunTestSupport.h"
@@ -284,7 +284,7 @@ TEST_F(ZephyraRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
 // The descriptor a dialog run records: the session's values (the Landscape
 // preset chosen, then the luminance level raised) as 'pdOu', 'pdRw', 'pdNo'.
 ph::Descriptor RecordedDialogRun() {
-  return zephyra_test::DialogRunDescriptor([](CPSPluginApplication& application) {
+  return core_test::DialogRunDescriptor([](CPSPluginApplication& application) {
     EXPECT_TRUE(application.GetSession()->SelectPreset('setB'));
     CValueList* current = application.GetSession()->GetCurrent();
     current->GetByKey('stvS')->SetInt(static_cast<int>('setB'));

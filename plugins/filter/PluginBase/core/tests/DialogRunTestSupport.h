@@ -1,6 +1,7 @@
-// For tests that need what a confirmed Zephyra dialog records: the host
+// For tests that need what a product's confirmed dialog records: the host
 // descriptor the real product writes after its dialog closed with OK, with
-// the values a test chose, built in-process on a fake host.
+// the values a test chose, built in-process on a fake host. The product is
+// the one the test program is built with (NewApplicationFunction).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,14 +10,13 @@
 #include <vector>
 
 #include "Descriptor.h"
-#include "ZPApplication.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
 #include "engine/ColorTables.h"
 
-namespace zephyra_test {
+namespace core_test {
 
 TARVELLO_USING_NS
 
@@ -49,4 +49,4 @@ inline plughost::Descriptor DialogRunDescriptor(const std::function<void(CPSPlug
   return recorded;
 }
 
-}  // namespace zephyra_test
+}  // namespace core_test
