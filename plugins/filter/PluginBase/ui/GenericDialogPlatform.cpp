@@ -225,7 +225,10 @@ void CGenericDialog::CloseDialog(int result) {
     g_main_loop_quit(loop);
   else
     m_closedBeforeLoop = true;
-  if (GtkWindow* window = WindowOf(this)) gtk_widget_hide(GTK_WIDGET(window));
+  if (GtkWindow* window = WindowOf(this)) {
+    g_object_set(window, "hidden-with-application", FALSE, nullptr);
+    gtk_widget_hide(GTK_WIDGET(window));
+  }
 }
 
 void CGenericDialog::DestroyControl() { ReleaseDialogWindow(); }
@@ -234,6 +237,9 @@ void CGenericDialog::ShowControl(bool show) {
   m_visible = show;
   GtkWindow* window = WindowOf(this);
   if (!window) return;
+  // Shown or hidden on purpose: no longer waiting for the application to
+  // come back.
+  g_object_set(window, "hidden-with-application", FALSE, nullptr);
   if (show)
     gtk_window_present(window);
   else

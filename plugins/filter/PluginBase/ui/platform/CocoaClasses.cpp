@@ -25,6 +25,9 @@ struct CocoaWindow {
   std::vector<GtkWindow*>* sheets;
   int reportedWidth;
   int reportedHeight;
+  // A pop-up hidden because its application lost activation, to be shown
+  // again when the application is activated again.
+  gboolean hiddenWithApplication;
 };
 struct CocoaWindowClass {
   GtkWindowClass parent_class;
@@ -60,7 +63,16 @@ GtkLayoutClass* gViewParent = nullptr;
 GtkDrawingAreaClass* gControlParent = nullptr;
 GtkEntryClass* gTextFieldParent = nullptr;
 
-enum { PROP_0, PROP_PROXY, PROP_DIALOG, PROP_MODAL_LOOP, PROP_CONTAINER, PROP_BACKGROUND, PROP_CONTROL };
+enum {
+  PROP_0,
+  PROP_PROXY,
+  PROP_DIALOG,
+  PROP_MODAL_LOOP,
+  PROP_CONTAINER,
+  PROP_HIDDEN_WITH_APPLICATION,
+  PROP_BACKGROUND,
+  PROP_CONTROL
+};
 
 CocoaWindow* AsWindow(gpointer p) { return reinterpret_cast<CocoaWindow*>(p); }
 
@@ -124,7 +136,8 @@ guint gActivationCheck = 0;
 
 // The application has lost activation when none of its dialog windows is
 // active any more: its pop-ups are deactivated and hidden, as pop-up panels
-// hide when their application is left.
+// hide when their application is left. Those that stay open (a drop-down
+// whose lock holds its list open) come back when the application does.
 gboolean CheckApplicationActive(gpointer) {
   gActivationCheck = 0;
   std::vector<CocoaWindow*> popups;
@@ -139,9 +152,26 @@ gboolean CheckApplicationActive(gpointer) {
     // A deactivation handler may close or destroy other pop-ups.
     if (!IsLiveWindow(popup)) continue;
     if (popup->proxy) popup->proxy->Dialog_DoActivate(popup->dialog, false);
-    if (IsLiveWindow(popup) && gtk_widget_get_visible(GTK_WIDGET(popup))) gtk_widget_hide(GTK_WIDGET(popup));
+    if (IsLiveWindow(popup) && gtk_widget_get_visible(GTK_WIDGET(popup))) {
+      gtk_widget_hide(GTK_WIDGET(popup));
+      popup->hiddenWithApplication = TRUE;
+    }
   }
   return G_SOURCE_REMOVE;
+}
+
+// The application is active again: the pop-ups hidden with it reappear
+// (before the window that became active deactivates its own, as a panel
+// that hid on deactivation is back before its owner becomes key).
+void ShowPopupsHiddenWithApplication() {
+  std::vector<CocoaWindow*> hidden;
+  for (CocoaWindow* w : LiveWindows())
+    if (w->hiddenWithApplication) hidden.push_back(w);
+  for (CocoaWindow* popup : hidden) {
+    if (!IsLiveWindow(popup) || !popup->hiddenWithApplication) continue;
+    popup->hiddenWithApplication = FALSE;
+    if (popup->proxy) gtk_widget_show(GTK_WIDGET(popup));
+  }
 }
 
 // A dialog window lost the focus: whether the application is still active
@@ -159,6 +189,7 @@ void WindowInit(GTypeInstance* instance, gpointer) {
   self->sheets = new std::vector<GtkWindow*>();
   self->reportedWidth = -1;
   self->reportedHeight = -1;
+  self->hiddenWithApplication = FALSE;
   LiveWindows().push_back(self);
   GtkWidget* view = GTK_WIDGET(g_object_new(gClasses.windowView, nullptr));
   gtk_container_add(GTK_CONTAINER(self), view);
@@ -196,6 +227,7 @@ void WindowSetProperty(GObject* object, guint id, const GValue* value, GParamSpe
     case PROP_DIALOG: self->dialog = g_value_get_pointer(value); break;
     case PROP_MODAL_LOOP: self->modalLoop = static_cast<GMainLoop*>(g_value_get_pointer(value)); break;
     case PROP_CONTAINER: AttachSheet(self, GTK_WINDOW(g_value_get_object(value))); break;
+    case PROP_HIDDEN_WITH_APPLICATION: self->hiddenWithApplication = g_value_get_boolean(value); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
@@ -207,6 +239,7 @@ void WindowGetProperty(GObject* object, guint id, GValue* value, GParamSpec* psp
     case PROP_DIALOG: g_value_set_pointer(value, self->dialog); break;
     case PROP_MODAL_LOOP: g_value_set_pointer(value, self->modalLoop); break;
     case PROP_CONTAINER: g_value_set_object(value, self->container); break;
+    case PROP_HIDDEN_WITH_APPLICATION: g_value_set_boolean(value, self->hiddenWithApplication); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
@@ -268,6 +301,7 @@ gboolean WindowFocus(GtkWidget* widget, GdkEventFocus* event) {
   // it seems to get and lose, where the focus follows the pointer, is no
   // activation. Its owner's focus changes and presses deactivate it.
   if (self->proxy && !IsModelessWindow(self)) {
+    if (event->in) ShowPopupsHiddenWithApplication();
     DeactivateSheets(self);
     if (self->proxy) self->proxy->Dialog_DoActivate(self->dialog, event->in != 0);
     if (!event->in) ScheduleActivationCheck();
@@ -338,6 +372,11 @@ void WindowClassInit(gpointer klass, gpointer) {
   g_object_class_install_property(object, PROP_CONTAINER,
                                   g_param_spec_object("container", "container", "The window this pop-up belongs to",
                                                       GTK_TYPE_WINDOW, G_PARAM_READWRITE));
+  g_object_class_install_property(
+      object, PROP_HIDDEN_WITH_APPLICATION,
+      g_param_spec_boolean("hidden-with-application", "hidden with the application",
+                           "Hidden while its application is inactive, shown again when it is active", FALSE,
+                           G_PARAM_READWRITE));
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,10 @@
 // Everything else the toolkit tells them goes through GObject properties:
 //   window:      "proxy" (CCommonUIProxy*), "dialog" (pointer),
 //                "modal-loop" (GMainLoop* the close box ends),
-//                "container" (the window this pop-up is attached to).
+//                "container" (the window this pop-up is attached to),
+//                "hidden-with-application" (a pop-up the application's
+//                deactivation hid, shown again when it is active; the
+//                toolkit clears it when it shows or hides the window itself).
 //   window view: "background-rgba" (GdkRGBA), the content colour.
 //   control and text field: "control" (pointer).
 // The classes depend on nothing but GTK and the proxy interface, so the

@@ -251,6 +251,55 @@ TEST_F(DropDownWindow, LeavingTheApplicationClosesAndHidesThePopUps) {
   });
 }
 
+// A pop-up hidden only because the application lost activation (a list its
+// lock holds open, a plain pop-up) is shown again when the application is
+// active again; one closed meanwhile stays closed.
+TEST_F(DropDownWindow, PopUpsHiddenWithTheApplicationComeBackWithIt) {
+  CTestDropDown* dd = nullptr;
+  dialog.declare = [&](CTestDialog* d) { dd = Add(d, new CTestDropDown(d, UI_TEXT("")), MakeCDRect(10, 10, 33, 210)); };
+  Run([&] {
+    CTestDialog popup;
+    ASSERT_TRUE(popup.DoModeless(&dialog, nullptr, false, false));
+    CDRect r = MakeCDRect(100, 100, 200, 200);
+    popup.SetRect(&r);
+    GtkWidget* plain = GTK_WIDGET(popup.GetWindowHandle());
+    struct Case {
+      const char* what;
+      bool closeWhileAway;
+    } cases[] = {{"left open", false}, {"closed while the application was away", true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      dd->GetListWindow()->SetDropDownLocked(true);
+      dd->ShowDropDown(true);
+      popup.ShowControl(true);
+      Flush();
+      ASSERT_TRUE(ListShown(dd));
+      SendFocusChange(Window(), false);
+      Flush();
+      EXPECT_FALSE(ListShown(dd));
+      EXPECT_FALSE(gtk_widget_get_visible(plain));
+      EXPECT_FALSE(dd->IsClosed());
+      if (c.closeWhileAway) {
+        dd->ShowDropDown(false);
+        popup.ShowControl(false);
+      }
+      SendFocusChange(Window(), true);
+      Flush();
+      EXPECT_EQ(ListShown(dd), !c.closeWhileAway);
+      EXPECT_EQ(dd->IsClosed(), c.closeWhileAway);
+      EXPECT_EQ(gtk_widget_get_visible(plain), !c.closeWhileAway);
+      // Unlocked, the list closes when its dialog becomes active.
+      dd->GetListWindow()->SetDropDownLocked(false);
+      SendFocusChange(Window(), false);
+      SendFocusChange(Window(), true);
+      Flush();
+      EXPECT_FALSE(ListShown(dd));
+      EXPECT_TRUE(dd->IsClosed());
+      popup.ShowControl(false);
+    }
+  });
+}
+
 TEST_F(DropDownWindow, APopUpsOwnFocusChangesDoNotCloseIt) {
   CTestDropDown* dd = nullptr;
   dialog.declare = [&](CTestDialog* d) { dd = Add(d, new CTestDropDown(d, UI_TEXT("")), MakeCDRect(10, 10, 33, 210)); };
