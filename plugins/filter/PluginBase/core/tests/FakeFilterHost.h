@@ -153,7 +153,11 @@ class FakeFilterHost {
   int disposedHandles = 0;
   // What the last displayPixels call was given.
   struct Display {
+    // The map as it was handed over; its pixels point into `pixels`, a copy
+    // made during the call (the plug-in's own buffer may go once it returns,
+    // as a host draws while it is called).
     HostPixelMap map{};
+    std::vector<uint8_t> pixels;
     bool hadMask = false;
     HostRect32 source{};
     int32_t row = 0, column = 0;
@@ -280,12 +284,20 @@ class FakeFilterHost {
                                void* platformContext) {
     Display d;
     d.map = *map;
+    const int32_t rows = map->bounds.bottom - map->bounds.top, columns = map->bounds.right - map->bounds.left;
+    const int planes = map->imageMode == kHostModeGrayScale ? 1 : 3;
+    if (map->baseAddr && rows > 0 && columns > 0)
+      d.pixels.assign(static_cast<const uint8_t*>(map->baseAddr),
+                      static_cast<const uint8_t*>(map->baseAddr) + (planes - 1) * map->planeBytes +
+                          (rows - 1) * map->rowBytes + (columns - 1) * map->colBytes + 1);
     d.hadMask = map->masks != nullptr;
     d.source = *source;
     d.row = row;
     d.column = column;
     d.context = static_cast<HostPlatformContext*>(platformContext)->drawingContext;
-    s_Host->displays.push_back(d);
+    s_Host->displays.push_back(std::move(d));
+    Display& kept = s_Host->displays.back();
+    if (!kept.pixels.empty()) kept.map.baseAddr = kept.pixels.data();
     if (auto* cr = static_cast<cairo_t*>(d.context)) {
       cairo_save(cr);
       cairo_set_source_rgb(cr, 1, 0, 0);
