@@ -25,6 +25,7 @@
 #include "HostFailure.h"
 #include "HostSession.h"
 #include "ImageFile.h"
+#include "MemoryBudget.h"
 #include "Orientation.h"
 #include "SettingsDocuments.h"
 #include "Terminal.h"
@@ -88,12 +89,30 @@ Plugin& NeedPlugin(HostSession& s, const std::string& name) {
                                          " (see plughost list)");
 }
 
+// What running the filters on an image will take besides the image
+// (MemoryBudget.h), weighed before the image is read.
+RunMemory FiltersMemory(const Options& o, const std::vector<const Plugin*>& filters) {
+  RunMemory m;
+  m.convertTo = o.mode;
+  m.convertDepth = o.depth;
+  for (const Plugin* p : filters) {
+    const Manifest& f = p->manifest();
+    m.filter += (m.filter.empty() ? "" : ", then ") + p->name();
+    m.workingBytesPerPixel = std::max(m.workingBytesPerPixel, f.memoryPerPixel);
+    if (f.maxImageSide > 0 && (m.maxImageSide == 0 || f.maxImageSide < m.maxImageSide)) {
+      m.maxImageSide = f.maxImageSide;
+      m.maxImageSideFilter = p->name();
+    }
+  }
+  return m;
+}
+
 // Opens the input as the current document, converted and selected as asked.
-void OpenInput(HostSession& s, const Options& o, const std::string& input) {
+void OpenInput(HostSession& s, const Options& o, const std::string& input, const RunMemory& memory) {
   std::unique_ptr<Document> doc;
   {
     Timings::Scope t("read");
-    doc = ReadImage(input);
+    doc = ReadImage(input, &memory);
   }
   if (o.mode || o.depth) {
     Timings::Scope t("convert");
@@ -193,10 +212,10 @@ std::string NameList(const std::vector<std::string>& names) {
 // the others go on. `with` says which filter and settings ran, for the
 // closing messages. Returns the exit code.
 int RunJobs(HostSession& s, const Options& o, const BatchPlan& plan, const OutputGuard& guard,
-            const std::function<void(size_t)>& filter, const std::string& with) {
+            const std::function<void(size_t)>& filter, const std::string& with, const RunMemory& memory) {
   if (!plan.batch) {
     const BatchJob& job = plan.jobs.front();
-    OpenInput(s, o, job.input);
+    OpenInput(s, o, job.input, memory);
     filter(0);
     WriteOutputs(s, o, job.output, guard, " " + with);
     return kExitOk;
@@ -212,7 +231,7 @@ int RunJobs(HostSession& s, const Options& o, const BatchPlan& plan, const Outpu
     const std::string label = "[" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " + job.label;
     Terminal::setJobLabel(label);
     try {
-      OpenInput(s, o, job.input);
+      OpenInput(s, o, job.input, memory);
       filter(i);
       WriteOutputs(s, o, job.output, guard, "");
       ++written;
@@ -385,7 +404,7 @@ int CmdRun(HostSession& s, const Options& o) {
       action->flush();
     }
   };
-  int code = RunJobs(s, o, plan, guard, filter, "with " + p.name() + " and " + settingsText);
+  int code = RunJobs(s, o, plan, guard, filter, "with " + p.name() + " and " + settingsText, FiltersMemory(o, {&p}));
   if (action) {
     action->commit();
     if (!o.quiet) Terminal::message("recorded the step in " + o.record);
@@ -442,7 +461,13 @@ int CmdPlay(HostSession& s, const Options& o) {
   BatchPlan plan = PlanJobs(o, 1, guard);
   ActionFile a = ReadActionFile(actionPath);
   const std::string with = DescribeSteps(s, actionPath, a);
-  return RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with);
+  std::vector<const Plugin*> filters;
+  for (const ActionStep& step : a.steps) {
+    Plugin* p = s.plugins().findByEvent(step.event);
+    if (!p && !step.plugin.empty()) p = s.plugins().find(step.plugin);
+    if (p) filters.push_back(p);
+  }
+  return RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with, FiltersMemory(o, filters));
 }
 
 int CmdAbout(HostSession& s, const Options& o, AutomationPlugins& automation) {

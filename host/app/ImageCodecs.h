@@ -11,13 +11,15 @@
 
 #include "Document.h"
 #include "ImageFile.h"
+#include "MemoryBudget.h"
 #include "SampleRows.h"
 
 namespace plughost {
 
-std::unique_ptr<Document> ReadPng(const std::string& path);
-std::unique_ptr<Document> ReadTiff(const std::string& path);
-std::unique_ptr<Document> ReadJpeg(const std::string& path);
+// Each reserves every layer in the budget before it allocates the layer.
+std::unique_ptr<Document> ReadPng(const std::string& path, ReadBudget& budget);
+std::unique_ptr<Document> ReadTiff(const std::string& path, ReadBudget& budget);
+std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget);
 
 // Writers of one layer in the given mode (grey or RGB for PNG and JPEG),
 // with the metadata blocks the format holds: PNG the profile (iCCP), EXIF

@@ -14,6 +14,7 @@
 #include "AtomicFile.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "MemoryBudget.h"
 #include "ColorEngine.h"
 #include "ImageMetadata.h"
 #include "LetterCase.h"
@@ -126,15 +127,16 @@ std::optional<FileFormat> ImageFormatOf(const std::string& path) {
   return SniffBytes(b, in.gcount());
 }
 
-std::unique_ptr<Document> ReadImage(const std::string& path) {
+std::unique_ptr<Document> ReadImage(const std::string& path, const RunMemory* run) {
+  ReadBudget budget(run, MeasureAvailableMemory());
   std::unique_ptr<Document> doc;
   const std::optional<FileFormat> format = ImageFormatOf(path);
   if (!format) throw HostFailure(kExitInput, "'" + path + "' is not a PNG, TIFF or JPEG image");
   try {
     switch (*format) {
-      case FileFormat::PNG: doc = ReadPng(path); break;
-      case FileFormat::TIFF: doc = ReadTiff(path); break;
-      case FileFormat::JPEG: doc = ReadJpeg(path); break;
+      case FileFormat::PNG: doc = ReadPng(path, budget); break;
+      case FileFormat::TIFF: doc = ReadTiff(path, budget); break;
+      case FileFormat::JPEG: doc = ReadJpeg(path, budget); break;
     }
   } catch (const std::bad_alloc&) {
     throw HostFailure(kExitInput, "not enough memory to open '" + path + "'");

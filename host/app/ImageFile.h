@@ -17,6 +17,8 @@
 
 namespace plughost {
 
+struct RunMemory;
+
 enum class FileFormat { PNG, TIFF, JPEG };
 
 const char* FileFormatName(FileFormat f);
@@ -49,8 +51,11 @@ void CheckRegularFile(const std::string& path, ExitCode code, const std::string&
 // without alpha, 1 to 16 bits. TIFF: greyscale, RGB, palette, CIE Lab, 8 or
 // 16 bits, with alpha, each page a layer (bottom first). JPEG: greyscale and
 // colour. 16-bit files are scaled to the host's 0..32768.
-// Throws HostFailure(kExitInput) with a one-line reason.
-std::unique_ptr<Document> ReadImage(const std::string& path);
+// Throws HostFailure(kExitInput) with a one-line reason. Before the pixels
+// are allocated, the image with what the run will do with it (run: none
+// for only reading it) is weighed against the memory available
+// (MemoryBudget.h).
+std::unique_ptr<Document> ReadImage(const std::string& path, const RunMemory* run = nullptr);
 
 // Checks, before any work is done, that an image can be written to path:
 // a known extension and an existing, writable folder.

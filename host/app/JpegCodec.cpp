@@ -484,7 +484,7 @@ void CompositeRows(const Layer& layer, int components, uint32_t y, uint32_t n, u
 
 }  // namespace
 
-std::unique_ptr<Document> ReadJpeg(const std::string& path) {
+std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) {
   const std::vector<uint8_t> file = ReadWholeFile(path);
   JpegHeader header;
   JpegErrorManager err;
@@ -492,6 +492,8 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path) {
     throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
   if (header.unsupported) throw HostFailure(kExitInput, "'" + path + "' is a CMYK JPEG, which is not supported");
   CheckImageSize(path, header.width, header.height);
+  budget.reserveLayer(path, header.width, header.height, header.components == 1 ? ColorMode::Grey : ColorMode::RGB,
+                      false, 8);
   auto doc = std::make_unique<Document>(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
                                         header.components == 1 ? ColorMode::Grey : ColorMode::RGB, 8);
   Layer& layer = doc->addLayer("Background", false, LayerFill::Unwritten);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "HostFailure.h"
@@ -89,6 +90,19 @@ Manifest ReadManifest(const std::string& path, const std::string& bundleName) {
     g_key_file_free(kf);
     throw fail("names a Library outside its bundle");
   }
+  auto number = [&](const char* key, double max) {
+    const std::string text = str(key, false);
+    if (text.empty()) return 0.0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end || !(v >= 0 && v <= max)) {
+      g_key_file_free(kf);
+      throw fail("has an invalid " + std::string(key) + " '" + text + "'");
+    }
+    return v;
+  };
+  m.maxImageSide = static_cast<int32_t>(number("MaxImageSide", 2147483647.0));
+  m.memoryPerPixel = number("MemoryPerPixel", 1e6);
   gsize n = 0;
   gchar** modes = g_key_file_get_string_list(kf, kGroup, "Modes", &n, nullptr);
   std::string badMode;

@@ -26,6 +26,12 @@ struct Manifest {
   std::vector<std::pair<ColorMode, int>> modes;  // accepted modes and depths
   std::string eventID;                           // may be empty
   std::string library;                           // file name inside Contents/
+  // What the filter says about the images it takes, so that the host can
+  // weigh a run before it reads the image (MemoryBudget.h): the largest
+  // width and height it filters (MaxImageSide; 0: any), and its working
+  // memory in bytes per pixel of an 8-bit RGB image (MemoryPerPixel).
+  int32_t maxImageSide = 0;
+  double memoryPerPixel = 0;
 };
 
 // Parses a manifest file. Throws HostFailure(kExitPluginLoad) naming the fault.

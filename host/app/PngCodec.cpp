@@ -391,7 +391,7 @@ void PutChunk(FILE* f, const char* type, std::initializer_list<std::pair<const u
 
 }  // namespace
 
-std::unique_ptr<Document> ReadPng(const std::string& path) {
+std::unique_ptr<Document> ReadPng(const std::string& path, ReadBudget& budget) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) throw HostFailure(kExitInput, "cannot open '" + path + "': " + std::strerror(errno));
   struct Closer {
@@ -410,6 +410,8 @@ std::unique_ptr<Document> ReadPng(const std::string& path) {
   CheckImageSize(path, img.width, img.height);
   bool alpha = img.channels == 2 || img.channels == 4;
   int colour = alpha ? img.channels - 1 : img.channels;
+  budget.reserveLayer(path, img.width, img.height, colour == 1 ? ColorMode::Grey : ColorMode::RGB, alpha,
+                      img.bitDepth == 16 ? 16 : 8);
   auto doc = std::make_unique<Document>(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height),
                                         colour == 1 ? ColorMode::Grey : ColorMode::RGB, img.bitDepth == 16 ? 16 : 8);
   Layer& layer = doc->addLayer("Background", alpha, LayerFill::Unwritten);

@@ -602,7 +602,7 @@ std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerS
 
 }  // namespace
 
-std::unique_ptr<Document> ReadTiff(const std::string& path) {
+std::unique_ptr<Document> ReadTiff(const std::string& path, ReadBudget& budget) {
   TiffHandlers handlers;
   TiffCloser tc{TIFFOpen(path.c_str(), "r")};
   if (!tc.t) Bad(path, LibError("cannot open"));
@@ -626,6 +626,7 @@ std::unique_ptr<Document> ReadTiff(const std::string& path) {
                doc->mode() != mode || doc->depth() != depth) {
       throw HostFailure(kExitInput, "'" + path + "' has pages of different sizes or kinds; as layers they must agree");
     }
+    budget.reserveLayer(path, p.width, p.height, mode, p.alpha, depth);
     ++page;
     std::string name = !p.name.empty() ? p.name : page == 1 ? "Background" : "Layer " + std::to_string(page);
     Layer& layer = doc->addLayer(name, p.alpha, LayerFill::Unwritten);

@@ -1,6 +1,6 @@
-// plughost under hostile files and faults: inputs that are no regular file,
-// output names the file system cannot take, and a disk that fills up while
-// a run writes.
+// plughost under hostile files and faults: images that declare more pixels
+// than the machine can hold, inputs that are no regular file, output names
+// the file system cannot take, and a disk that fills up while a run writes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 
 #include "HostFailure.h"
 #include "ImageFile.h"
+#include "MemoryBudget.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
@@ -148,6 +149,65 @@ TEST_F(HostileInput, RecordingOntoAFullDiskLeavesNeitherImageNorAction) {
   ASSERT_EQ(r.exitCode, kExitOk) << r.err;
   ASSERT_GT(fs::file_size(dir.file("look.action")), 600u);
   ASSERT_LT(fs::file_size(dir.file("out.png")), 600u);
+}
+
+// A file of a few dozen bytes can declare 30000 x 30000 pixels: the run is
+// weighed before anything is allocated and refused with what it would need.
+// (The limit comes from TARVELLO_MEMORY_LIMIT here, so that the test does
+// not depend on the machine's memory.)
+TEST_F(HostileInput, ImagesLargerThanTheMemoryAreRefusedBeforeAnyPixel) {
+  struct Case {
+    const char* file;
+    FileFormat format;
+    const char* need;
+  } cases[] = {
+      {"bomb.png", FileFormat::PNG, "5.4 GB"},  // the image and the filter's copy of it, RGB
+      {"bomb.tif", FileFormat::TIFF, "1.8 GB"}, // grey
+      {"bomb.jpg", FileFormat::JPEG, "5.4 GB"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = HeaderOnlyImage(c.format, 30000, 30000);
+    ASSERT_LE(bytes.size(), 122u);
+    WriteBytes(dir.file(c.file), bytes);
+    EnvList e = env;
+    e.push_back({"TARVELLO_MEMORY_LIMIT", "1G"});
+    ProcessResult r = RunPlughostProgram({"run", "TestInvert", dir.file(c.file), dir.file("out.png")}, e);
+    EXPECT_EQ(r.exitCode, kExitInput) << c.file << ": " << r.err;
+    EXPECT_NE(r.err.find("is 30000 x 30000 pixels: filtering it with TestInvert needs about " + std::string(c.need) +
+                         " of memory, but TARVELLO_MEMORY_LIMIT is 1.1 GB"),
+              std::string::npos)
+        << c.file << ": " << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("out.png")));
+  }
+  // Only reading it weighs the image alone.
+  EnvList e = env;
+  e.push_back({"TARVELLO_MEMORY_LIMIT", "100M"});
+  ProcessResult r = RunPlughostProgram({"info", dir.file("bomb.png")}, e);
+  EXPECT_EQ(r.exitCode, kExitInput) << r.err;
+  EXPECT_NE(r.err.find("reading it needs about 2.7 GB of memory"), std::string::npos) << r.err;
+}
+
+// The memory a run may take is the least of what the system has available,
+// what the control group's limit leaves and TARVELLO_MEMORY_LIMIT (bytes,
+// or with K, M or G); a value that is no amount is not taken.
+TEST(MemoryBudget, TheLimitFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    uint64_t bytes;  // 0: not taken
+  } cases[] = {{"1000", 1000}, {"2K", 2048}, {"3M", 3u << 20}, {"1.5G", 3u << 29}, {"4kb", 4096},
+               {"abc", 0},     {"-5", 0},    {"12Q", 0},       {"", 0}};
+  for (const Case& c : cases) {
+    setenv("TARVELLO_MEMORY_LIMIT", c.value, 1);
+    const AvailableMemory a = MeasureAvailableMemory();
+    if (c.bytes) {
+      EXPECT_EQ(a.bytes, c.bytes) << c.value;
+      EXPECT_EQ(a.bound, "TARVELLO_MEMORY_LIMIT") << c.value;
+    } else {
+      EXPECT_NE(a.bound, "TARVELLO_MEMORY_LIMIT") << c.value;
+    }
+  }
+  unsetenv("TARVELLO_MEMORY_LIMIT");
+  EXPECT_GT(MeasureAvailableMemory().bytes, 0u);
 }
 
 }  // namespace

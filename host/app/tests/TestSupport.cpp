@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -248,6 +249,68 @@ std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t
 
 WorkerThreadCount::WorkerThreadCount(int threads) { SetWorkerThreads(threads); }
 WorkerThreadCount::~WorkerThreadCount() { SetWorkerThreads(0); }
+
+namespace {
+
+void PutBigEndian(std::string& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutLittleEndian(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PngChunk(std::string& out, const char* type, const std::string& data) {
+  PutBigEndian(out, static_cast<uint32_t>(data.size()), 4);
+  const std::string body = type + data;
+  out += body;
+  PutBigEndian(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))), 4);
+}
+
+}  // namespace
+
+std::string HeaderOnlyImage(FileFormat format, uint32_t width, uint32_t height) {
+  std::string out;
+  switch (format) {
+    case FileFormat::PNG: {
+      out = "\x89PNG\r\n\x1a\n";
+      std::string header;
+      PutBigEndian(header, width, 4);
+      PutBigEndian(header, height, 4);
+      header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no interlace
+      PngChunk(out, "IHDR", header);
+      PngChunk(out, "IDAT", std::string("\x78\x9c", 2));  // where the pixels would begin
+      PngChunk(out, "IEND", "");
+      break;
+    }
+    case FileFormat::TIFF: {
+      // One strip of uncompressed grey samples, starting right after the
+      // directory, where the file ends.
+      out = std::string("II\x2a\x00\x08\x00\x00\x00", 8);
+      const uint32_t entries[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},    {259, 3, 1},
+                                     {262, 3, 1},     {273, 4, 122},    {277, 3, 1},    {278, 4, height},
+                                     {279, 4, width * height}};
+      PutLittleEndian(out, 9, 2);
+      for (const auto& e : entries) {
+        PutLittleEndian(out, e[0], 2);
+        PutLittleEndian(out, e[1], 2);
+        PutLittleEndian(out, 1, 4);
+        PutLittleEndian(out, e[2], 4);  // SHORT values sit in the first two bytes
+      }
+      PutLittleEndian(out, 0, 4);
+      break;
+    }
+    case FileFormat::JPEG: {
+      out = std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
+      PutBigEndian(out, height, 2);
+      PutBigEndian(out, width, 2);
+      out += std::string("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
+      out += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00\xFF\xD9", 16);
+      break;
+    }
+  }
+  return out;
+}
 
 std::string FirstDifference(const Layer& a, const Layer& b) {
   if (a.width() != b.width() || a.height() != b.height()) return "sizes differ";

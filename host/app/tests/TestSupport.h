@@ -9,6 +9,7 @@
 
 #include "Descriptor.h"
 #include "Document.h"
+#include "ImageFile.h"
 
 namespace plughost::test {
 
@@ -98,6 +99,11 @@ struct WorkerThreadCount {
   WorkerThreadCount(const WorkerThreadCount&) = delete;
   WorkerThreadCount& operator=(const WorkerThreadCount&) = delete;
 };
+
+// The bytes of an image file that declares width x height pixels (RGB
+// PNG and JPEG, greyscale TIFF, 8 bits) and holds none: a few dozen bytes
+// (122 for the TIFF) that ask for gigabytes.
+std::string HeaderOnlyImage(FileFormat format, uint32_t width, uint32_t height);
 
 // Compares two layers; returns "" or a description of the first difference.
 std::string FirstDifference(const Layer& a, const Layer& b);

@@ -480,6 +480,22 @@ TEST_F(PlughostRun, SettingsWithoutValuesAreRefused) {
   }
 }
 
+// A filter that says in its manifest which images it takes (TestAdd: the
+// framework's 32767 pixels a side) has larger ones refused before they are
+// read: the file here declares 40000 x 10 pixels and holds none.
+TEST_F(PlughostRun, ImagesBeyondTheFiltersSizeAreRefusedBeforeTheyAreRead) {
+  WritePreferences(1);
+  pt::WriteBytes(Scratch("wide.png"), pt::HeaderOnlyImage(ph::FileFormat::PNG, 40000, 10));
+  pt::ProcessResult r = Run({"run", "TestAdd", Scratch("wide.png"), Scratch("out.png")});
+  EXPECT_EQ(r.exitCode, ph::kExitModeRefused) << r.err;
+  EXPECT_NE(r.err.find("the plug-in 'TestAdd' takes images of at most 32767 x 32767 pixels; '" + Scratch("wide.png") +
+                       "' is 40000 x 10 pixels (nothing was read)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
+}
+
 // A relative XDG_DATA_HOME is no data folder (the XDG rules say to ignore
 // it): the settings live in ~/.local/share, as without the variable.
 TEST_F(PlughostRun, ARelativeDataFolderIsIgnored) {
