@@ -2,7 +2,10 @@
 // temporary file beside the target, which takes the target's place only
 // once it is complete and on disk. A file that is not committed leaves
 // nothing behind, so a failed or interrupted write never leaves a partial
-// or damaged file.
+// or damaged file. Where the file system allows it the temporary file has
+// no name until it is committed (O_TMPFILE, then linkat), so that not even
+// a process killed outright (kill -9) leaves one; elsewhere it is a hidden
+// file ".<name>.XXXXXX" that is removed unless committed.
 #pragma once
 
 #include <cstdio>
@@ -25,19 +28,26 @@ class AtomicFile {
   FILE* file();
   // Writes bytes to the stream. Throws HostFailure(kExitOutput).
   void write(const std::string& bytes);
-  // Puts everything written on disk and closes the file: a full disk or any
-  // other failure to store it shows here, before anything takes the
-  // target's place. Throws HostFailure(kExitOutput).
+  // Puts everything written on disk: a full disk or any other failure to
+  // store it shows here, before anything takes the target's place. Throws
+  // HostFailure(kExitOutput).
   void flush();
   // flush, then the file takes the target's place. Throws
-  // HostFailure(kExitOutput); the target is untouched then.
+  // HostFailure(kExitOutput), or HostFailure(kExitCancelled) when plughost
+  // was interrupted meanwhile (Interrupts.h); the target is untouched then.
   void commit();
+  // Whether the temporary file has no name (O_TMPFILE).
+  bool unnamed() const { return temp_.empty(); }
 
  private:
   [[noreturn]] void fail(const std::string& why) const;
+  void close();
+  // Gives the unnamed file the target's name.
+  void link();
 
   std::string target_;
-  std::string temp_;
+  std::string folder_;
+  std::string temp_;  // the named temporary file; "" for an unnamed one
   int fd_ = -1;
   FILE* file_ = nullptr;
   bool flushed_ = false;

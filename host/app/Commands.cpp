@@ -25,6 +25,7 @@
 #include "HostFailure.h"
 #include "HostSession.h"
 #include "ImageFile.h"
+#include "Interrupts.h"
 #include "MemoryBudget.h"
 #include "Orientation.h"
 #include "SettingsDocuments.h"
@@ -546,12 +547,6 @@ int CmdShow(const Options& o) {
   return kExitOk;
 }
 
-std::atomic<bool>* gCancelFlag = nullptr;
-
-void OnInterrupt(int) {
-  if (gCancelFlag) gCancelFlag->store(true);
-}
-
 }  // namespace
 
 int RunPlughost(int argc, char** argv) {
@@ -574,13 +569,10 @@ int RunPlughost(int argc, char** argv) {
     if (cmd == "layers") return ListLayers(o.arguments);
     if (cmd == "show") return CmdShow(o);
     HostSession session;
-    // The first Ctrl-C asks the running filter to stop; a second one ends
+    // The first Ctrl-C, SIGTERM or SIGHUP asks the running filter to stop
+    // and keeps an output from being put in place; a second one ends
     // plughost at once. Either way the input file is untouched.
-    gCancelFlag = &session.cancelRequested();
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &sa, nullptr);
+    InterruptScope interrupts(&session.cancelRequested());
     FindPlugins(session, o);
     // Commands that run plug-ins start the automation plug-ins first, as an
     // editor does when it starts; they are shut down when the command ends.
@@ -593,12 +585,9 @@ int RunPlughost(int argc, char** argv) {
     else if (cmd == "play") code = CmdPlay(session, o);
     else if (cmd == "about") code = CmdAbout(session, o, automation);
     automation.shutdownAll();
-    signal(SIGINT, SIG_DFL);
-    gCancelFlag = nullptr;
     Timings::print(stderr);
     return code;
   } catch (const HostFailure& f) {
-    gCancelFlag = nullptr;
     Terminal::setJobLabel("");
     Terminal::progressEnd();
     Timings::print(stderr);
@@ -608,7 +597,6 @@ int RunPlughost(int argc, char** argv) {
                                                  : what);
     return f.code();
   } catch (const std::exception& e) {
-    gCancelFlag = nullptr;
     Terminal::progressEnd();
     Terminal::message(std::string("internal error: ") + e.what());
     return kExitInternal;

@@ -1,10 +1,13 @@
 // plughost under hostile files and faults: images that declare more pixels
 // than the machine can hold, inputs that are no regular file, output names
-// the file system cannot take, and a disk that fills up while a run writes.
+// the file system cannot take, a disk that fills up while a run writes, and
+// signals while it writes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -208,6 +211,84 @@ TEST(MemoryBudget, TheLimitFromTheEnvironment) {
   }
   unsetenv("TARVELLO_MEMORY_LIMIT");
   EXPECT_GT(MeasureAvailableMemory().bytes, 0u);
+}
+
+// The output's temporary file while plughost writes it, as plughost's open
+// files show it: "" while there is none.
+std::string WritingFile(pid_t pid, const std::string& folder, const std::string& input) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator(fds, ec)) {
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind(folder + "/", 0) == 0 && target != input && target != folder + "/log") return target;
+  }
+  return "";
+}
+
+// Starts plughost on a large image and stops it while it writes the output.
+// Returns its pid, or -1 when the write ended before it could be caught.
+pid_t StartAndStopWhileWriting(const HostileInput& t, const std::string& output, std::string* writing) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setsid();
+    for (const auto& [k, v] : t.env) setenv(k.c_str(), v.c_str(), 1);
+    freopen("/dev/null", "w", stderr);
+    execl(PlughostExecutable(), PlughostExecutable(), "--plugins", TestPluginsFolder(), "run", "TestInvert",
+          t.dir.file("big.tif").c_str(), output.c_str(), "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    *writing = WritingFile(pid, t.dir.path(), t.dir.file("big.tif"));
+    if (!writing->empty()) {
+      kill(pid, SIGSTOP);
+      if (!fs::exists(output)) return pid;
+      break;
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Ctrl-C, SIGTERM or SIGHUP while the output is written: the run ends as
+// cancelled and nothing is left beside the output, neither the output nor
+// a temporary file. Killed outright, it leaves nothing either where the file
+// system has unnamed temporary files.
+TEST_F(HostileInput, SignalsWhileTheOutputIsWrittenLeaveNothing) {
+  WriteImage(*MakeTestDocument(ColorMode::RGB, 16, 3000, 3000, true, 5), dir.file("big.tif"));
+  struct Case {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGINT, kExitCancelled}, {SIGTERM, kExitCancelled}, {SIGHUP, kExitCancelled}, {SIGKILL, -1}};
+  for (const Case& c : cases) {
+    const std::string output = dir.file("out-" + std::to_string(c.signal) + ".tif");
+    std::string writing;
+    pid_t pid = -1;
+    for (int attempt = 0; attempt < 5 && pid < 0; ++attempt) {
+      pid = StartAndStopWhileWriting(*this, output, &writing);
+      fs::remove(output);
+    }
+    if (pid < 0) GTEST_SKIP() << "every write ended before it could be caught";
+    kill(pid, c.signal);
+    kill(pid, SIGCONT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (c.exitCode >= 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << "signal " << c.signal << " ended plughost";
+      EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << "signal " << c.signal;
+    } else if (writing.find("(deleted)") == std::string::npos) {
+      // A named temporary file: this file system has no unnamed ones.
+      continue;
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name != "no-plugins" && name != "in.png" && name != "big.tif" && name != "log") left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>()) << "signal " << c.signal << ", the write was " << writing;
+  }
 }
 
 }  // namespace
