@@ -104,7 +104,7 @@ std::optional<TiffDirectory> TiffReader::readDirectory(uint64_t offset) const {
     e.value.resize(static_cast<size_t>(bytes));
     if (bytes <= fieldBytes) {
       e.valueAt = at + (big_ ? 12 : 8);
-      std::memcpy(e.value.data(), field, static_cast<size_t>(bytes));
+      if (bytes > 0) std::memcpy(e.value.data(), field, static_cast<size_t>(bytes));  // no values: no storage
     } else {
       e.valueAt = big_ ? o.u64(field) : o.u32(field);
       if (!source_(e.valueAt, e.value.data(), e.value.size())) continue;  // a value beyond the bytes
