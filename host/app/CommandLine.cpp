@@ -132,12 +132,13 @@ const Term kExitCodes[] = {
     {"1", "internal error"},
     {"2", "bad command line, or an output that would replace an input or an existing file (without --overwrite); "
           "nothing was done"},
-    {"3", "an input image is unreadable, damaged or of an unsupported kind"},
+    {"3", "an input image is unreadable, damaged or of an unsupported kind, or a run on it would need more memory "
+          "than is available; a settings file without values"},
     {"4", "the output could not be written"},
     {"5", "plug-in missing or not loadable"},
-    {"6", "image mode refused by the plug-in"},
+    {"6", "image mode or size refused by the plug-in"},
     {"7", "the plug-in reported an error"},
-    {"8", "cancelled (Ctrl-C, the dialog's Cancel, or a licence agreement not accepted)"},
+    {"8", "cancelled (Ctrl-C, SIGTERM or SIGHUP, the dialog's Cancel, or a licence agreement not accepted)"},
     {"9", "the plug-in broke the interface's rules"},
     {"10", "bad action file"},
     {"11", "no display for an interactive run"},
@@ -151,6 +152,8 @@ const Term kEnvironment[] = {
                                 "scheduled jobs), once you have read it; it is stored as the dialog's Accept "
                                 "stores it"},
     {"XDG_DATA_HOME", "where the filters keep their settings (default ~/.local/share)"},
+    {"TARVELLO_MEMORY_LIMIT", "the most memory a run may take (bytes, or with K, M or G), when less than the "
+                              "system has available: runs that would need more are refused before they start"},
 };
 
 const Term kFiles[] = {
