@@ -143,7 +143,8 @@ bool CGenericDialog::OnBeforeOK() {
   return true;
 }
 
-bool CGenericDialog::OnBeforeCancel(bool) { return OnBeforeOK(); }
+// The same bookkeeping as OK's, never a derived dialog's OK check.
+bool CGenericDialog::OnBeforeCancel(bool) { return CGenericDialog::OnBeforeOK(); }
 
 void CGenericDialog::DoOK() {
   if (OnBeforeOK()) CloseDialog(1);

@@ -103,13 +103,18 @@ TEST(Buttons, ARepeatingButtonPressesAgainAfter500MsThenEvery100Ms) {
   });
 }
 
+// Cancel never runs the dialog's OK check (a dialog that stores something
+// there, a preset or a preference, must store nothing on Cancel).
 TEST(Buttons, OKAsksBeforeClosingAndCancelAsksTwice) {
   REQUIRE_DISPLAY();
   CTestDialog dialog;
   std::vector<std::string> log;
   dialog.log = &log;
   bool allowOK = false;
-  dialog.beforeOK = [&] { return allowOK; };
+  dialog.beforeOK = [&] {
+    log.push_back("beforeOK");
+    return allowOK;
+  };
   dialog.declare = [](CTestDialog* d) {
     d->AddOKButton();
     d->AddCancelButton();
@@ -121,7 +126,7 @@ TEST(Buttons, OKAsksBeforeClosingAndCancelAsksTwice) {
     dialog.GetCancelButton()->OnClicked(&p);
   });
   EXPECT_FALSE(result);
-  EXPECT_EQ(log, (std::vector<std::string>{"beforeCancel(false)", "beforeCancel(true)"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"beforeOK", "beforeCancel(false)", "beforeCancel(true)"}));
   // The buttons: OK is the default; their texts come from the text table.
   auto* ok = static_cast<CPushButton*>(dialog.GetOKButton());
   EXPECT_TRUE(ok->IsDefault());
