@@ -112,9 +112,11 @@ CPreset* CApplicationSettings::AddPreset(const wchar_t* name, const wchar_t* gro
   // A preset replaced under its name or group in other letters is stored
   // under the new letters: its old file, which differs only in them (or in
   // its number), would bring the old version back. The file of a preset
-  // that moved to another group stays.
+  // that moved to another group stays. On a file system that ignores
+  // letter case the old name is the file just written, and stays.
   const std::wstring oldFile = previous.GetFileName();
-  if (replacing && !oldFile.empty() && oldFile != preset.GetFileName() && file.IsPresetFileName(&preset, oldFile, true))
+  if (replacing && !oldFile.empty() && oldFile != preset.GetFileName() &&
+      file.IsPresetFileName(&preset, oldFile, true) && !IsSameFile(oldFile, preset.GetFileName()))
     DeleteFile(oldFile);
   return &preset;
 }

@@ -317,6 +317,14 @@ bool DeleteFile(const std::wstring& path) {
   return PathToUtf8(path, bytes) && DeleteFile(bytes.c_str());
 }
 
+bool IsSameFile(const std::wstring& first, const std::wstring& second) {
+  std::string a, b;
+  struct stat sa, sb;
+  if (!PathToUtf8(first, a) || !PathToUtf8(second, b)) return false;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool CopyFile(const char* source, const char* destination, bool failIfExists) {
   if (!source || !destination) return false;
   const std::string from(source), to(destination);

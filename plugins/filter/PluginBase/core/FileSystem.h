@@ -73,6 +73,9 @@ bool RenameFile(const std::u16string& url, const std::u16string& newName);
 // Deletes a file by its path; true on success.
 bool DeleteFile(const char* path);
 bool DeleteFile(const std::wstring& path);
+// Whether two paths name one existing file (links followed, and names that
+// differ only in letter case on a file system that ignores it).
+bool IsSameFile(const std::wstring& first, const std::wstring& second);
 // Copies source into the folder of destination (destination up to and
 // including its last "/"), keeping the source's name. An item of that name
 // is replaced unless failIfExists is true, in which case the copy fails.

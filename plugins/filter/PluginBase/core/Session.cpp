@@ -58,7 +58,12 @@ bool CSession::DeletePreview(long id) {
 bool CSession::SelectPreset(long id) {
   CPreset* preset = m_Application ? m_Application->FindPreset(id) : nullptr;
   if (!preset) return false;
-  TakeValues(*preset);
+  // Only what a preset file can hold: a built-in preset also lists values
+  // that preset files leave out (the output choice the host asked for),
+  // and choosing it must not reset them.
+  for (CValue& value : m_Current.GetValues())
+    if (CValueData* stored = preset->GetByKey(value.GetValueKey()))
+      if (value.CheckValueBehaviour(VB_PresetDocument)) value.CopyDataFrom(stored);
   m_Application->OnProductPresetChanged(preset);
   return true;
 }

@@ -157,6 +157,23 @@ TEST_F(SessionTest, SelectPresetAppliesItsValuesAndTellsTheProduct) {
   EXPECT_EQ(m_App.lastChanged, nullptr);
 }
 
+// A value that preset files leave out (the output choice of the host's
+// descriptor) keeps its value when a preset that lists it is chosen.
+TEST_F(SessionTest, SelectPresetLeavesValuesThatPresetFilesDoNotHold) {
+  m_App.AddParam('outp', 2, 0, 0, 2, 0xD90000).SetInt(1);
+  m_App.LoadPresets(true);
+  CValueDataList values;
+  values.Add(CValueData('str1', 33));
+  values.Add(CValueData('outp', 0));
+  CPreset preset(&m_App, L"Lists the output", L"", L"", &values);
+  preset.SetId(7);
+  preset.SetPredefined(true);
+  m_App.GetPresets()->push_back(preset);
+  ASSERT_TRUE(Session()->SelectPreset(7));
+  EXPECT_EQ(Get('str1'), 33);
+  EXPECT_EQ(Get('outp'), 1);
+}
+
 TEST_F(SessionTest, LastUsedDocumentHoldsLevelTwoValuesAndThePresetIdentifier) {
   Current()->GetByKey('stvS')->SetInt(2);
   Current()->GetByKey('str1')->SetInt(15);
