@@ -1,0 +1,261 @@
+#include "workbench/Bracketing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "core/Application.h"
+#include "core/Session.h"
+#include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
+#include "ui/FilterLabel.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/GenericButton.h"
+#include "ui/StaticBox.h"
+#include "ui/Translator.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+constexpr long kParameterKey = 'prBp';
+constexpr long kPreviewsKey = 'prBr';
+constexpr long kStepKey = 'prBs';
+constexpr long kReplaceKey = 'prBc';
+constexpr int kDialogIcon = 202;
+
+// The steps offered for a display format: integers for plain and signed
+// numbers, percentages for percentages, none for a choice among texts.
+struct StepEntry {
+  const UIChar* text;
+  int step;
+};
+const StepEntry kIntegerSteps[] = {{UI_TEXT("2"), 2}, {UI_TEXT("4"), 4}, {UI_TEXT("6"), 6}, {UI_TEXT("8"), 8},
+                                   {UI_TEXT("10"), 10}};
+const StepEntry kPercentSteps[] = {{UI_TEXT("5%"), 5},   {UI_TEXT("10%"), 10}, {UI_TEXT("15%"), 15},
+                                   {UI_TEXT("20%"), 20}, {UI_TEXT("25%"), 25}, {UI_TEXT("30%"), 30}};
+
+void AddSpacers(CGenericControl* group, int count, int size = 3) {
+  for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, size, size));
+}
+
+}  // namespace
+
+CBracketingSeries MakeBracketingSeries(int current, int minValue, int maxValue, int unit, int step, int total) {
+  CBracketingSeries series;
+  if (total < 1) return series;
+  step = std::max(step, 1);
+  unit = std::max(unit, 1);
+  const int half = total / 2;
+  // Where the current value stands in the series: in the middle, unless the
+  // steps above (or below) it would leave the range.
+  const double above = static_cast<double>(unit) * (maxValue - current) / step;
+  const int a = static_cast<int>(std::ceil(above - half));
+  int shift;
+  if (a <= 0) {
+    shift = a;
+  } else {
+    const double below = static_cast<double>(unit) * (current - minValue) / step;
+    shift = std::max(0, static_cast<int>(std::floor(total * 0.5 - below)));
+  }
+  series.centre = std::clamp(half - shift, 0, total - 1);
+  series.values.reserve(static_cast<size_t>(total));
+  for (int i = 0; i < total; ++i) {
+    const long long v = current + (static_cast<long long>(i - series.centre) * step) / unit;
+    series.values.push_back(static_cast<int>(std::clamp<long long>(v, minValue, maxValue)));
+  }
+  return series;
+}
+
+CBracketingDialog::CBracketingDialog(CApplication* application)
+    : CGenericDialog(application),
+      m_previews(3),
+      m_step(2),
+      m_parameterKey(0),
+      m_replace(1),
+      m_previewsDropDown(nullptr),
+      m_stepDropDown(nullptr),
+      m_parameterDropDown(nullptr),
+      m_replaceBox(nullptr) {}
+
+CBracketingDialog::~CBracketingDialog() = default;
+
+void CBracketingDialog::DeclareDialog() {
+  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
+  CFilterParamGroup* group = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  if (group) {
+    group->SetBorderStyle(2);
+    group->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
+    group->SetHAlign(CONTROL_ALIGN_STRETCH);
+    group->SetPadding(5);
+    group->SetTopPadding(0);
+    group->SetBottomPadding(50);
+    group->SetFirstElementPos(1);
+    group->SetBorderPadding(1);
+    group->SetElementPadding(1);
+    CreateChildren(group, group, nullptr);
+  }
+  AddOKButton();
+  AddCancelButton();
+  SetDialogDeclared(true);
+}
+
+void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterParamGroup* group, CGenericControl*) {
+  CApplication* application = GetDialogApplication();
+  CPreferences* preferences = application ? application->GetPreferences() : nullptr;
+  if (preferences) {
+    m_parameterKey = preferences->GetPrefParam(kParameterKey);
+    m_previews = preferences->GetPrefParam(kPreviewsKey);
+    m_step = preferences->GetPrefParam(kStepKey);
+    m_replace = preferences->GetPrefParam(kReplaceKey) == 1 ? 1 : 0;
+  }
+  if (m_previews != 3 && m_previews != 5 && m_previews != 7) m_previews = 3;
+
+  AddSpacers(spacerGroup, 3);
+  CFilterParamGroup* body = group->AddGroup(UI_TEXT(""));
+  if (!body) return;
+  body->SetBorderPadding(10);
+  AddSpacers(body, 4);
+
+  if (CFilterParamGroup* row = body->AddGroup(UI_TEXT(""))) {
+    row->SetDirection(ALIGN_HORIZONTAL);
+    row->SetBorder(false);
+    auto* icon = static_cast<CStaticBox*>(row->AddElementSafe(new CStaticBox(row, UI_TEXT(""))));
+    if (icon) {
+      icon->SetImageID(kDialogIcon);
+      icon->SetVAlign(CONTROL_ALIGN_START);
+      icon->SetWidth(42);
+      icon->SetHeight(42);
+    }
+    row->AddElementSafe(new CBlankControl(row, 10, 10));
+    auto* text = static_cast<CFilterLabel*>(
+        row->AddElementSafe(new CFilterLabel(row, TRANSLATOR::_Bracketing_will_create_a_series_of)));
+    if (text) {
+      text->SetWidth(280);
+      text->SetHeight(80);
+      text->SetFont(7);
+    }
+    row->AddElementSafe(new CBlankControl(row, 5, 5));
+  }
+
+  body->AddElementSafe(new CBlankControl(body, 20, 20));
+  m_parameterDropDown = static_cast<CFilterDropDown*>(
+      body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_Parameter, &m_parameterKey)));
+  if (m_parameterDropDown) {
+    m_parameterDropDown->SetToolTip(TRANSLATOR::_Select_the_parameter);
+    m_parameterDropDown->SetLabelWidth(130);
+    m_parameterDropDown->SetInstantUpdate(true);
+    FillParameters();
+  }
+
+  AddSpacers(body, 2);
+  m_previewsDropDown = static_cast<CFilterDropDown*>(
+      body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_NumberofPreviews, &m_previews)));
+  if (m_previewsDropDown) {
+    m_previewsDropDown->SetToolTip(TRANSLATOR::_Select_the_number_of_generated_previews);
+    m_previewsDropDown->SetHAlign(CONTROL_ALIGN_START);
+    m_previewsDropDown->SetLabelWidth(130);
+    m_previewsDropDown->SetWidth(250);
+    m_previewsDropDown->AddEntry(UI_TEXT("3"), 3);
+    m_previewsDropDown->AddEntry(UI_TEXT("5"), 5);
+    m_previewsDropDown->AddEntry(UI_TEXT("7"), 7);
+    m_previewsDropDown->SetInstantUpdate(true);
+  }
+
+  AddSpacers(body, 1);
+  m_stepDropDown =
+      static_cast<CFilterDropDown*>(body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_BracketingStep_, &m_step)));
+  if (m_stepDropDown) {
+    m_stepDropDown->SetToolTip(TRANSLATOR::_Select_the_bracketing_step);
+    m_stepDropDown->SetHAlign(CONTROL_ALIGN_START);
+    m_stepDropDown->SetLabelWidth(130);
+    m_stepDropDown->SetWidth(250);
+    m_stepDropDown->SetInstantUpdate(true);
+  }
+
+  AddSpacers(body, 5);
+  m_replaceBox =
+      static_cast<CFilterCheckbox*>(body->AddElementSafe(new CFilterCheckbox(body, TRANSLATOR::_Replaceopenpreviews, &m_replace)));
+  if (m_replaceBox) m_replaceBox->SetWidth(300);
+  AddSpacers(body, 2);
+}
+
+void CBracketingDialog::FillParameters() {
+  CApplication* application = GetDialogApplication();
+  CValueList* current = application ? application->GetSession()->GetCurrent() : nullptr;
+  if (!current) return;
+  bool offered = false;
+  bool keep = false;
+  int first = 0;
+  long lastParent = 0;
+  for (CValue& value : current->GetValues()) {
+    if (value.GetValueLevel() != 2 || !value.CheckValueBehaviour(VB_PresetDocument) ||
+        !value.CheckValueBehaviour(VB_Bracketing))
+      continue;
+    // The groups of the parameters stand apart.
+    if (offered && value.GetValueParentKey() != lastParent) m_parameterDropDown->AddSeparator();
+    m_parameterDropDown->AddEntry(value.GetValueDescription(), static_cast<unsigned int>(value.GetValueKey()));
+    if (!offered) first = static_cast<int>(value.GetValueKey());
+    if (value.GetValueKey() == m_parameterKey) keep = true;
+    offered = true;
+    lastParent = value.GetValueParentKey();
+  }
+  if (!keep) m_parameterKey = offered ? first : 0;
+}
+
+CValue* CBracketingDialog::ChosenValue() {
+  CApplication* application = GetDialogApplication();
+  return application ? application->GetSession()->GetCurrent()->GetByKey(m_parameterKey) : nullptr;
+}
+
+void CBracketingDialog::PostUpdatePreview(int, bool, bool) {
+  CValue* value = ChosenValue();
+  if (!value || !m_stepDropDown) return;
+  m_stepDropDown->RemoveAll();
+  const ValueFormat format = value->GetFormat();
+  const StepEntry* first = nullptr;
+  size_t count = 0;
+  if (format == VF_Plain || format == VF_Signed) {
+    first = kIntegerSteps;
+    count = std::size(kIntegerSteps);
+  } else if (format == VF_Percent || format == VF_SignedPercent) {
+    first = kPercentSteps;
+    count = std::size(kPercentSteps);
+  }
+  bool offered = false;
+  for (size_t i = 0; i < count; ++i) {
+    m_stepDropDown->AddEntry(first[i].text, static_cast<unsigned int>(first[i].step));
+    offered = offered || first[i].step == m_step;
+  }
+  // A step the list does not offer (one chosen for a parameter of another
+  // kind) would show as an empty choice: the first step is taken instead.
+  if (count > 0 && !offered) m_step = first[0].step;
+  const bool stepped = format != VF_List;
+  m_stepDropDown->EnableControl(stepped);
+  if (m_previewsDropDown) m_previewsDropDown->EnableControl(stepped);
+  m_stepDropDown->UpdateControl();
+  m_stepDropDown->RedrawControl(true, false);
+}
+
+void CBracketingDialog::CreateControl(bool update) {
+  CGenericDialog::CreateControl(update);
+  Size(410, 360, true);
+  if (m_parameterDropDown) m_parameterDropDown->UpdateControl();
+  PostUpdatePreview(0, true, true);
+  AlignDialogControls(ALIGN_FREEFORM, 2, nullptr, false);
+}
+
+bool CBracketingDialog::OnBeforeOK() {
+  CApplication* application = GetDialogApplication();
+  if (application) {
+    CPreferences* preferences = application->GetPreferences();
+    preferences->SetPrefParam(kParameterKey, m_parameterKey);
+    preferences->SetPrefParam(kPreviewsKey, m_previews);
+    preferences->SetPrefParam(kStepKey, m_step);
+    preferences->SetPrefParam(kReplaceKey, m_replace);
+    if (!application->SavePreferences()) application->ReportUnsavedSettings("preferences");
+  }
+  return CGenericDialog::OnBeforeOK();
+}
+
+TARVELLO_NS_END

@@ -1,0 +1,136 @@
+#include "workbench/PresetImport.h"
+
+#include <set>
+
+#include "core/Application.h"
+#include "core/FileSystem.h"
+#include "core/Preset.h"
+#include "core/TextUtils.h"
+#include "ui/CheckboxTreeControl.h"
+#include "ui/FilterLabel.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/GenericButton.h"
+#include "ui/MessageBox.h"
+#include "ui/Translator.h"
+#include "workbench/PresetDropDown.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+// The file names of a folder's files (folders left out).
+std::set<std::wstring> FileNamesIn(const std::wstring& folder) {
+  std::set<std::wstring> names;
+  std::string path;
+  std::vector<DirectoryEntry> entries;
+  if (!PathToUtf8(folder, path) || !ListDirectory(path, entries)) return names;
+  for (const DirectoryEntry& entry : entries)
+    if (!entry.isFolder) names.insert(Utf8ToWide(entry.name));
+  return names;
+}
+
+// The files of the presets checked in a tree, in tree order.
+std::vector<std::wstring> CheckedPresetFiles(CTreeControl* tree) {
+  std::vector<std::wstring> files;
+  if (!tree) return files;
+  std::vector<CTreeItem*> checked;
+  tree->GetRoot()->FindChecked(checked, true);
+  for (CTreeItem* item : checked)
+    if (item->data) files.emplace_back(static_cast<CPreset*>(item->data)->GetFileName());
+  return files;
+}
+
+}  // namespace
+
+void GetFilePathPart(const std::wstring& path, std::wstring& part, bool name) {
+  const size_t slash = path.rfind(L'/');
+  if (slash == std::wstring::npos)
+    part = path;
+  else
+    part = name ? path.substr(slash + 1) : path.substr(0, slash + 1);
+}
+
+void GetFileNameFromPath(const std::wstring& path, std::wstring& part) { GetFilePathPart(path, part, true); }
+
+int CopyPresets(const std::vector<std::wstring>& files, const std::wstring& folder) {
+  const std::set<std::wstring> present = FileNamesIn(folder);
+  std::wstring base = folder;
+  if (base.empty() || base.back() != L'/') base += L'/';
+
+  // A file that already is the one it would be copied to (an import from
+  // the destination folder itself) is not copied onto itself.
+  struct Copy {
+    std::wstring source;
+    std::wstring destination;
+  };
+  std::vector<Copy> copies;
+  bool clash = false;
+  for (const std::wstring& file : files) {
+    std::wstring name;
+    GetFilePathPart(file, name, true);
+    if (name.empty()) continue;
+    const std::wstring destination = base + name;
+    if (IsSameFile(file, destination)) continue;
+    clash = clash || present.count(name) > 0;
+    copies.push_back({file, destination});
+  }
+  const bool overwrite = clash && QuestionBox(TRANSLATOR::_There_are_already_some_presets);
+
+  int copied = 0;
+  for (const Copy& copy : copies)
+    if (CopyFile(copy.source, copy.destination, !overwrite)) ++copied;
+
+  UIString message = std::to_wstring(copied);
+  message += copied == 1 ? TRANSLATOR::_filecopied : TRANSLATOR::_filescopied;
+  MessageBox(message.c_str());
+  return copied;
+}
+
+int CopyPresets(CTreeControl* tree, const std::wstring& folder) { return CopyPresets(CheckedPresetFiles(tree), folder); }
+
+CPresetManagerImportDialog_::CPresetManagerImportDialog_(CApplication* application)
+    : CGenericDialog(application), m_tree(nullptr), m_presetsApplication(application) {}
+
+CPresetManagerImportDialog_::~CPresetManagerImportDialog_() = default;
+
+CPresetManagerImportDialog::~CPresetManagerImportDialog() = default;
+
+void CPresetManagerImportDialog_::DeclareDialog() {
+  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
+  CFilterParamGroup* outer = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  if (outer) {
+    outer->SetBorderStyle(2);
+    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
+    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
+    outer->SetPadding(5);
+    outer->SetTopPadding(0);
+    outer->SetBottomPadding(50);
+    outer->SetInvisibleBorder(true);
+    outer->AddElementSafe(new CBlankControl(outer, 3, 3));
+    if (auto* label = static_cast<CFilterLabel*>(outer->AddElementSafe(new CFilterLabel(outer, TRANSLATOR::_PresetsToImport))))
+      label->SetMultiline(false);
+    m_tree = static_cast<CCheckboxTreeControl*>(
+        outer->AddElementSafe(new CCheckboxTreeControl(outer, TRANSLATOR::_Presets)));
+    if (m_tree) {
+      m_tree->SetWidth(360);
+      m_tree->SetHeight(280);
+    }
+  }
+  AddOKButton();
+  AddCancelButton();
+  SetDialogDeclared(true);
+}
+
+void CPresetManagerImportDialog_::CreateControl(bool update) {
+  CGenericDialog::CreateControl(update);
+  Size(400, 400, true);
+  AlignDialogControls(ALIGN_FREEFORM, 0, nullptr, false);
+  ReloadPresetTree(GetPresetsApplication(), m_tree, true, true, false);
+}
+
+bool CPresetManagerImportDialog_::OnBeforeOK() {
+  m_chosenFiles = CheckedPresetFiles(m_tree);
+  return CGenericDialog::OnBeforeOK();
+}
+
+TARVELLO_NS_END
