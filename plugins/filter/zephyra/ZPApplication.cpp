@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ImageZPProfiler.h"
+#include "ZPPreferencesDialog.h"
 #include "core/Application.h"
 #include "core/ImageDataProvider.h"
 #include "core/PluginMain.h"
@@ -39,7 +40,12 @@ CImageFilter* CZPApplication::NewImageFilter() {
 
 void CZPApplication::ShowAbout() {}
 
-void CZPApplication::ShowPreferences() {}
+void CZPApplication::ShowPreferences() {
+  CApplication* application = GetApplication();
+  if (!application) return;
+  CZPPreferencesDialog dialog(application);
+  dialog.DoModal(application->GetMainWindow(), TRANSLATOR::_Preferences, false);
+}
 
 void CZPApplication::ShowHelp() {
   if (CApplication* application = GetApplication()) application->ShowUserGuide(kUserGuideName);

@@ -31,7 +31,8 @@ class CZPApplication : public CZPApplicationMeta {
   // Opens the user guide with the desktop's default application, or tells
   // the user "Unable to locate help file".
   void ShowHelp() override;
-  // The preferences dialog over the main window (nothing until it is built).
+  // The preferences dialog over the main window (without a parent when
+  // there is none).
   void ShowPreferences() override;
   // Measures the noise of the host's filter area into the image filter's
   // profile, on as many tasks as the thread-count preference says (0: the

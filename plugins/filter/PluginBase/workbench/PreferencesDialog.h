@@ -1,0 +1,64 @@
+// The frame of a product's Preferences dialog: the product's panel edits
+// the application's preference values in place, so every change shows at
+// once; a copy of all preferences taken when the panel is built is what
+// Cancel (and the close box) return to; OK writes the preferences
+// document; Reset puts the interface, cache and performance preferences
+// back to their defaults (in memory, until OK or Cancel).
+#pragma once
+
+#include "core/ValueList.h"
+#include "ui/GenericButton.h"
+#include "ui/GenericDialog.h"
+
+TARVELLO_NS_BEGIN
+
+class CTabBar;
+
+class CPreferencesDialog : public CGenericDialog {
+ public:
+  explicit CPreferencesDialog(CApplication* application);
+  ~CPreferencesDialog() override;
+
+  void CreateControl(bool update) override;
+  void DeclareDialog() override;
+  // Writes the preferences document; the dialog closes whatever the outcome.
+  bool OnBeforeOK() override;
+  // Every preference of the copy gets its value back; nothing is written.
+  bool OnBeforeCancel(bool closing) override;
+  // The close box ends the dialog without OnBeforeCancel: the same here.
+  void OnCancel() override;
+  // The product's panel.
+  virtual void CreateChildren(CFilterParamGroup* spacerGroup, CFilterParamGroup* group, CGenericControl* extra) = 0;
+
+  // The application whose preferences the dialog edits: its own, else the
+  // running one.
+  CApplication* GetPreferencesApplication();
+  CValueList* GetSavedPreferences() { return &m_savedPreferences; }
+  CTabBar* GetSettingsTabBar() { return m_settingsTabBar; }
+
+  // The preferences Reset returns to their defaults, in this order.
+  static const long kResetKeys[12];
+
+ protected:
+  // Redraws the application's main window (when there is one) and, unless
+  // it is the main window, this dialog: a new theme shows everywhere.
+  void RedrawWindows();
+  void RestoreSavedPreferences();
+
+  CTabBar* m_settingsTabBar;
+  CValueList m_savedPreferences;
+
+ private:
+  bool m_restored;
+};
+
+// Reset: the preferences of kResetKeys to their defaults, then the dialog
+// shows them.
+class CResetDefaultPushButton : public CPushButton {
+ public:
+  CResetDefaultPushButton(CGenericControl* parent, const UIChar* text) : CPushButton(parent, text) {}
+  ~CResetDefaultPushButton() override;
+  void OnClicked(CDPoint* point) override;
+};
+
+TARVELLO_NS_END
