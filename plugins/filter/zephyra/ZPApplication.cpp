@@ -8,6 +8,8 @@
 #include "core/ImageDataProvider.h"
 #include "core/PluginMain.h"
 #include "engine/ImageZPFilter.h"
+#include "ui/GenericDialog.h"
+#include "ui/Translator.h"
 
 TARVELLO_NS_BEGIN
 

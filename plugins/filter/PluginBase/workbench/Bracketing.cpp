@@ -35,6 +35,16 @@ const StepEntry kIntegerSteps[] = {{UI_TEXT("2"), 2}, {UI_TEXT("4"), 4}, {UI_TEX
 const StepEntry kPercentSteps[] = {{UI_TEXT("5%"), 5},   {UI_TEXT("10%"), 10}, {UI_TEXT("15%"), 15},
                                    {UI_TEXT("20%"), 20}, {UI_TEXT("25%"), 25}, {UI_TEXT("30%"), 30}};
 
+// The parameter choice's tool tip (the portrait product's table holds the
+// same text under another name).
+const UIChar* SelectTheParameterText() {
+#if TARVELLO_PRODUCT == TARVELLO_PRODUCT_PORTRAIT
+  return TRANSLATOR::_Selecttheparameter;
+#else
+  return TRANSLATOR::_Select_the_parameter;
+#endif
+}
+
 void AddSpacers(CGenericControl* group, int count, int size = 3) {
   for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, size, size));
 }
@@ -142,7 +152,7 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
   m_parameterDropDown = static_cast<CFilterDropDown*>(
       body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_Parameter, &m_parameterKey)));
   if (m_parameterDropDown) {
-    m_parameterDropDown->SetToolTip(TRANSLATOR::_Select_the_parameter);
+    m_parameterDropDown->SetToolTip(SelectTheParameterText());
     m_parameterDropDown->SetLabelWidth(130);
     m_parameterDropDown->SetInstantUpdate(true);
     FillParameters();
