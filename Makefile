@@ -25,7 +25,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo needs plughost, the plug-in bundles and its picture writer only
+# (the build's target demo_programs), not the tests and benchmarks.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@./scripts/demo.sh $(BUILD)
 
 # UI tests need a display: the whole suite runs inside a virtual X server of
