@@ -33,6 +33,29 @@ long CRandomGenerator::Next() {
   return result;
 }
 
+void CRandomGenerator::Generate(int32_t* out, size_t count) {
+  // The sequence is x[n] = x[n - 31] + x[n - 3] (mod 2^32), each number
+  // x[n] >> 1. The state holds the last 31 values, the oldest at the front:
+  // unrolled into a line, the recurrence runs without wrapping indices.
+  constexpr size_t kChunk = 4096;
+  uint32_t line[kDegree + kChunk];
+  for (int i = 0; i < kDegree; ++i) line[i] = static_cast<uint32_t>(m_State[(m_Front + i) % kDegree]);
+  while (count > 0) {
+    const size_t n = count < kChunk ? count : kChunk;
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t v = line[k] + line[k + kDegree - kSeparation];
+      line[k + kDegree] = v;
+      out[k] = static_cast<int32_t>(v >> 1);
+    }
+    for (int i = 0; i < kDegree; ++i) line[i] = line[n + i];
+    out += n;
+    count -= n;
+  }
+  for (int i = 0; i < kDegree; ++i) m_State[i] = static_cast<int32_t>(line[i]);
+  m_Front = 0;
+  m_Rear = kDegree - kSeparation;
+}
+
 CRandomGenerator& CRandomGenerator::Shared() {
   static CRandomGenerator generator;
   return generator;

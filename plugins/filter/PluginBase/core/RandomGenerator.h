@@ -3,6 +3,7 @@
 // 31 with separation 3), without sharing the host process's random state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/FrameworkNamespace.h"
@@ -19,6 +20,8 @@ class CRandomGenerator {
   void Seed(unsigned int seed);
   // random(): the next number in 0 .. 2^31 - 1.
   long Next();
+  // The next `count` numbers at once, as Next would give them one by one.
+  void Generate(int32_t* out, size_t count);
 
   // The framework's shared generator (main thread only), used where the C
   // library's random() would be: preview identifiers.

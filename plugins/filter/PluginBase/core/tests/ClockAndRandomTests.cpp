@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/RandomGenerator.h"
@@ -27,6 +28,19 @@ TEST(RandomGeneratorTest, MatchesTheCLibraryForEverySeed) {
   EXPECT_EQ(unseeded.Next(), 1804289383);
   CRandomGenerator two(2);
   EXPECT_EQ(two.Next(), 1505335290);
+}
+
+// Numbers drawn in blocks (of any size, across the block buffer's size)
+// continue the same sequence as single draws, in any mix.
+TEST(RandomGeneratorTest, BlocksContinueTheSequence) {
+  ::srandom(77);
+  CRandomGenerator generator(77);
+  std::vector<int32_t> block(10000);
+  for (size_t count : {size_t{1}, size_t{3}, size_t{30}, size_t{31}, size_t{4096}, size_t{5000}, size_t{0}, size_t{10000}}) {
+    generator.Generate(block.data(), count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(block[i], ::random()) << "block of " << count << ", draw " << i;
+    ASSERT_EQ(generator.Next(), ::random()) << "after a block of " << count;
+  }
 }
 
 }  // namespace
