@@ -1,6 +1,7 @@
 #include "engine/ColorTables.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/GenericSpline.h"
 
@@ -188,27 +189,41 @@ void ScaleGrain(int n, const FILTERSETTINGS* settings, int a, int b, const int* 
                 const int* srcCr, const int* srcCb, int* dstY, int* dstCr, int* dstCb) {
   if (n <= 0 || b <= 0 || a < 0 || a > b) return;
   const bool single = settings != nullptr && settings->singleChannel;
-  for (int i = 0; i < n; ++i) {
-    const int ty = i * a;
-    const int q = ty / b;
-    const int ry = ty - q * b;
-    const int q2 = (i == n - 1) ? 0 : q + 1;
-    for (int j = 0; j < n; ++j) {
-      const int tx = j * a;
-      const int p = tx / b;
-      const int rx = tx - p * b;
-      const int p2 = (j == n - 1) ? 0 : p + 1;
-      auto sample = [&](const int* src) {
-        const int top = (src[q * n + p] * (b - rx) + src[q * n + p2] * rx) / b;
-        const int bottom = (src[q2 * n + p] * (b - rx) + src[q2 * n + p2] * rx) / b;
-        return (top * (b - ry) + bottom * ry) / b;
-      };
-      dstY[i * n + j] = sample(srcY);
-      if (!single) {
-        dstCr[i * n + j] = sample(srcCr);
-        dstCb[i * n + j] = sample(srcCb);
+  // Every numerator fits 32 bits and b is small: the quotient of the
+  // doubles, truncated, is exactly the integer division (a quotient that is
+  // not whole lies at least 1 / b away from the next integer).
+  const double divisor = b;
+  auto divide = [divisor](int x) { return static_cast<int>(x / divisor); };
+  // The source column, the next one (column 0 after the last destination
+  // column) and the weight of the next one, per destination column.
+  std::vector<int> column(static_cast<size_t>(n)), next(static_cast<size_t>(n)), weight(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    const int tx = j * a;
+    const int p = tx / b;
+    column[j] = p;
+    next[j] = (j == n - 1) ? 0 : p + 1;
+    weight[j] = tx - p * b;
+  }
+  auto resample = [&](const int* src, int* dst) {
+    for (int i = 0; i < n; ++i) {
+      const int ty = i * a;
+      const int q = ty / b;
+      const int ry = ty - q * b;
+      const int* upper = src + static_cast<size_t>(q) * n;
+      const int* lower = src + static_cast<size_t>((i == n - 1) ? 0 : q + 1) * n;
+      int* out = dst + static_cast<size_t>(i) * n;
+      for (int j = 0; j < n; ++j) {
+        const int rx = weight[j];
+        const int top = divide(upper[column[j]] * (b - rx) + upper[next[j]] * rx);
+        const int bottom = divide(lower[column[j]] * (b - rx) + lower[next[j]] * rx);
+        out[j] = divide(top * (b - ry) + bottom * ry);
       }
     }
+  };
+  resample(srcY, dstY);
+  if (!single) {
+    resample(srcCr, dstCr);
+    resample(srcCb, dstCb);
   }
 }
 

@@ -139,6 +139,33 @@ TEST(ScaleGrain, HalfRatioWrapsTheLastRowAndColumn) {
   EXPECT_EQ(dst.y[1023 * n], (src.y[511 * n] + src.y[0]) / 2);
 }
 
+// The resampler against the formulas step by step, for the ratios the
+// grain synthesis uses, on signed planes with large values.
+TEST(ScaleGrain, EveryValueIsTheTruncatedBilinearMean) {
+  const int n = 64;
+  std::vector<int> src(n * n);
+  uint32_t state = 12345;
+  for (int& v : src) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<int>(state >> 8) % 200001 - 100000;
+  }
+  auto reference = [&](int a, int b, int i, int j) {
+    const int e = a * i / b, en = i == n - 1 ? 0 : e + 1, dr = a * i - b * e, mr = b * (e + 1) - a * i;
+    const int v = a * j / b, vn = j == n - 1 ? 0 : v + 1, w = a * j - b * v, d = b * (v + 1) - a * j;
+    const int top = (src[e * n + v] * d + src[e * n + vn] * w) / b;
+    const int bottom = (src[en * n + v] * d + src[en * n + vn] * w) / b;
+    return (top * mr + bottom * dr) / b;
+  };
+  FILTERSETTINGS s{};
+  s.singleChannel = true;
+  for (auto [a, b] : {std::pair{1, 1}, {1, 2}, {1200, 1800}, {1200, 4200}, {1200, 7200}, {3, 7}}) {
+    std::vector<int> dst(n * n, 0);
+    ScaleGrain(n, &s, a, b, src.data(), nullptr, nullptr, dst.data(), nullptr, nullptr);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) ASSERT_EQ(dst[i * n + j], reference(a, b, i, j)) << a << "/" << b << " at " << i << ", " << j;
+  }
+}
+
 TEST(ScaleGrain, SingleChannelLeavesTheChromaPlanes) {
   GrainPlanes src(8, 1);
   GrainPlanes dst(8, 2);
