@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -32,6 +33,9 @@ class FakeImageProvider : public CInMemoryProvider {
     if (!data->AllocatePlane(CImagePSTileData::kSource, n * 3 * (wide ? 2 : 1))) return false;
     if (withMask && !data->AllocatePlane(CImagePSTileData::kMask, n)) return false;
     if (!data->AllocatePlane(CImagePSTileData::kColorMask, n)) return false;
+    // Opaque, as the host provider leaves it: an engine that writes no
+    // output transparency changes nothing.
+    std::memset(data->GetColorMaskData(), 255, n);
     const float scale = tile->GetImage()->GetScale();
     const int step = static_cast<int>(1.0f / scale + 0.5f);
     const _RECT o = tile->GetOuterRect();
