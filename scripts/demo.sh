@@ -5,7 +5,9 @@
 # - Zephyra removes the noise from the shipped sample photograph, to which
 #   the demo first adds Gaussian noise of sigma 10 (on 0..255, always the
 #   same noise), with its built-in preset "Default";
-# - Lustrova smooths the skin of the shipped portrait with its "Default".
+# - Lustrova smooths the skin of the shipped portrait with its "Default";
+# - Kestrix turns the sample photograph into a grainy black-and-white film
+#   print with its built-in preset "Kodak Tri-X 400TX".
 # Results, the noisy input and the pictures go into the samples folder
 # (replacing those of an earlier demo).
 #
@@ -68,5 +70,7 @@ run_filter Zephyra ZP/5.0 ZPlicense.rtf Default "$samples/building-noisy.png" "$
   "Input: building.jpg with Gaussian noise of sigma 10 added by the demo, as a camera makes it at a high ISO"
 run_filter Lustrova LV/2.0 LVlicense.rtf Default "$root/plugins/filter/lustrova/tests/data/astronaut.png" \
   "$samples/astronaut-out.jpg" "$samples/compare-lustrova.png" "Input: the portrait astronaut.png" 112,0
+run_filter Kestrix KX/2.0 KXlicense.rtf "Kodak Tri-X 400TX" "$samples/building.jpg" \
+  "$samples/building-kestrix-out.jpg" "$samples/compare-kestrix.png" "Input: the sample photograph building.jpg"
 
 echo "demo: the comparison pictures (input and output side by side, whole and as a 1:1 crop):$written"
