@@ -22,7 +22,8 @@
 #include "core/TextUtils.h"
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
-#include "core/tests/SettingsTestSupport.h"
+#include "core/tests/ProductRunTestSupport.h"
+#include "core/tests/ValueTableTestSupport.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ constexpr const char* kKestrixEvent = "8db7970f-1a73-4426-b762-89bd34743970";
 std::unique_ptr<ph::Document> Photo() { return ph::ReadImage(KESTRIX_TEST_DATA "/leuven-crop.png"); }
 
 std::string Utf8(const wchar_t* text) { return WideToUtf8(text); }
-
-// The four characters of a value key.
-std::string KeyText(long key) {
-  const auto k = static_cast<uint32_t>(key);
-  return {static_cast<char>(k >> 24), static_cast<char>(k >> 16), static_cast<char>(k >> 8), static_cast<char>(k)};
-}
 
 // One built-in preset as the tables hold it: its name and the values that
 // tell what it must do to an image.
@@ -73,7 +68,7 @@ const std::vector<PresetLook>& Looks() {
       l.toned = v('kxTb') != 0 || v('kxTr') != 0 || v('khTb') != 0 || v('khTr') != 0;
       for (long key : {'kxBs', 'kxCs', 'st4X', 'st4W', 'kxBh', 'kxCh', 'kxGp'}) l.tone |= v(key) != 0;
       for (CValueData& d : p.GetValues()) {
-        const std::string key = KeyText(d.GetValueKey());
+        const std::string key = core_test::KeyName(d.GetValueKey());
         const bool colourKey = key.rfind("kxH", 0) == 0 || key.rfind("kxM", 0) == 0 ||
                                (key.rfind("kxB", 0) == 0 && key != "kxBs" && key != "kxBh" && key != "kxBl");
         if (colourKey && d.GetInt() != 0) l.colour = true;
@@ -85,23 +80,14 @@ const std::vector<PresetLook>& Looks() {
   return looks;
 }
 
-class KestrixRun : public core_test::SettingsTest {
+class KestrixRun : public core_test::ProductRunTest {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    // Silent runs need no display: none is offered.
-    env = {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}};
-  }
-
   std::string KestrixSettings() const { return m_DataFolder + "/Tarvello/KX/2.0/Settings"; }
 
-  pt::ProcessResult Run(const std::vector<std::string>& args) { return pt::RunPlughostProgram(args, env); }
-
+  // Every run may replace the output of an earlier one in the same test.
   void RunKestrix(const std::string& in, const std::string& out, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--quiet", "run", "Kestrix", in, out, "--overwrite"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const pt::ProcessResult r = Run(args);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    extra.insert(extra.begin(), "--overwrite");
+    RunProduct(in, out, extra);
   }
 
   // The licence agreement accepted (and the task count chosen), as the
@@ -110,7 +96,7 @@ class KestrixRun : public core_test::SettingsTest {
     gFilterRecord = nullptr;
     CPSPluginApplication application;
     application.Init(NewApplicationFunction(&application));
-    application.GetPreferences()->SetPrefParam('prLa', 1);
+    application.GetPreferences()->SetPrefParam(kLicenseAcceptedKey, 1);
     application.GetPreferences()->SetPrefParam('prTc', tasks);
     ASSERT_TRUE(application.SavePreferences());
   }

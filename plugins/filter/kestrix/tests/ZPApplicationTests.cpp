@@ -3,10 +3,6 @@
 // descriptor that holds only the settings, and the Help command.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,8 +13,7 @@
 #include "core/ImagePSDataProvider.h"
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
-#include "ui/BundleResources.h"
-#include "ui/GenericDialog.h"
+#include "core/tests/UserGuideTestSupport.h"
 
 namespace {
 
@@ -117,52 +112,19 @@ TEST(KestrixProduct, TheDescriptorHoldsTheSettingsAlone) {
 
 // ------------------------------------------------------------------ Help
 
-std::vector<std::string>& OpenedURIs() {
-  static std::vector<std::string> uris;
-  return uris;
-}
-
-bool RecordURI(const char* uri) {
-  OpenedURIs().push_back(uri);
-  return true;
-}
-
 class KestrixHelp : public testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    // Alerts go to standard error without a display.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    m_Folder = std::filesystem::temp_directory_path() /
-               ("kestrix-help-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
-    std::filesystem::create_directories(m_Folder / "Kestrix.plugin" / "Contents");
-    CPluginBundle::SetPath((m_Folder / "Kestrix.plugin").string());
-    SetDialogURILauncher(RecordURI);
-    OpenedURIs().clear();
-  }
-  void TearDown() override {
-    SetDialogURILauncher(nullptr);
-    CPluginBundle::SetPath("");
-    std::filesystem::remove_all(m_Folder);
-  }
-  std::filesystem::path m_Folder;
+  core_test::UserGuideFolder m_Guide{"Kestrix"};
 };
 
 TEST_P(KestrixHelp, OpensTheUserGuideBesideTheBundleOrSaysItCannot) {
   const bool guidePresent = GetParam();
-  const std::filesystem::path guide = m_Folder / "KestrixPluginUsersGuide.pdf";
-  if (guidePresent) std::ofstream(guide) << "%PDF-1.4\n";
+  if (guidePresent) std::ofstream(m_Guide.Beside("KestrixPluginUsersGuide.pdf")) << "%PDF-1.4\n";
   KestrixApp k;
   testing::internal::CaptureStderr();
   k.app.ShowHelp();
   const std::string said = testing::internal::GetCapturedStderr();
-  if (guidePresent) {
-    ASSERT_EQ(OpenedURIs().size(), 1u);
-    EXPECT_EQ(OpenedURIs()[0], "file://" + guide.string());
-  } else {
-    EXPECT_TRUE(OpenedURIs().empty());
-    EXPECT_NE(said.find("Unable to locate help file"), std::string::npos) << said;
-  }
+  m_Guide.ExpectGuideOpenedOrAlert("KestrixPluginUsersGuide.pdf", guidePresent, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, KestrixHelp, testing::Bool(),
