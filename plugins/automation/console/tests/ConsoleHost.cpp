@@ -87,10 +87,12 @@ std::string SettingsDocument(const std::string& name, const std::string& body) {
 void ConsoleHostTest::SetUp() {
   ASSERT_TRUE(kNoDisplay);
   gFilter = ScriptedFilter();
+  // The scripted filter comes first: the built bundle that answers to the
+  // same event (found by the scan) is not the one the host replays.
+  filter = AddScriptedFilter("Scripted", kScriptedEvent);
   session.plugins().scan({TARVELLO_PLUGINS_DIR});
   console = session.plugins().find("TarvelloPluginConsole");
   ASSERT_NE(console, nullptr) << "the console is built into " << TARVELLO_PLUGINS_DIR;
-  filter = AddScriptedFilter("Scripted", kScriptedEvent);
   automation = std::make_unique<ph::AutomationPlugins>(session);
   automation->startAll();
   ASSERT_EQ(automation->started().size(), 1u);
