@@ -49,11 +49,9 @@ int16_t CZPApplication::BuildProfile() {
   CApplication* application = GetApplication();
   auto* filter = application != nullptr ? dynamic_cast<Grain::CImageZPFilter*>(application->GetImageFilter()) : nullptr;
   if (filter == nullptr) return 0;
-  int threads = application->GetPreferenceValue(kThreadCountKey, 0);
-  if (threads == 0) threads = application->GetNumberOfCores();
   Grain::CImageZPProfiler profiler;
   profiler.SetProfile(filter->GetProfile());
-  profiler.Init(threads);
+  profiler.Init(application->GetTaskCount());
   profiler.BuildProfile(nullptr);
   return 0;
 }

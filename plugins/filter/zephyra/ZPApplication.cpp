@@ -59,13 +59,10 @@ int16_t CZPApplication::BuildProfile() {
   auto* filter = dynamic_cast<CImageZPBaseFilter*>(application->GetImageFilter());
   if (!filter || !filter->GetProfile()) return 0;
 
-  int threads = application->GetPreferenceValue(kThreadCountKey, 0);
-  if (threads == 0) threads = application->GetNumberOfCores();
-
   // The About call has no image: no tile is measured.
   CImageZPProfiler profiler;
   profiler.SetProfile(filter->GetProfile());
-  profiler.ProfileImage(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()), threads);
+  profiler.ProfileImage(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()), application->GetTaskCount());
   return profiler.GetError();
 }
 

@@ -54,6 +54,11 @@ int CApplication::GetPreferenceValue(long key, int fallback) { return m_Preferen
 
 int CApplication::GetNumberOfCores() { return std::min(MPProcessors(), kMaxCores); }
 
+int CApplication::GetTaskCount() {
+  const int threads = m_Preferences.GetPrefParam(kThreadCountKey);
+  return threads != 0 ? threads : GetNumberOfCores();
+}
+
 void CApplication::InitMemoryAllocator() { m_MemoryAllocator = new CGenericMemoryAllocator(); }
 
 void CApplication::DestroyDataProvider() {
@@ -148,9 +153,7 @@ bool CApplication::Run() {
   LoadPresets(true);
   if (!LoadLastParams()) return true;  // refused and reported; nothing written
 
-  int threads = m_Preferences.GetPrefParam(kThreadCountKey);
-  if (threads == 0) threads = GetNumberOfCores();
-  if (m_ImageFilter) m_ImageFilter->Init(threads);
+  if (m_ImageFilter) m_ImageFilter->Init(GetTaskCount());
 
   if (m_Function) m_Function->OnLoadApplication();
 

@@ -90,6 +90,9 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
 
   // The processor count, at most 8.
   virtual int GetNumberOfCores();
+  // The tasks a filter pass runs on: the thread-count preference, or the
+  // processor count while it says 0 (automatic).
+  int GetTaskCount();
   virtual void InitMemoryAllocator();
   virtual void InitDataProvider() = 0;
   virtual void DestroyDataProvider();
