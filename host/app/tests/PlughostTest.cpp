@@ -76,12 +76,7 @@ TEST_P(PlughostModes, InvertsToExpectedPixels) {
   WriteImage(*doc, dir.file("in.tif"));
   std::vector<std::string> args = {"run", "TestInvert", dir.file("in.tif"), dir.file("out.tif"), "--quiet"};
   std::vector<uint8_t> sel;
-  if (c.selection) {
-    sel = MakeSelection(w, h);
-    WriteImage(*MaskDocument(sel, w, h), dir.file("mask.png"));
-    args.push_back("--selection");
-    args.push_back(dir.file("mask.png"));
-  }
+  if (c.selection) sel = SelectForRun(w, h, dir.file("mask.png"), args);
   std::string before = ReadBytes(dir.file("in.tif"));
   // Silent runs need no display.
   ProcessResult r = Run(args, {{"TESTINVERT_MODE", c.pluginMode},

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "ActionFile.h"
+#include "ImageFile.h"
 #include "WorkerThreads.h"
 
 namespace plughost::test {
@@ -245,6 +246,13 @@ std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) l.setSample(0, x, y, mask[static_cast<size_t>(y) * w + x]);
   return d;
+}
+
+std::vector<uint8_t> SelectForRun(int32_t w, int32_t h, const std::string& maskPath, std::vector<std::string>& args) {
+  std::vector<uint8_t> selection = MakeSelection(w, h);
+  WriteImage(*MaskDocument(selection, w, h), maskPath);
+  args.insert(args.end(), {"--selection", maskPath});
+  return selection;
 }
 
 WorkerThreadCount::WorkerThreadCount(int threads) { SetWorkerThreads(threads); }

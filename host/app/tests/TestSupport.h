@@ -87,6 +87,10 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // A greyscale 8-bit document holding a mask (for --selection files).
 std::unique_ptr<Document> MaskDocument(const std::vector<uint8_t>& mask, int32_t w, int32_t h);
 
+// The selection of MakeSelection for a run: written as a mask image to
+// maskPath, with "--selection maskPath" appended to the run's arguments.
+std::vector<uint8_t> SelectForRun(int32_t w, int32_t h, const std::string& maskPath, std::vector<std::string>& args);
+
 // Writes an action file of one step: the filter with the given event
 // identifier and bundle name, replayed with the given settings.
 void WriteOneStepAction(const std::string& path, const std::string& event, const std::string& plugin,

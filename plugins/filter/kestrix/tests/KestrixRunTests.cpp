@@ -145,11 +145,7 @@ TEST_P(KestrixPresets, LooksAsItsNameSaysInsideTheSelectionAndNothingElse) {
   // Every other preset runs on a selection.
   const bool selection = index % 2 == 1;
   std::vector<uint8_t> sel(static_cast<size_t>(w) * h, 255);
-  if (selection) {
-    sel = pt::MakeSelection(w, h);
-    ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
-    extra.insert(extra.end(), {"--selection", Scratch("mask.png")});
-  }
+  if (selection) sel = pt::SelectForRun(w, h, Scratch("mask.png"), extra);
   RunKestrix(Scratch("in.tif"), Scratch("out.tif"), extra);
 
   auto out = ph::ReadImage(Scratch("out.tif"));

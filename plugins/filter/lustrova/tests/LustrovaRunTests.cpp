@@ -123,11 +123,7 @@ TEST_P(LustrovaPresets, EveryPresetSmoothsSkinInTheSelectionAndNothingElse) {
   const int32_t w = in->width(), h = in->height();
   std::vector<std::string> extra = {"--preset", names[static_cast<size_t>(preset)]};
   std::vector<uint8_t> sel(static_cast<size_t>(w) * h, 255);
-  if (withSelection) {
-    sel = pt::MakeSelection(w, h);
-    ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
-    extra.insert(extra.end(), {"--selection", Scratch("mask.png")});
-  }
+  if (withSelection) sel = pt::SelectForRun(w, h, Scratch("mask.png"), extra);
   RunProduct(Scratch("in.tif"), Scratch("out.tif"), extra);
   auto out = ph::ReadImage(Scratch("out.tif"));
   ASSERT_EQ(out->mode(), ph::ColorMode::RGB);

@@ -140,12 +140,7 @@ TEST_P(PlughostModes, SilentRunAddsTheDefaultAmount) {
   ph::WriteImage(*doc, Scratch("in.tif"));
   std::vector<std::string> args = {"run", "TestAdd", Scratch("in.tif"), Scratch("out.tif"), "--quiet"};
   std::vector<uint8_t> sel;
-  if (c.selection) {
-    sel = pt::MakeSelection(w, h);
-    ph::WriteImage(*pt::MaskDocument(sel, w, h), Scratch("mask.png"));
-    args.push_back("--selection");
-    args.push_back(Scratch("mask.png"));
-  }
+  if (c.selection) sel = pt::SelectForRun(w, h, Scratch("mask.png"), args);
   pt::ProcessResult r = Run(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto out = ph::ReadImage(Scratch("out.tif"));
