@@ -203,10 +203,12 @@ void InstallDocumentEvents(HostSession& session) {
   const std::pair<HostTypeID, Handler> events[] = {
       {kHostEventDuplicate, Duplicate}, {kHostEventSet, Set}, {kHostEventSelect, Select}, {kHostEventDelete, Delete}};
   HostSession* s = &session;
-  for (const auto& [event, handler] : events)
-    s->actions().setEventHandler(event, [s, handler](const Descriptor* d, int32_t, Descriptor& result) {
+  for (const auto& entry : events) {
+    const Handler handler = entry.second;  // a named copy: clang 14 captures no structured binding
+    s->actions().setEventHandler(entry.first, [s, handler](const Descriptor* d, int32_t, Descriptor& result) {
       return handler(*s, d, result);
     });
+  }
   s->actions().setGetHandler([s](const Reference& r, Descriptor& result) { return Get(*s, r, result); });
 }
 
