@@ -18,40 +18,6 @@ constexpr long kBrightnessKey = 'prBl';
 constexpr long kBackgroundKey = 'prPb';
 constexpr long kThreadCountKey = 'prTc';
 
-void AddSpacers(CGenericControl* group, int count) {
-  for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, 3, 3));
-}
-
-// A tab with a page, or null.
-CFilterParamGroup* AddPage(CTabBar* bar, const UIChar* caption) {
-  CTabStrip* tab = bar ? bar->AddTab(caption, caption, caption, true) : nullptr;
-  return tab ? static_cast<CFilterParamGroup*>(tab->GetPage()) : nullptr;
-}
-
-// A drop-down of a preference's own texts.
-CFilterDropDown* AddChoice(CFilterParamGroup* group, const UIChar* caption, CValue* value, int labelWidth) {
-  if (!value) return nullptr;
-  auto* choice = static_cast<CFilterDropDown*>(group->AddElementSafe(new CFilterDropDown(group, caption, value)));
-  if (choice) {
-    choice->SetLeftPadding(10);
-    choice->SetLabelWidth(labelWidth);
-    choice->SetWidth(230);
-    choice->SetHAlign(CONTROL_ALIGN_START);
-  }
-  return choice;
-}
-
-CFilterSlider* AddPercentSlider(CFilterParamGroup* group, long key, CValueList* preferences) {
-  auto* slider = group->AddParam<CFilterSlider>(nullptr, key, true, preferences);
-  if (slider) {
-    slider->SetLabelWidth(100);
-    slider->SetLeftPadding(10);
-    slider->SetWidth(300);
-    slider->SetHAlign(CONTROL_ALIGN_START);
-  }
-  return slider;
-}
-
 }  // namespace
 
 CZPPreferencesDialog::CZPPreferencesDialog(CApplication* application)
@@ -59,30 +25,12 @@ CZPPreferencesDialog::CZPPreferencesDialog(CApplication* application)
 
 CZPPreferencesDialog::~CZPPreferencesDialog() = default;
 
-const UIChar* CZPPreferencesDialog::BackgroundColorName(int value) {
-  if (value < 6) return TRANSLATOR::_Black;
-  if (value < 21) return TRANSLATOR::_VeryDarkGray;
-  if (value < 41) return TRANSLATOR::_DarkGray;
-  if (value < 61) return TRANSLATOR::_MediumGray;
-  if (value < 81) return TRANSLATOR::_LightGray;
-  if (value < 96) return TRANSLATOR::_VeryLightGray;
-  return TRANSLATOR::_White;
-}
-
 void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup* group, CGenericControl*) {
   CApplication* application = GetPreferencesApplication();
   CValueList* preferences = application ? application->GetPreferences() : nullptr;
   if (!preferences) return;
 
-  m_settingsTabBar = group->AddTabBar();
-  if (m_settingsTabBar) {
-    if (CFilterParamGroup* pages = m_settingsTabBar->CreateTabGroup()) {
-      pages->SetPadding(0);
-      pages->SetTopPadding(0);
-      pages->SetLeftPadding(0);
-    }
-    m_settingsTabBar->SetTabGroupHeight(280);
-  }
+  AddSettingsTabBar(group);
 
   if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Interface_)) {
     AddSpacers(page, 2);
@@ -90,13 +38,13 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
       AddSpacers(theme, 2);
       AddChoice(theme, TRANSLATOR::_SelectTheme, preferences->GetByKey(kThemeKey), 100);
       AddSpacers(theme, 1);
-      m_brightnessSlider = AddPercentSlider(theme, kBrightnessKey, preferences);
+      m_brightnessSlider = AddSlider(theme, kBrightnessKey, true, preferences);
       AddSpacers(theme, 1);
     }
     AddSpacers(page, 2);
     if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
       AddSpacers(background, 2);
-      AddPercentSlider(background, kBackgroundKey, preferences);
+      AddSlider(background, kBackgroundKey, true, preferences);
       m_colorNameLabel =
           static_cast<CFilterLabel*>(background->AddElementSafe(new CFilterLabel(background, UI_TEXT(""))));
       if (m_colorNameLabel) {
@@ -138,7 +86,7 @@ void CZPPreferencesDialog::PostUpdatePreview(int, bool, bool) {
   if (!application) return;
   CPreferences* preferences = application->GetPreferences();
   if (m_brightnessSlider) m_brightnessSlider->EnableControl(preferences->GetPrefParam(kThemeKey) == 0);
-  if (m_colorNameLabel) m_colorNameLabel->SetText(BackgroundColorName(preferences->GetPrefParam(kBackgroundKey)));
+  if (m_colorNameLabel) m_colorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kBackgroundKey)));
   RedrawWindows();
 }
 

@@ -23,9 +23,6 @@ class CZPPreferencesDialog : public CPreferencesDialog {
   // background's shade is named, and the windows show the new look.
   void PostUpdatePreview(int step, bool redraw, bool process) override;
 
-  // The name of a main-preview background shade (0..100).
-  static const UIChar* BackgroundColorName(int value);
-
   CFilterSlider* GetBrightnessSlider() { return m_brightnessSlider; }
   CFilterLabel* GetColorNameLabel() { return m_colorNameLabel; }
 

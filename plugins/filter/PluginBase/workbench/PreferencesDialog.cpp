@@ -2,7 +2,9 @@
 
 #include "core/Application.h"
 #include "core/PluginMain.h"
+#include "ui/FilterDropDown.h"
 #include "ui/FilterParamGroup.h"
+#include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
 #include "ui/Translator.h"
 
@@ -80,6 +82,65 @@ void CPreferencesDialog::OnCancel() {
   RedrawWindows();
 }
 
+std::vector<long> CPreferencesDialog::GetResetKeys() { return {std::begin(kResetKeys), std::end(kResetKeys)}; }
+
+const UIChar* CPreferencesDialog::ShadeName(int value) {
+  if (value < 6) return TRANSLATOR::_Black;
+  if (value < 21) return TRANSLATOR::_VeryDarkGray;
+  if (value < 41) return TRANSLATOR::_DarkGray;
+  if (value < 61) return TRANSLATOR::_MediumGray;
+  if (value < 81) return TRANSLATOR::_LightGray;
+  if (value < 96) return TRANSLATOR::_VeryLightGray;
+  return TRANSLATOR::_White;
+}
+
+CTabBar* CPreferencesDialog::AddSettingsTabBar(CFilterParamGroup* group) {
+  m_settingsTabBar = group ? group->AddTabBar() : nullptr;
+  if (m_settingsTabBar) {
+    if (CFilterParamGroup* pages = m_settingsTabBar->CreateTabGroup()) {
+      pages->SetPadding(0);
+      pages->SetTopPadding(0);
+      pages->SetLeftPadding(0);
+    }
+    m_settingsTabBar->SetTabGroupHeight(280);
+  }
+  return m_settingsTabBar;
+}
+
+CFilterParamGroup* CPreferencesDialog::AddPage(CTabBar* bar, const UIChar* caption) {
+  CTabStrip* tab = bar ? bar->AddTab(caption, caption, caption, true) : nullptr;
+  return tab ? static_cast<CFilterParamGroup*>(tab->GetPage()) : nullptr;
+}
+
+void CPreferencesDialog::AddSpacers(CGenericControl* group, int count) {
+  for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, 3, 3));
+}
+
+CFilterDropDown* CPreferencesDialog::AddChoice(CFilterParamGroup* group, const UIChar* caption, CValue* value,
+                                               int labelWidth) {
+  if (!group || !value) return nullptr;
+  auto* choice = static_cast<CFilterDropDown*>(group->AddElementSafe(new CFilterDropDown(group, caption, value)));
+  if (choice) {
+    choice->SetLeftPadding(10);
+    choice->SetLabelWidth(labelWidth);
+    choice->SetWidth(230);
+    choice->SetHAlign(CONTROL_ALIGN_START);
+  }
+  return choice;
+}
+
+CFilterSlider* CPreferencesDialog::AddSlider(CFilterParamGroup* group, long key, bool percent,
+                                             CValueList* preferences) {
+  auto* slider = group ? group->AddParam<CFilterSlider>(nullptr, key, percent, preferences) : nullptr;
+  if (slider) {
+    slider->SetLabelWidth(100);
+    slider->SetLeftPadding(10);
+    slider->SetWidth(300);
+    slider->SetHAlign(CONTROL_ALIGN_START);
+  }
+  return slider;
+}
+
 void CPreferencesDialog::RedrawWindows() {
   CApplication* application = GetPreferencesApplication();
   CGenericDialog* main = application ? application->GetMainWindow() : nullptr;
@@ -92,7 +153,7 @@ void CResetDefaultPushButton::OnClicked(CDPoint* point) {
   auto* dialog = dynamic_cast<CPreferencesDialog*>(GetDialog());
   CApplication* application = dialog ? dialog->GetPreferencesApplication() : nullptr;
   if (!application) return;
-  for (long key : CPreferencesDialog::kResetKeys)
+  for (long key : dialog->GetResetKeys())
     if (CValue* value = application->GetPreferences()->GetByKey(key)) value->ResetDefault();
   dialog->PostUpdatePreview(0, true, true);
   dialog->UpdateParamControl();

@@ -6,12 +6,16 @@
 // back to their defaults (in memory, until OK or Cancel).
 #pragma once
 
+#include <vector>
+
 #include "core/ValueList.h"
 #include "ui/GenericButton.h"
 #include "ui/GenericDialog.h"
 
 TARVELLO_NS_BEGIN
 
+class CFilterDropDown;
+class CFilterSlider;
 class CTabBar;
 
 class CPreferencesDialog : public CGenericDialog {
@@ -36,10 +40,29 @@ class CPreferencesDialog : public CGenericDialog {
   CValueList* GetSavedPreferences() { return &m_savedPreferences; }
   CTabBar* GetSettingsTabBar() { return m_settingsTabBar; }
 
-  // The preferences Reset returns to their defaults, in this order.
+  // The preferences Reset returns to their defaults, in order: the
+  // frame's are kResetKeys (interface, cache and performance); a product
+  // whose Reset covers other preferences names its own.
+  virtual std::vector<long> GetResetKeys();
   static const long kResetKeys[12];
 
+  // The name of a background shade (a preference of 0..100): "Black",
+  // "Very Dark Gray" ... "White".
+  static const UIChar* ShadeName(int value);
+
  protected:
+  // Builders the products' panels share. The tab bar of the panel (its
+  // pages 280 high), remembered as the dialog's.
+  CTabBar* AddSettingsTabBar(CFilterParamGroup* group);
+  // A tab with its page, or null.
+  static CFilterParamGroup* AddPage(CTabBar* bar, const UIChar* caption);
+  // Blank 3 x 3 controls before a row.
+  static void AddSpacers(CGenericControl* group, int count);
+  // A drop-down of a preference's own texts, 230 wide.
+  static CFilterDropDown* AddChoice(CFilterParamGroup* group, const UIChar* caption, CValue* value, int labelWidth);
+  // A slider of a preference with the value's name, 300 wide.
+  static CFilterSlider* AddSlider(CFilterParamGroup* group, long key, bool percent, CValueList* preferences);
+
   // Redraws the application's main window (when there is one) and, unless
   // it is the main window, this dialog: a new theme shows everywhere.
   void RedrawWindows();

@@ -115,7 +115,7 @@ TEST_F(ZephyraPreferences, TheBackgroundsShadeIsNamed) {
   const std::pair<int, const wchar_t*> shades[] = {{5, L"Black"},      {20, L"Very Dark Gray"},  {40, L"Dark Gray"},
                                                    {60, L"Medium Gray"}, {80, L"Light Gray"}, {95, L"Very Light Gray"},
                                                    {96, L"White"}};
-  for (auto [value, name] : shades) EXPECT_STREQ(CZPPreferencesDialog::BackgroundColorName(value), name) << value;
+  for (auto [value, name] : shades) EXPECT_STREQ(CPreferencesDialog::ShadeName(value), name) << value;
   // The dialog's label follows the slider.
   CZPPreferencesDialog dialog(&app);
   Run(dialog, [&] {
