@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LVImageFilter.h"
+#include "LVPreferencesDialog.h"
 #include "LVSkinToneMask.h"
 #include "core/Application.h"
 #include "core/Image.h"
@@ -13,6 +14,7 @@
 #include "core/ImagePSTile.h"
 #include "core/PluginMain.h"
 #include "engine/MathEx.h"
+#include "ui/Translator.h"
 
 TARVELLO_NS_BEGIN
 
@@ -70,7 +72,12 @@ void CLVApplication::OnPresetChanged(CPreset* /*preset*/) { SwitchMask(); }
 
 void CLVApplication::ShowAbout() {}
 
-void CLVApplication::ShowPreferences() {}
+void CLVApplication::ShowPreferences() {
+  CApplication* application = GetApplication();
+  if (!application) return;
+  CLVPreferencesDialog dialog(application);
+  dialog.DoModal(application->GetMainWindow(), TRANSLATOR::_Preferences, false);
+}
 
 void CLVApplication::ShowHelp() {
   if (CApplication* application = GetApplication()) application->ShowUserGuide(kUserGuideName);

@@ -46,7 +46,7 @@ class CLVApplication : public CLVApplicationMeta {
   // Opens the user guide with the desktop's default application, or tells
   // the user "Unable to locate help file".
   void ShowHelp() override;
-  // The preferences dialog over the main window (nothing until it is built).
+  // The preferences dialog over the main window (alone without one).
   void ShowPreferences() override;
 
   virtual int GetAutoH() { return m_AutoH; }

@@ -1,0 +1,158 @@
+#include "LVPreferencesDialog.h"
+
+#include "LVApplication.h"
+#include "core/Application.h"
+#include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
+#include "ui/FilterLabel.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/FilterSlider.h"
+#include "ui/TabBar.h"
+#include "ui/Translator.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+constexpr long kThemeKey = 'prTm';
+constexpr long kBrightnessKey = 'prBl';
+constexpr long kPreviewBackgroundKey = 'prPb';
+constexpr long kThumbnailBackgroundKey = 'prTb';
+
+// A check box of a preference, 240 wide.
+void AddCheck(CFilterParamGroup* group, const UIChar* caption, CValue* value, int height = 0, bool shadowed = false) {
+  if (!group || !value) return;
+  auto* box = static_cast<CFilterCheckbox*>(group->AddElementSafe(new CFilterCheckbox(group, caption, value)));
+  if (!box) return;
+  box->SetLeftPadding(10);
+  box->SetWidth(240);
+  if (height) box->SetHeight(height);
+  box->SetShadowedText(shadowed);
+  box->SetHAlign(CONTROL_ALIGN_START);
+}
+
+// An empty label (font 7, 15 high) that names a shade.
+CFilterLabel* AddShadeLabel(CFilterParamGroup* group, int leftPadding) {
+  auto* label = static_cast<CFilterLabel*>(group->AddElementSafe(new CFilterLabel(group, UI_TEXT(""))));
+  if (!label) return nullptr;
+  label->SetLeftPadding(leftPadding);
+  label->SetHeight(15);
+  label->SetWidth(100);
+  label->SetHAlign(CONTROL_ALIGN_START);
+  label->SetFont(7);
+  label->SetMultiline(true);
+  return label;
+}
+
+}  // namespace
+
+CLVPreferencesDialog::CLVPreferencesDialog(CApplication* application)
+    : CPreferencesDialog(application),
+      m_brightnessSlider(nullptr),
+      m_previewShadeLabel(nullptr),
+      m_thumbnailShadeLabel(nullptr) {}
+
+CLVPreferencesDialog::~CLVPreferencesDialog() = default;
+
+std::vector<long> CLVPreferencesDialog::GetResetKeys() {
+  return {'prTm', 'prBl', 'prPb', 'prTb', 'prTc', 'prMm', 'prMl', 'prSe',
+          'prCw', 'prTx', 'prTi', 'prTs', 'prBo', 'prBf', 'prBb', 'prLn'};
+}
+
+void CLVPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup* group, CGenericControl*) {
+  CApplication* application = GetPreferencesApplication();
+  CValueList* preferences = application ? application->GetPreferences() : nullptr;
+  if (!preferences) return;
+
+  AddSettingsTabBar(group);
+
+  if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Skin_Tones_Mask)) {
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* defaults = page->AddGroup(TRANSLATOR::_MaskDefaults)) {
+      AddSpacers(defaults, 2);
+      AddSlider(defaults, 'prMl', false, preferences);
+      AddSpacers(defaults, 2);
+      AddCheck(defaults, TRANSLATOR::_Auto_switch_to, preferences->GetByKey('prSe'));
+      AddSpacers(defaults, 2);
+      AddCheck(defaults, TRANSLATOR::_CenterWeighted, preferences->GetByKey('prCw'));
+      AddSpacers(defaults, 1);
+    }
+    page->ShowControl(false);
+  }
+
+  if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Interface_)) {
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* theme = page->AddGroup(TRANSLATOR::_ColorTheme)) {
+      AddSpacers(theme, 2);
+      AddChoice(theme, TRANSLATOR::_SelectTheme, preferences->GetByKey(kThemeKey), 100);
+      AddSpacers(theme, 2);
+      m_brightnessSlider = AddSlider(theme, kBrightnessKey, true, preferences);
+      AddSpacers(theme, 1);
+    }
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
+      AddSpacers(background, 2);
+      AddSlider(background, kPreviewBackgroundKey, true, preferences);
+      m_previewShadeLabel = AddShadeLabel(background, 120);
+      AddSpacers(background, 2);
+      AddSlider(background, kThumbnailBackgroundKey, true, preferences);
+      m_thumbnailShadeLabel = AddShadeLabel(background, 110);
+      AddSpacers(background, 2);
+      AddCheck(background, TRANSLATOR::_Match_Background_with_Mask_Color, preferences->GetByKey('prMm'), 16, true);
+      AddSpacers(background, 1);
+    }
+    page->ShowControl(false);
+  }
+
+  if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Performance)) {
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* threads = page->AddGroup(TRANSLATOR::_MultiprocessorSupport)) {
+      AddSpacers(threads, 2);
+      AddChoice(threads, TRANSLATOR::_NumberofThreads, preferences->GetByKey('prTc'), 120);
+      AddSpacers(threads, 1);
+    }
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* thumbnails = page->AddGroup(TRANSLATOR::_Thumbnails)) {
+      AddSpacers(thumbnails, 2);
+      AddSlider(thumbnails, 'prTi', false, preferences);
+      AddSpacers(thumbnails, 2);
+      AddSlider(thumbnails, 'prTs', false, preferences);
+      AddSpacers(thumbnails, 1);
+    }
+    AddSpacers(page, 2);
+    if (auto* note = static_cast<CFilterLabel*>(
+            page->AddElementSafe(new CFilterLabel(page, TRANSLATOR::_Changes_to_Performance_parameters)))) {
+      note->SetFont(7);
+      note->SetLeftPadding(10);
+      note->SetHeight(30);
+      note->SetWidth(300);
+      note->SetMultiline(true);
+      note->SetToolTip(TRANSLATOR::_Changes_to_Performance_parameters);
+      note->SetHAlign(CONTROL_ALIGN_START);
+    }
+    AddSpacers(page, 1);
+    page->ShowControl(false);
+  }
+  PostUpdatePreview(0, true, true);
+}
+
+void CLVPreferencesDialog::PostUpdatePreview(int, bool, bool) {
+  CApplication* application = GetPreferencesApplication();
+  if (!application) return;
+  CPreferences* preferences = application->GetPreferences();
+  if (m_brightnessSlider) m_brightnessSlider->EnableControl(preferences->GetPrefParam(kThemeKey) == 0);
+  if (m_previewShadeLabel) m_previewShadeLabel->SetText(ShadeName(preferences->GetPrefParam(kPreviewBackgroundKey)));
+  if (m_thumbnailShadeLabel)
+    m_thumbnailShadeLabel->SetText(ShadeName(preferences->GetPrefParam(kThumbnailBackgroundKey)));
+  RedrawWindows();
+}
+
+bool CLVPreferencesDialog::OnBeforeOK() {
+  bool result = CPreferencesDialog::OnBeforeOK();
+  CApplication* application = GetPreferencesApplication();
+  if (auto* product = dynamic_cast<CLVApplication*>(application ? application->GetFunction() : nullptr))
+    product->CalcDefaultMask();
+  return result;
+}
+
+TARVELLO_NS_END
