@@ -57,6 +57,19 @@ const wchar_t* GetPreviousProductVersion() {
 #endif
 }
 
+const ProductRelease& GetProductRelease() {
+#if TARVELLO_PRODUCT == TARVELLO_PRODUCT_NOISE
+  static const ProductRelease release{L"Zephyra Plug-in", 5, 0, 3, 5033, 4};
+#elif TARVELLO_PRODUCT == TARVELLO_PRODUCT_PORTRAIT
+  static const ProductRelease release{L"Lustrova Plug-in", 2, 3, 5, 2352, 7};
+#elif TARVELLO_PRODUCT == TARVELLO_PRODUCT_GRAIN
+  static const ProductRelease release{L"Kestrix Plug-in", 2, 0, 1, 2013, 8};
+#else
+  static const ProductRelease release{nullptr, 0, 0, 0, 0, 0};
+#endif
+  return release;
+}
+
 const wchar_t* GetPresetNamespaceURI() { return kPresetURI; }
 const wchar_t* GetPreferencesNamespaceURI() { return kPrefsURI; }
 

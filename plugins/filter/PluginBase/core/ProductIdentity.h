@@ -42,6 +42,20 @@ extern __attribute__((visibility("default"))) const wchar_t* VersionName;
 
 TARVELLO_NS_BEGIN
 
+// The release of this build's product: what its About box shows and what
+// the update check sends and compares ("Zephyra Plug-in" 5.0.3, build 5033,
+// product number 4; "Lustrova Plug-in" 2.3.5, 2352, 7; "Kestrix Plug-in"
+// 2.0.1, 2013, 8). The console has none: a null title and zeros.
+struct ProductRelease {
+  const wchar_t* title;
+  int major;
+  int minor;
+  int third;
+  int build;
+  int productNumber;  // the update service's number of the product
+};
+const ProductRelease& GetProductRelease();
+
 // The product name and version whose presets a first start imports
 // ("Zephyra" 4.0, "Lustrova" 1.0, "Kestrix" 2.0); null in the console.
 const wchar_t* GetPreviousProductName();
