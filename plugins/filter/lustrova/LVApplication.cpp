@@ -15,6 +15,7 @@
 #include "core/PluginMain.h"
 #include "engine/MathEx.h"
 #include "ui/Translator.h"
+#include "workbench/AboutDialog.h"
 
 TARVELLO_NS_BEGIN
 
@@ -70,7 +71,7 @@ void CLVApplication::OnLoadApplication() {
 
 void CLVApplication::OnPresetChanged(CPreset* /*preset*/) { SwitchMask(); }
 
-void CLVApplication::ShowAbout() {}
+void CLVApplication::ShowAbout() { CAboutDialog::Run(GetApplication()); }
 
 void CLVApplication::ShowPreferences() {
   CApplication* application = GetApplication();

@@ -41,7 +41,7 @@ class CLVApplication : public CLVApplicationMeta {
   void OnLoadApplication() override;
   // A preset was selected: the mask status applies again.
   void OnPresetChanged(CPreset* preset) override;
-  // The About dialog over the main window (nothing until it is built).
+  // The About box above the main window.
   void ShowAbout() override;
   // Opens the user guide with the desktop's default application, or tells
   // the user "Unable to locate help file".

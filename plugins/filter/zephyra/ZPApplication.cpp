@@ -10,6 +10,7 @@
 #include "engine/ImageZPFilter.h"
 #include "ui/GenericDialog.h"
 #include "ui/Translator.h"
+#include "workbench/AboutDialog.h"
 
 TARVELLO_NS_BEGIN
 
@@ -40,7 +41,7 @@ CImageFilter* CZPApplication::NewImageFilter() {
   return filter;
 }
 
-void CZPApplication::ShowAbout() {}
+void CZPApplication::ShowAbout() { CAboutDialog::Run(GetApplication()); }
 
 void CZPApplication::ShowPreferences() {
   CApplication* application = GetApplication();

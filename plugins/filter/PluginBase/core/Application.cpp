@@ -123,8 +123,9 @@ void CApplication::About() {
   LoadPreferences();
   if (RunAboutDialog()) return;
   // No window: the About box's essentials as text.
-  std::printf("%s %s\n", ZephyraName ? WideToUtf8(ZephyraName).c_str() : "",
-              VersionName ? WideToUtf8(VersionName).c_str() : "");
+  const ProductRelease& release = GetProductRelease();
+  std::printf("%s v%d.%d.%d (build %d)\n", release.title ? WideToUtf8(release.title).c_str() : "", release.major,
+              release.minor, release.third, release.build);
   std::fflush(stdout);
 #endif
 }

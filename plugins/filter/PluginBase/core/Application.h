@@ -113,9 +113,13 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   // The windowed agreement dialog in its accept-or-decline form, run with
   // the agreement as main window; kUnavailable when no window can be shown.
   virtual LicenseAnswer RunLicenseAgreementDialog();
-  // The About dialog; false when no window can be shown (About then prints
-  // the product's name and version).
+  // The host's About box with an update checker as the updater while it is
+  // up; false when no window can be shown (About then prints the product's
+  // name and version).
   virtual bool RunAboutDialog();
+  // The update checker of a dialog that shows it (the filter dialog, the
+  // host's About box): the product's own, else the framework's.
+  virtual CZephyraUpdate* NewUpdater(CGenericDialog* owner);
   // A failure the run reports to the host (the first one counts).
   virtual void ReportError(int16_t code) { (void)code; }
   // Tells the user, on standard error, that what (the preferences, the

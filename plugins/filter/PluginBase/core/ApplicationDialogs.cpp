@@ -1,7 +1,8 @@
-// The application's steps that open windows: the product's main dialog, the
-// licence agreement and the About box. They live apart from the rest of the
+// The application's steps that open windows: the product's main dialog with
+// its update check, the licence agreement and the About box. They live apart from the rest of the
 // application so that the application itself needs no toolkit header.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "ui/GenericDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
+#include "workbench/AboutDialog.h"
 #include "workbench/LicenseAgreementDialog.h"
+#include "workbench/ZephyraUpdate.h"
 
 TARVELLO_NS_BEGIN
 
@@ -54,11 +57,18 @@ bool CApplication::DoUI() {
   if (!window) return false;
   DestroyMainWindow();
   SetMainWindow(window);
+  // The update check of the run: on its own at the start, as the user's
+  // schedule allows, and from the About box while the dialog is up.
+  std::unique_ptr<CZephyraUpdate> updater(NewUpdater(window));
+  SetUpdater(updater.get());
+  updater->StartUpdate();
   if (GetPreferenceValue(kOpenZoomedKey, 0) == 1) window->SetMaximized(true);
   OnBeforeUI();
   // The dialog's caption is the product's name.
   const bool confirmed = window->DoModal(nullptr, ZephyraName, true);
   OnAfterUI();
+  updater->FinishUpdate();
+  SetUpdater(nullptr);
   return confirmed;
 #endif
 }
@@ -113,7 +123,35 @@ void CApplication::ShowUserGuide(const wchar_t* fileName) {
 #endif
 }
 
-// The workbench's About dialog plugs in here.
-bool CApplication::RunAboutDialog() { return false; }
+bool CApplication::RunAboutDialog() {
+#ifdef TARVELLO_NARROW_TEXT
+  return false;
+#else
+  if (!CCocoaUI::IsDisplayAvailable()) return false;
+  // The About box is the session's main dialog; an update check started
+  // from it runs during its modal loop and ends with it.
+  CMainAboutDialog dialog(this);
+  std::unique_ptr<CZephyraUpdate> updater(NewUpdater(&dialog));
+  CGenericDialog* previous = GetMainWindow();
+  SetUpdater(updater.get());
+  SetMainWindow(&dialog);
+  dialog.DoModal(nullptr, CAboutDialog::Caption(), false);
+  SetMainWindow(previous);
+  SetUpdater(nullptr);
+  updater.reset();
+  return true;
+#endif
+}
+
+CZephyraUpdate* CApplication::NewUpdater(CGenericDialog* owner) {
+#ifdef TARVELLO_NARROW_TEXT
+  (void)owner;
+  return nullptr;
+#else
+  if (m_Function)
+    if (CZephyraUpdate* own = m_Function->NewUpdater(owner)) return own;
+  return new CZephyraUpdate(owner);
+#endif
+}
 
 TARVELLO_NS_END

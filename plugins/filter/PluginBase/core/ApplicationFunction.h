@@ -14,6 +14,7 @@ class CApplication;
 class CGenericDialog;
 class CImageFilter;
 class CPreset;
+class CZephyraUpdate;
 
 class CApplicationFunction {
  public:
@@ -54,6 +55,12 @@ class CApplicationFunction {
   // run-from-console flag 'cnRn'. A product without them records only its
   // settings.
   virtual bool HasOutputOptions() { return true; }
+  // The update checker of a dialog, for a product whose update service
+  // answers in a form of its own; null: the framework's checker.
+  virtual CZephyraUpdate* NewUpdater(CGenericDialog* owner) {
+    (void)owner;
+    return nullptr;
+  }
 
  private:
   CApplication* m_Application;

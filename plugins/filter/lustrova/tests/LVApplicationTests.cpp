@@ -1,6 +1,6 @@
 // Lustrova's product object: the portrait filter it hands the application,
 // the automatic skin mask measured from the image before the dialog opens,
-// the mask status, and the Help command.
+// the mask status, and the About and Help commands.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "core/tests/FakeApplication.h"
 #include "core/tests/FakeImageProvider.h"
 #include "core/tests/UserGuideTestSupport.h"
+#include "workbench/tests/ProductAboutTestSupport.h"
 
 namespace {
 
@@ -67,6 +68,17 @@ TEST_F(LustrovaProduct, TheHostEntryBuildsLustrovasProductObject) {
   EXPECT_EQ(function->NewMainWindow(), nullptr);
   delete function;
   EXPECT_EQ(Automatic(), std::vector<int>(5, 0));  // nothing measured yet
+}
+
+// Lustrova's About box has a caption of its own.
+TEST_F(LustrovaProduct, AboutShowsLustrovasTitleAndVersion) {
+  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable());
+  const wbtest::ShownAbout about = wbtest::RunProductAbout(m_Application);
+  EXPECT_TRUE(about.shown);
+  EXPECT_EQ(about.caption, "About Lustrova");
+  EXPECT_EQ(about.title, "Lustrova Plug-in");
+  EXPECT_EQ(about.version, "v2.3.5 (build 2352)");
+  EXPECT_TRUE(about.runsForm);
 }
 
 TEST_F(LustrovaProduct, TheImageFilterIsThePortraitFilterWithTheFixedProfile) {

@@ -1,5 +1,6 @@
 // Zephyra's product object: the noise filter it hands the application, the
-// noise profile measured before the dialog opens, and the Help command.
+// noise profile measured before the dialog opens, and the About and Help
+// commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/ColorTables.h"
 #include "engine/ImageZPFilter.h"
 #include "ui/GenericDialog.h"
+#include "workbench/tests/ProductAboutTestSupport.h"
 
 namespace {
 
@@ -101,6 +103,18 @@ TEST_F(ZephyraProduct, WithoutAnImageEveryProfileValueIsOne) {
   for (int k = 0; k < 6; ++k)
     for (int j = 0; j < 2 * kEngineBands; ++j)
       for (int c = 0; c < 3; ++c) EXPECT_EQ(p->level[k].threshold[j][c], 1);
+}
+
+// ----------------------------------------------------------------- About
+
+TEST_F(ZephyraProduct, AboutShowsZephyrasTitleAndVersion) {
+  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable());
+  const wbtest::ShownAbout about = wbtest::RunProductAbout(m_Application);
+  EXPECT_TRUE(about.shown);
+  EXPECT_EQ(about.caption, "About");
+  EXPECT_EQ(about.title, "Zephyra Plug-in");
+  EXPECT_EQ(about.version, "v5.0.3 (build 5033)");
+  EXPECT_TRUE(about.runsForm);
 }
 
 // ------------------------------------------------------------------ Help

@@ -14,7 +14,9 @@
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "testproduct/TestAddProduct.h"
+#include "ui/CocoaUI.h"
 #include "ui/GenericDialog.h"
+#include "workbench/AboutDialog.h"
 
 TARVELLO_USING_NS
 
@@ -210,17 +212,42 @@ TEST_F(PluginMainTest, ImageBeyondTheCoordinateLimitIsRefusedBeforeAnyPixel) {
   EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml"));
 }
 
-TEST_F(PluginMainTest, AboutReadsNoPixelsAndBuildsNoProvider) {
+// The About call shows the host's About box (as the main window, with an
+// update checker), or without a display the product and its version.
+TEST_F(PluginMainTest, AboutShowsTheAboutBoxAndReadsNoPixels) {
   FakeFilterHost host(RGB(50, 50));
   HostAboutRecord about{};
   about.recordVersion = kHostAboutRecordVersion;
   about.recordSize = sizeof(about);
   about.basicSuite = host.record.basicSuite;
   about.plugInRef = host.record.plugInRef;
+  struct Seen {
+    bool aboutBox = false;
+    bool updater = false;
+  } seen;
+  const bool display = CCocoaUI::IsDisplayAvailable();
+  if (display)
+    g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          CGenericDialog* top = CGenericDialog::GetTopModalDialog();
+          if (!top) return G_SOURCE_CONTINUE;
+          auto* s = static_cast<Seen*>(data);
+          s->aboutBox = dynamic_cast<CMainAboutDialog*>(top) && gApplication && gApplication->GetMainWindow() == top;
+          s->updater = gApplication && gApplication->GetUpdater();
+          top->DoOK();
+          return G_SOURCE_REMOVE;
+        },
+        &seen);
   testing::internal::CaptureStdout();
   EXPECT_EQ(Call(host, kFilterSelectorAbout, &about), 0);
   const std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_NE(shown.find("Zephyra 5.0"), std::string::npos) << shown;
+  if (display) {
+    EXPECT_TRUE(seen.aboutBox);
+    EXPECT_TRUE(seen.updater);
+  } else {
+    EXPECT_NE(shown.find("Zephyra Plug-in v5.0.3 (build 5033)"), std::string::npos) << shown;
+  }
   EXPECT_EQ(host.advanceCalls, 0);
   EXPECT_TRUE(host.inRequests.empty());
   EXPECT_TRUE(host.progress.empty());

@@ -134,6 +134,45 @@ Painter Logo(std::string word, bool framed) {
   };
 }
 
+// The maker's mark: a lens-like emblem (an accent ring around a disc in the
+// ink) and the maker's name beside it, spaced out.
+Painter MakerMark(std::string word) {
+  return [word](cairo_t* cr, int w, int h, Rgb ink) {
+    const double r = h / 2.0 - 2, cx = r + 2, cy = h / 2.0;
+    cairo_set_line_width(cr, 2.5);
+    Ink(cr, kAccent);
+    cairo_arc(cr, cx, cy, r - 1.25, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    Ink(cr, ink);
+    cairo_arc(cr, cx, cy, r * 0.45, 0, 2 * M_PI);
+    cairo_fill(cr);
+    Ink(cr, kAccent, 0.85);
+    cairo_arc(cr, cx - r * 0.15, cy - r * 0.15, r * 0.14, 0, 2 * M_PI);
+    cairo_fill(cr);
+
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, "Sans");
+    pango_font_description_set_absolute_size(desc, h * 0.5 * PANGO_SCALE);
+    pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(static_cast<int>(h * 0.08 * PANGO_SCALE)));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_text(layout, word.c_str(), -1);
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    const double x = 2 * r + 10;
+    cairo_move_to(cr, x, (h - th) / 2.0);
+    Ink(cr, ink);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    (void)w;
+  };
+}
+
 Painter Bracketing() {
   return [](cairo_t* cr, int w, int h, Rgb ink) {
     cairo_set_line_width(cr, 1.5);
@@ -249,7 +288,7 @@ std::vector<Image> Images(const std::string& product) {
   themed(602, 10602, 11, 11, ArrowLeft());
   images.push_back({611, 11, 11, kDisabledInk, ArrowRight()});
   images.push_back({612, 11, 11, kDisabledInk, ArrowLeft()});
-  themed(203, 10203, 150, 30, Logo("Tarvello", false));
+  themed(203, 10203, 150, 30, MakerMark("TARVELLO"));
   images.push_back({202, 42, 42, kDarkInk, Bracketing()});
   images.push_back({501, 16, 16, kDarkInk, Warning()});
   for (int i = 0; i < 3; ++i) {
