@@ -6,6 +6,7 @@
 #include "ui/FilterParamGroup.h"
 #include "ui/StaticBox.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 #include "workbench/LicenseAgreementDialog.h"
 #include "workbench/ZephyraUpdate.h"
 
@@ -15,17 +16,6 @@ namespace {
 
 // The maker's image under the buttons and texts (a theme image).
 constexpr int kMakerImage = 203;
-
-void AddSpacer(CGenericControl* group, int size) { group->AddElementSafe(new CBlankControl(group, size, size)); }
-
-// A borderless group of the given direction.
-CFilterParamGroup* AddPlainGroup(CFilterParamGroup* parent, AlignDirection direction) {
-  CFilterParamGroup* group = parent->AddGroup(UI_TEXT(""));
-  if (!group) return nullptr;
-  group->SetDirection(direction);
-  group->SetBorder(false);
-  return group;
-}
 
 template <class T>
 T* AddButton(CFilterParamGroup* column, const UIChar* text) {
@@ -90,31 +80,23 @@ void CAboutDialog::Run(CApplication* application) {
 }
 
 void CAboutDialog::DeclareDialog() {
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* outer = main ? main->AddGroup(UI_TEXT("")) : nullptr;
-  if (outer) {
-    outer->SetBorderStyle(2);
-    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
-    outer->SetPadding(5);
-    outer->SetTopPadding(0);
-    outer->SetBottomPadding(50);
-    AddSpacer(outer, 10);
+  if (CFilterParamGroup* outer = AddDialogOuterGroup(this)) {
+    AddBlankSpacer(outer, 10);
 
     // The buttons beside the product's title and version.
-    CFilterParamGroup* top = AddPlainGroup(outer, ALIGN_VERTICAL);
-    CFilterParamGroup* columns = top ? AddPlainGroup(top, ALIGN_HORIZONTAL) : nullptr;
+    CFilterParamGroup* top = AddBorderlessGroup(outer, ALIGN_VERTICAL);
+    CFilterParamGroup* columns = top ? AddBorderlessGroup(top, ALIGN_HORIZONTAL) : nullptr;
     if (columns) {
-      if (CFilterParamGroup* buttons = AddPlainGroup(columns, ALIGN_VERTICAL)) {
+      if (CFilterParamGroup* buttons = AddBorderlessGroup(columns, ALIGN_VERTICAL)) {
         buttons->SetFirstElementPos(0);
         m_updatesButton = AddButton<CUpdatesPushButton>(buttons, TRANSLATOR::_CheckforUpdates);
-        AddSpacer(buttons, 3);
+        AddBlankSpacer(buttons, 3);
         m_preferencesButton = AddButton<CPrefPushButton>(buttons, TRANSLATOR::_Preferences);
-        AddSpacer(buttons, 3);
+        AddBlankSpacer(buttons, 3);
         m_licenseButton = AddButton<CLicenseAgreementPushButton>(buttons, TRANSLATOR::_LicenseAgreement);
       }
-      AddSpacer(columns, 40);
-      if (CFilterParamGroup* texts = AddPlainGroup(columns, ALIGN_VERTICAL)) {
+      AddBlankSpacer(columns, 40);
+      if (CFilterParamGroup* texts = AddBorderlessGroup(columns, ALIGN_VERTICAL)) {
         m_title = AddTextLabel(texts, GetProductRelease().title);
         if (m_title) m_title->SetFont(6);
         m_versionLabel = AddTextLabel(texts, m_version.GetBuffer());
@@ -122,12 +104,12 @@ void CAboutDialog::DeclareDialog() {
     }
 
     // The maker's image at the foot.
-    AddSpacer(outer, 10);
-    AddSpacer(outer, 20);
-    AddSpacer(outer, 3);
-    AddSpacer(outer, 3);
-    CFilterParamGroup* foot = AddPlainGroup(outer, ALIGN_VERTICAL);
-    CFilterParamGroup* row = foot ? AddPlainGroup(foot, ALIGN_HORIZONTAL) : nullptr;
+    AddBlankSpacer(outer, 10);
+    AddBlankSpacer(outer, 20);
+    AddBlankSpacer(outer, 3);
+    AddBlankSpacer(outer, 3);
+    CFilterParamGroup* foot = AddBorderlessGroup(outer, ALIGN_VERTICAL);
+    CFilterParamGroup* row = foot ? AddBorderlessGroup(foot, ALIGN_HORIZONTAL) : nullptr;
     if (row) {
       row->SetPadding(0);
       row->SetFirstElementPos(0);

@@ -9,6 +9,7 @@
 #include "ui/GenericButton.h"
 #include "ui/RichEdit.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 
 TARVELLO_NS_BEGIN
 
@@ -20,24 +21,15 @@ CLicenseAgreementDialog::~CLicenseAgreementDialog() = default;
 std::string CLicenseAgreementDialog::ResourceName() { return LicenseAgreementResourceName(); }
 
 void CLicenseAgreementDialog::DeclareDialog() {
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  if (!main) return;
-  CFilterParamGroup* outer = main->AddGroup(UI_TEXT(""));
-  if (outer) {
-    outer->SetBorderStyle(2);
-    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
-    outer->SetPadding(5);
-    outer->SetTopPadding(0);
-    outer->SetBottomPadding(50);
-    outer->AddElementSafe(new CBlankControl(outer, 5, 5));
+  if (CFilterParamGroup* outer = AddDialogOuterGroup(this)) {
+    AddBlankSpacer(outer, 5);
     m_text = static_cast<CRichEdit*>(outer->AddElementSafe(new CRichEdit(outer, UI_TEXT(""))));
     if (m_text) {
       m_text->ShowResource(ResourceName().c_str());
       m_text->SetWidth(250);
       m_text->SetHeight(310);
     }
-    outer->AddElementSafe(new CBlankControl(outer, 20, 20));
+    AddBlankSpacer(outer, 20);
   }
   CGenericControl* ok = AddOKButton();
   if (!m_view) {

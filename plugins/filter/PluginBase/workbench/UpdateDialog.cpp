@@ -8,6 +8,7 @@
 #include "ui/FilterLabel.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 
 TARVELLO_NS_BEGIN
 
@@ -32,8 +33,6 @@ const UIChar* StateText(int state) {
   return UI_TEXT("");
 }
 
-void AddSpacer(CGenericControl* group, int size) { group->AddElementSafe(new CBlankControl(group, size, size)); }
-
 CFilterLabel* AddLabel(CFilterParamGroup* group) {
   auto* label = static_cast<CFilterLabel*>(group->AddElementSafe(new CFilterLabel(group, UI_TEXT(""))));
   if (label) label->SetMultiline(false);
@@ -42,11 +41,8 @@ CFilterLabel* AddLabel(CFilterParamGroup* group) {
 
 // A borderless row of the given group.
 CFilterParamGroup* AddRow(CFilterParamGroup* group) {
-  CFilterParamGroup* row = group->AddGroup(UI_TEXT(""));
-  if (!row) return nullptr;
-  row->SetDirection(ALIGN_HORIZONTAL);
-  row->SetBorder(false);
-  row->SetPadding(0);
+  CFilterParamGroup* row = AddBorderlessGroup(group, ALIGN_HORIZONTAL);
+  if (row) row->SetPadding(0);
   return row;
 }
 
@@ -90,24 +86,16 @@ void CUpdateDialog::Init() {
 }
 
 void CUpdateDialog::DeclareDialog() {
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* outer = main ? main->AddGroup(UI_TEXT("")) : nullptr;
-  if (outer) {
-    outer->SetBorderStyle(2);
-    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
-    outer->SetPadding(5);
-    outer->SetTopPadding(0);
-    outer->SetBottomPadding(50);
-    AddSpacer(outer, 15);
+  if (CFilterParamGroup* outer = AddDialogOuterGroup(this)) {
+    AddBlankSpacer(outer, 15);
     if (CFilterParamGroup* info = outer->AddGroup(TRANSLATOR::_UpdateInformation)) {
-      AddSpacer(info, 5);
+      AddBlankSpacer(info, 5);
       m_statusLabel = AddLabel(info);
-      AddSpacer(info, 5);
+      AddBlankSpacer(info, 5);
       m_currentVersionLabel = AddLabel(info);
-      AddSpacer(info, 5);
+      AddBlankSpacer(info, 5);
       m_newVersionLabel = AddLabel(info);
-      AddSpacer(info, 5);
+      AddBlankSpacer(info, 5);
       if (CFilterParamGroup* row = AddRow(info)) {
         m_downloadButton = static_cast<CDownloadPushButton*>(
             row->AddElementSafe(new CDownloadPushButton(row, TRANSLATOR::_Download)));
@@ -116,17 +104,17 @@ void CUpdateDialog::DeclareDialog() {
           m_downloadButton->SetHeight(24);
         }
       }
-      AddSpacer(info, 5);
+      AddBlankSpacer(info, 5);
     }
-    AddSpacer(outer, 15);
+    AddBlankSpacer(outer, 15);
     if (CFilterParamGroup* configuration = outer->AddGroup(TRANSLATOR::_Configuration)) {
-      AddSpacer(configuration, 5);
+      AddBlankSpacer(configuration, 5);
       if (CFilterParamGroup* row = AddRow(configuration)) {
         m_autoCheckBox = static_cast<CFilterCheckbox*>(row->AddElementSafe(
             new CFilterCheckbox(row, TRANSLATOR::_Automatically_check_for_updates, &m_autoCheck)));
         if (m_autoCheckBox) m_autoCheckBox->SetWidth(220);
       }
-      AddSpacer(configuration, 5);
+      AddBlankSpacer(configuration, 5);
     }
   }
   AddOKButton();

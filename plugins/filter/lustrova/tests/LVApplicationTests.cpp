@@ -72,13 +72,7 @@ TEST_F(LustrovaProduct, TheHostEntryBuildsLustrovasProductObject) {
 
 // Lustrova's About box has a caption of its own.
 TEST_F(LustrovaProduct, AboutShowsLustrovasTitleAndVersion) {
-  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable());
-  const wbtest::ShownAbout about = wbtest::RunProductAbout(m_Application);
-  EXPECT_TRUE(about.shown);
-  EXPECT_EQ(about.caption, "About Lustrova");
-  EXPECT_EQ(about.title, "Lustrova Plug-in");
-  EXPECT_EQ(about.version, "v2.3.5 (build 2352)");
-  EXPECT_TRUE(about.runsForm);
+  wbtest::ExpectProductAbout(m_Application, "About Lustrova", "Lustrova Plug-in", "v2.3.5 (build 2352)");
 }
 
 TEST_F(LustrovaProduct, TheImageFilterIsThePortraitFilterWithTheFixedProfile) {

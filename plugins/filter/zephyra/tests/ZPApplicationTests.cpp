@@ -108,13 +108,7 @@ TEST_F(ZephyraProduct, WithoutAnImageEveryProfileValueIsOne) {
 // ----------------------------------------------------------------- About
 
 TEST_F(ZephyraProduct, AboutShowsZephyrasTitleAndVersion) {
-  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable());
-  const wbtest::ShownAbout about = wbtest::RunProductAbout(m_Application);
-  EXPECT_TRUE(about.shown);
-  EXPECT_EQ(about.caption, "About");
-  EXPECT_EQ(about.title, "Zephyra Plug-in");
-  EXPECT_EQ(about.version, "v5.0.3 (build 5033)");
-  EXPECT_TRUE(about.runsForm);
+  wbtest::ExpectProductAbout(m_Application, "About", "Zephyra Plug-in", "v5.0.3 (build 5033)");
 }
 
 // ------------------------------------------------------------------ Help

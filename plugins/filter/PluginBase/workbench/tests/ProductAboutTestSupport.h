@@ -50,4 +50,17 @@ inline ShownAbout RunProductAbout(CApplication& application) {
   return seen;
 }
 
+// The product's About command opens the run's About box with this caption,
+// title and version.
+inline void ExpectProductAbout(CApplication& application, const std::string& caption, const std::string& title,
+                               const std::string& version) {
+  ASSERT_TRUE(CCocoaUI::IsDisplayAvailable());
+  const ShownAbout about = RunProductAbout(application);
+  EXPECT_TRUE(about.shown);
+  EXPECT_EQ(about.caption, caption);
+  EXPECT_EQ(about.title, title);
+  EXPECT_EQ(about.version, version);
+  EXPECT_TRUE(about.runsForm);
+}
+
 }  // namespace wbtest
