@@ -42,6 +42,13 @@ Entry Boolean(HostKeyID key, bool v) {
   e.integer = v ? 1 : 0;
   return e;
 }
+Entry RawData(HostKeyID key, const std::string& bytes) {
+  Entry e;
+  e.key = key;
+  e.type = kHostTypeRawData;
+  e.data = bytes;
+  return e;
+}
 Entry Enumerated(HostKeyID key, HostTypeID type, HostTypeID value) {
   Entry e;
   e.key = key;
@@ -138,11 +145,7 @@ TEST_F(ScriptParametersTest, SettingsThatHoldNoValueOfTheFilterStopTheRun) {
     CPSPluginApplication app;
     Declare(app);
     Set(app, 'tsAd', 42);
-    Entry raw;
-    raw.key = 'pdRw';
-    raw.type = kHostTypeRawData;
-    raw.data = document;
-    host.SetIncomingDescriptor({raw}, kHostPlaySilent, false);
+    host.SetIncomingDescriptor({RawData('pdRw', document)}, kHostPlaySilent, false);
     call.result = 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app.LoadLastParams()) << document;
@@ -155,13 +158,11 @@ TEST_F(ScriptParametersTest, SettingsThatHoldNoValueOfTheFilterStopTheRun) {
   // A document with one of the filter's values is applied as before.
   CPSPluginApplication app;
   Declare(app);
-  Entry raw;
-  raw.key = 'pdRw';
-  raw.type = kHostTypeRawData;
-  raw.data = header + "<zps:VM_" + std::to_string(ValueKeyToInt32('tsAd')) +
-             "><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></zps:VM_" + std::to_string(ValueKeyToInt32('tsAd')) +
-             "></rdf:Document></rdf:RDF>";
-  host.SetIncomingDescriptor({raw}, kHostPlaySilent, false);
+  const std::string key = std::to_string(ValueKeyToInt32('tsAd'));
+  host.SetIncomingDescriptor(
+      {RawData('pdRw', header + "<zps:VM_" + key + "><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></zps:VM_" + key +
+                           "></rdf:Document></rdf:RDF>")},
+      kHostPlaySilent, false);
   EXPECT_TRUE(app.LoadLastParams());
   EXPECT_FALSE(app.HasUnusableSettings());
   EXPECT_EQ(Value(app, 'tsAd'), 7);
