@@ -14,6 +14,7 @@
 
 #include "FakeImageProvider.h"
 #include "core/Image.h"
+#include "core/Clock.h"
 #include "core/ImageFilter.h"
 #include "core/MPServices.h"
 
@@ -205,12 +206,15 @@ TEST(ImageFilter, ParameterIdentifiers) {
   EXPECT_EQ(filter.GetFilterParam()->GetId(), 3);
   CValueDataList own = f.Params(2);
   own.SetId(12345);
+  // The fresh key counts seconds of the clock: a fixed clock keeps it from
+  // passing a second between the queuing and the comparison.
+  SetMillisecsSource([]() -> uint64_t { return 4242000; });
   filter.AddTile(f.image.GetTile(1), false, &own);
+  SetMillisecsSource(nullptr);
   filter.StartFilter(true, nullptr);
   ASSERT_EQ(filter.startedIds.size(), 2u);
   EXPECT_EQ(filter.startedIds[0], 2);  // the filter parameters' id when queued
-  EXPECT_EQ(filter.startedIds[1], CValueData::GetUniqueMapKey());  // fresh, not the list's
-  EXPECT_NE(filter.startedIds[1], 12345);
+  EXPECT_EQ(filter.startedIds[1], 4242);  // fresh, not the list's
 }
 
 TEST(ImageFilter, PreviewTilesAreKeptAndHandlersAreTold) {
