@@ -6,6 +6,7 @@
 #include "core/ImagePSDataProvider.h"
 #include "core/PluginMain.h"
 #include "tvsdk/FilterRecord.h"
+#include "workbench/AboutDialog.h"
 
 TARVELLO_NS_BEGIN
 
@@ -37,7 +38,7 @@ CImageFilter* CZPApplication::NewImageFilter() {
   return filter;
 }
 
-void CZPApplication::ShowAbout() {}
+void CZPApplication::ShowAbout() { CAboutDialog::Run(GetApplication()); }
 
 void CZPApplication::ShowPreferences() {}
 

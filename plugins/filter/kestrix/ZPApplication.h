@@ -26,7 +26,7 @@ class CZPApplication : public CZPApplicationMeta {
   CImageFilter* NewImageFilter() override;
   void OnLoadApplication() override {}
   void OnPresetChanged(CPreset* preset) override { (void)preset; }
-  // The About dialog over the main window (nothing until it is built).
+  // The About box above the main window.
   void ShowAbout() override;
   // Opens the user guide with the desktop's default application, or tells
   // the user "Unable to locate help file".

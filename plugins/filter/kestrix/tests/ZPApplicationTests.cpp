@@ -1,6 +1,6 @@
 // Kestrix's product object: the grain filter it hands the application and
 // the data provider's 16-bit range, the fixed grain profile, the host
-// descriptor that holds only the settings, and the Help command.
+// descriptor that holds only the settings, and the About and Help commands.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
 #include "core/tests/UserGuideTestSupport.h"
+#include "workbench/tests/ProductAboutTestSupport.h"
 
 namespace {
 
@@ -108,6 +109,13 @@ TEST(KestrixProduct, TheDescriptorHoldsTheSettingsAlone) {
     EXPECT_EQ(current->GetByKey('stvS')->GetInt(), static_cast<int>('seKO'));
     EXPECT_FALSE(app.IsRunningFromConsole());
   }
+}
+
+// ----------------------------------------------------------------- About
+
+TEST(KestrixProduct, AboutShowsKestrixsTitleAndVersion) {
+  KestrixApp k;
+  wbtest::ExpectProductAbout(k.app, "About", "Kestrix Plug-in", "v2.0.1 (build 2013)");
 }
 
 // ------------------------------------------------------------------ Help
