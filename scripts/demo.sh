@@ -7,7 +7,8 @@
 #   same noise), with its built-in preset "Default";
 # - Lustrova smooths the skin of the shipped portrait with its "Default";
 # - Kestrix turns the sample photograph into a grainy black-and-white film
-#   print with its built-in preset "Kodak Tri-X 400TX".
+#   print with its built-in preset "Kodak Tri-X 400TX", and into a colour
+#   print of a fast, coarse-grained colour film with "Fujicolor Superia 1600".
 # Results, the noisy input and the pictures go into the samples folder
 # (replacing those of an earlier demo).
 #
@@ -71,6 +72,9 @@ run_filter Zephyra ZP/5.0 ZPlicense.rtf Default "$samples/building-noisy.png" "$
 run_filter Lustrova LV/2.0 LVlicense.rtf Default "$root/plugins/filter/lustrova/tests/data/astronaut.png" \
   "$samples/astronaut-out.jpg" "$samples/compare-lustrova.png" "Input: the portrait astronaut.png" 112,0
 run_filter Kestrix KX/2.0 KXlicense.rtf "Kodak Tri-X 400TX" "$samples/building.jpg" \
-  "$samples/building-kestrix-out.jpg" "$samples/compare-kestrix.png" "Input: the sample photograph building.jpg"
+  "$samples/building-kestrix-bw-out.jpg" "$samples/compare-kestrix-bw.png" "Input: the sample photograph building.jpg"
+run_filter Kestrix KX/2.0 KXlicense.rtf "Fujicolor Superia 1600" "$samples/building.jpg" \
+  "$samples/building-kestrix-grain-out.jpg" "$samples/compare-kestrix-grain.png" \
+  "Input: the sample photograph building.jpg"
 
 echo "demo: the comparison pictures (input and output side by side, whole and as a 1:1 crop):$written"
