@@ -31,24 +31,10 @@ struct GrainRun {
   }
 };
 
-// The grain's strength on a flat tile: the root mean square deviation of
-// one plane from its local 15 x 15 mean (the high-pass part of the plane).
+// The grain's strength on a flat tile.
 template <typename Sample>
 double HighPass(PlanarTile<Sample>& t, int plane) {
-  constexpr int r = 7;
-  double sum = 0;
-  int n = 0;
-  for (int y = r; y + r < t.h; y += 3)
-    for (int x = r; x + r < t.w; x += 3) {
-      double mean = 0;
-      for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx) mean += t.at(plane, x + dx, y + dy);
-      mean /= (2 * r + 1) * (2 * r + 1);
-      const double d = t.at(plane, x, y) - mean;
-      sum += d * d;
-      ++n;
-    }
-  return std::sqrt(sum / n);
+  return HighPassEnergy(t.w, t.h, [&](int x, int y) { return static_cast<double>(t.at(plane, x, y)); });
 }
 
 template <typename Sample>

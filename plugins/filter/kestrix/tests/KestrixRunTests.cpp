@@ -224,23 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------ grain and tone
 
-// The grain's strength on a flat image: the root mean square deviation of
-// one plane from its local 15 x 15 mean.
+// The grain's strength on a flat image.
 double HighPass(const ph::Layer& l, int plane) {
-  constexpr int r = 7;
-  double sum = 0;
-  int n = 0;
-  for (int32_t y = r; y + r < l.height(); y += 3)
-    for (int32_t x = r; x + r < l.width(); x += 3) {
-      double mean = 0;
-      for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx) mean += l.sample(plane, x + dx, y + dy);
-      mean /= (2 * r + 1) * (2 * r + 1);
-      const double d = l.sample(plane, x, y) - mean;
-      sum += d * d;
-      ++n;
-    }
-  return std::sqrt(sum / n);
+  return HighPassEnergy(l.width(), l.height(), [&](int x, int y) { return static_cast<double>(l.sample(plane, x, y)); });
 }
 
 double Mean(const ph::Layer& l) {

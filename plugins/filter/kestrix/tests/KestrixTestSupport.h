@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -127,6 +128,27 @@ uint64_t Fnv(const T* values, size_t count) {
     h *= 1099511628211ull;
   }
   return h;
+}
+
+// The grain's strength on a flat image of width x height: the root mean
+// square deviation of the samples sampleAt(x, y) from their local 15 x 15
+// mean (the high-pass part of the plane), on every third row and column.
+template <class SampleAt>
+double HighPassEnergy(int width, int height, SampleAt sampleAt) {
+  constexpr int r = 7;
+  double sum = 0;
+  int n = 0;
+  for (int y = r; y + r < height; y += 3)
+    for (int x = r; x + r < width; x += 3) {
+      double mean = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) mean += sampleAt(x + dx, y + dy);
+      mean /= (2 * r + 1) * (2 * r + 1);
+      const double d = sampleAt(x, y) - mean;
+      sum += d * d;
+      ++n;
+    }
+  return std::sqrt(sum / n);
 }
 
 }  // namespace kxtest
