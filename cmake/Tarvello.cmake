@@ -204,6 +204,11 @@ function(tarvello_add_automation_plugin name)
   target_link_libraries(${name} PRIVATE tarvello_sdk ${AP_LIBS})
 endfunction()
 
+# The update service every test sees unless it starts its own: a port on the
+# loopback that refuses, so that a dialog run's automatic update check never
+# asks beyond this machine.
+set(TARVELLO_TEST_UPDATE_URL "http://127.0.0.1:9/")
+
 # tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [PROPERTIES <name> <value>...])
 # One test executable per module; every test case is registered with CTest.
 # Each executable gets its own XDG data folder inside the build tree, so no
@@ -220,7 +225,7 @@ function(tarvello_add_gtest name)
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT
-      "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR}"
+      "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR};TARVELLO_UPDATE_URL=${TARVELLO_TEST_UPDATE_URL}"
       ${T_PROPERTIES})
 endfunction()
 

@@ -108,7 +108,6 @@ TEST_F(UpdateCheck, EachReplyGivesItsStateAndOfferedVersion) {
 TEST_F(UpdateCheck, EachServerAnswerShowsItsStateInTheDialogAndKeepsThePreferences) {
   CSilentPort silent;
   const std::string refusing = RefusingAddress();
-  CZephyraUpdate::SetIdleTimeout(300);
   struct Case {
     const char* name;
     ServerAnswer answer;
@@ -133,6 +132,9 @@ TEST_F(UpdateCheck, EachServerAnswerShowsItsStateInTheDialogAndKeepsThePreferenc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The idle time-out is shortened only where it is what ends the check: a
+    // busy machine may take longer than that to answer.
+    CZephyraUpdate::SetIdleTimeout(c.address == silent.Address() ? 300 : 60 * 1000);
     SetPref('prU3', 100);
     std::error_code ec;
     fs::remove(SettingsFolder() + "/Preferences.xml", ec);

@@ -251,11 +251,17 @@ class UpdateTest : public core_test::SettingsTest {
     DeclareWide('prU3', 0);
     app.DeclarePreference('prTm', 0);
     owner.SetDialogApplication(&app);
+    if (const char* harness = g_getenv("TARVELLO_UPDATE_URL")) m_harnessAddress = harness;
     g_setenv("TARVELLO_UPDATE_URL", server.Address().c_str(), TRUE);
   }
   void TearDown() override {
     SetMillisecsSource(nullptr);
-    g_unsetenv("TARVELLO_UPDATE_URL");
+    // The address the test harness gives every test (a loopback port), so
+    // that no later test of this process asks the real service.
+    if (m_harnessAddress.empty())
+      g_unsetenv("TARVELLO_UPDATE_URL");
+    else
+      g_setenv("TARVELLO_UPDATE_URL", m_harnessAddress.c_str(), TRUE);
     // What the checkers left in flight lets go of them.
     uitest::Flush();
   }
@@ -285,6 +291,9 @@ class UpdateTest : public core_test::SettingsTest {
   CTestUpdateServer server;
   FakeApplication app;
   uitest::CTestDialog owner;
+
+ private:
+  std::string m_harnessAddress;
 };
 
 }  // namespace updatetest
