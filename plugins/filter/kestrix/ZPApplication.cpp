@@ -2,10 +2,12 @@
 
 #include "GrainImageFilter.h"
 #include "GrainProfiler.h"
+#include "ZPPreferencesDialog.h"
 #include "core/Application.h"
 #include "core/ImagePSDataProvider.h"
 #include "core/PluginMain.h"
 #include "tvsdk/FilterRecord.h"
+#include "ui/Translator.h"
 #include "workbench/AboutDialog.h"
 
 TARVELLO_NS_BEGIN
@@ -40,7 +42,12 @@ CImageFilter* CZPApplication::NewImageFilter() {
 
 void CZPApplication::ShowAbout() { CAboutDialog::Run(GetApplication()); }
 
-void CZPApplication::ShowPreferences() {}
+void CZPApplication::ShowPreferences() {
+  CApplication* application = GetApplication();
+  if (!application) return;
+  CZPPreferencesDialog dialog(application);
+  dialog.DoModal(application->GetMainWindow(), TRANSLATOR::_Preferences, false);
+}
 
 void CZPApplication::ShowHelp() {
   if (CApplication* application = GetApplication()) application->ShowUserGuide(kUserGuideName);

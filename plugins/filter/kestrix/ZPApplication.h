@@ -31,7 +31,7 @@ class CZPApplication : public CZPApplicationMeta {
   // Opens the user guide with the desktop's default application, or tells
   // the user "Unable to locate help file".
   void ShowHelp() override;
-  // The preferences dialog over the main window (nothing until it is built).
+  // The preferences dialog, over the main window when there is one.
   void ShowPreferences() override;
   // Fills the grain filter's profile: three levels of eleven bands that ask
   // for no noise reduction. The image is not read.

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/PluginMain.h"
 #include "ui/FilterDropDown.h"
+#include "ui/FilterLabel.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
@@ -139,6 +140,32 @@ CFilterSlider* CPreferencesDialog::AddSlider(CFilterParamGroup* group, long key,
     slider->SetHAlign(CONTROL_ALIGN_START);
   }
   return slider;
+}
+
+CFilterLabel* CPreferencesDialog::AddShadeLabel(CFilterParamGroup* group, int leftPadding) {
+  auto* label = group ? static_cast<CFilterLabel*>(group->AddElementSafe(new CFilterLabel(group, UI_TEXT("")))) : nullptr;
+  if (label) {
+    label->SetLeftPadding(leftPadding);
+    label->SetHeight(15);
+    label->SetWidth(100);
+    label->SetHAlign(CONTROL_ALIGN_START);
+    label->SetFont(7);
+  }
+  return label;
+}
+
+CFilterLabel* CPreferencesDialog::AddPerformanceNote(CFilterParamGroup* page) {
+  auto* note = page ? static_cast<CFilterLabel*>(page->AddElementSafe(
+                          new CFilterLabel(page, TRANSLATOR::_Changes_to_Performance_parameters)))
+                    : nullptr;
+  if (note) {
+    note->SetFont(7);
+    note->SetLeftPadding(10);
+    note->SetHeight(30);
+    note->SetWidth(300);
+    note->SetHAlign(CONTROL_ALIGN_START);
+  }
+  return note;
 }
 
 void CPreferencesDialog::RedrawWindows() {

@@ -15,6 +15,7 @@
 TARVELLO_NS_BEGIN
 
 class CFilterDropDown;
+class CFilterLabel;
 class CFilterSlider;
 class CTabBar;
 
@@ -62,6 +63,11 @@ class CPreferencesDialog : public CGenericDialog {
   static CFilterDropDown* AddChoice(CFilterParamGroup* group, const UIChar* caption, CValue* value, int labelWidth);
   // A slider of a preference with the value's name, 300 wide.
   static CFilterSlider* AddSlider(CFilterParamGroup* group, long key, bool percent, CValueList* preferences);
+  // The empty small-print label (100 x 15) under a background slider that
+  // names its shade.
+  static CFilterLabel* AddShadeLabel(CFilterParamGroup* group, int leftPadding);
+  // The note that the performance preferences take effect at the next start.
+  static CFilterLabel* AddPerformanceNote(CFilterParamGroup* page);
 
   // Redraws the application's main window (when there is one) and, unless
   // it is the main window, this dialog: a new theme shows everywhere.

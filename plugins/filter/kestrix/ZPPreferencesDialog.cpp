@@ -1,0 +1,109 @@
+#include "ZPPreferencesDialog.h"
+
+#include "core/Application.h"
+#include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
+#include "ui/FilterLabel.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/FilterSlider.h"
+#include "ui/GenericButton.h"
+#include "ui/TabBar.h"
+#include "ui/Translator.h"
+
+TARVELLO_NS_BEGIN
+
+namespace {
+
+constexpr long kThemeKey = 'prTm';
+constexpr long kBrightnessKey = 'prBl';
+constexpr long kBackgroundKey = 'prPb';
+constexpr long kThumbnailBackgroundKey = 'prTb';
+constexpr long kMatchMaskKey = 'prMm';
+constexpr long kThreadCountKey = 'prTc';
+constexpr long kThumbnailCacheKey = 'prTi';
+constexpr long kThumbnailSizeKey = 'prTs';
+
+}  // namespace
+
+CZPPreferencesDialog::CZPPreferencesDialog(CApplication* application)
+    : CPreferencesDialog(application),
+      m_brightnessSlider(nullptr),
+      m_colorNameLabel(nullptr),
+      m_thumbnailColorNameLabel(nullptr) {}
+
+CZPPreferencesDialog::~CZPPreferencesDialog() = default;
+
+void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup* group, CGenericControl*) {
+  CApplication* application = GetPreferencesApplication();
+  CValueList* preferences = application ? application->GetPreferences() : nullptr;
+  if (!preferences) return;
+
+  AddSettingsTabBar(group);
+
+  if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Interface_)) {
+    AddSpacers(page, 1);
+    if (CFilterParamGroup* theme = page->AddGroup(TRANSLATOR::_ColorTheme)) {
+      AddSpacers(theme, 2);
+      AddChoice(theme, TRANSLATOR::_SelectTheme, preferences->GetByKey(kThemeKey), 100);
+      AddSpacers(theme, 1);
+      m_brightnessSlider = AddSlider(theme, kBrightnessKey, true, preferences);
+      AddSpacers(theme, 1);
+    }
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
+      AddSpacers(background, 2);
+      AddSlider(background, kBackgroundKey, true, preferences);
+      m_colorNameLabel = AddShadeLabel(background, 110);
+      AddSpacers(background, 2);
+      AddSlider(background, kThumbnailBackgroundKey, true, preferences);
+      m_thumbnailColorNameLabel = AddShadeLabel(background, 110);
+      AddSpacers(background, 1);
+      if (CValue* match = preferences->GetByKey(kMatchMaskKey)) {
+        auto* box = static_cast<CFilterCheckbox*>(background->AddElementSafe(
+            new CFilterCheckbox(background, TRANSLATOR::_Match_Background_with_Mask_Color, match)));
+        if (box) {
+          box->SetLeftPadding(10);
+          box->SetWidth(TRANSLATOR::m_CurrentLang == 0 ? 240 : 270);
+          box->SetHAlign(CONTROL_ALIGN_START);
+        }
+      }
+      AddSpacers(background, 1);
+    }
+    page->ShowControl(false);
+  }
+
+  if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Performance)) {
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* threads = page->AddGroup(TRANSLATOR::_MultiprocessorSupport)) {
+      AddSpacers(threads, 2);
+      AddChoice(threads, TRANSLATOR::_NumberofThreads, preferences->GetByKey(kThreadCountKey), 120);
+      AddSpacers(threads, 2);
+    }
+    AddSpacers(page, 2);
+    if (CFilterParamGroup* thumbnails = page->AddGroup(TRANSLATOR::_Thumbnails)) {
+      AddSpacers(thumbnails, 2);
+      AddSlider(thumbnails, kThumbnailCacheKey, false, preferences);
+      AddSpacers(thumbnails, 1);
+      AddSlider(thumbnails, kThumbnailSizeKey, false, preferences);
+      AddSpacers(thumbnails, 2);
+    }
+    AddSpacers(page, 2);
+    AddPerformanceNote(page);
+    AddSpacers(page, 1);
+    page->ShowControl(false);
+  }
+  PostUpdatePreview(0, true, true);
+}
+
+void CZPPreferencesDialog::PostUpdatePreview(int, bool, bool) {
+  CApplication* application = GetPreferencesApplication();
+  if (!application) return;
+  CPreferences* preferences = application->GetPreferences();
+  if (m_brightnessSlider) m_brightnessSlider->EnableControl(preferences->GetPrefParam(kThemeKey) == 0);
+  if (m_colorNameLabel) m_colorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kBackgroundKey)));
+  if (m_thumbnailColorNameLabel)
+    m_thumbnailColorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kThumbnailBackgroundKey)));
+  RedrawWindows();
+}
+
+TARVELLO_NS_END

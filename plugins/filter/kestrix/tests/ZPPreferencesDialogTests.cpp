@@ -1,0 +1,146 @@
+// Kestrix's Preferences dialog: its two tabs, the live theme and
+// background shades of both backgrounds, and what OK and Cancel leave.
+#include <gtest/gtest.h>
+
+#include "ZPApplication.h"
+#include "ZPPreferencesDialog.h"
+#include "core/PluginMain.h"
+#include "core/tests/FakeApplication.h"
+#include "core/tests/SettingsTestSupport.h"
+#include "ui/BundleResources.h"
+#include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
+#include "ui/FilterLabel.h"
+#include "ui/FilterSlider.h"
+#include "ui/TabBar.h"
+#include "ui/ValueDropDownBox.h"
+#include "ui/tests/ControlTestSupport.h"
+
+using namespace uitest;
+
+namespace {
+
+class KestrixPreferences : public core_test::SettingsTest {
+ protected:
+  void SetUp() override {
+    core_test::SettingsTest::SetUp();
+    REQUIRE_DISPLAY();
+    CPluginBundle::SetPath(KESTRIX_DIALOG_TEST_BUNDLE);
+    ClearBundleImageCache();
+    product = new CZPApplication(&app);
+    app.SetFunction(product);
+    product->InitFilterParams();
+    product->InitPrefParams();
+    gApplication = &app;
+  }
+  void TearDown() override {
+    gApplication = nullptr;
+    CPluginBundle::SetPath("");
+    ClearBundleImageCache();
+  }
+  int Pref(long key) { return app.GetPreferenceValue(key, -1); }
+  template <class T>
+  static T* ControlOf(CGenericDialog& d, long key) {
+    for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
+      if (auto* c = dynamic_cast<T*>(d.GetControlRegistry()->GetControl(i)))
+        if (c->GetValue() && c->GetValue()->GetValueKey() == key) return c;
+    return nullptr;
+  }
+  static void Shoot(CGenericDialog& d, const std::string& name) {
+    if (cairo_surface_t* shot = Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
+      cairo_surface_write_to_png(shot, name.c_str());
+      cairo_surface_destroy(shot);
+    }
+  }
+  bool Run(CZPPreferencesDialog& d, const std::function<void()>& script) {
+    return RunModal(&d, [&] {
+      RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
+      IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
+      script();
+    }, nullptr, false, 60000);
+  }
+
+  FakeApplication app;
+  CZPApplication* product = nullptr;  // owned by the application
+};
+
+TEST_F(KestrixPreferences, BothBackgroundsAreNamedAndTheThumbnailSettingsAreOnThePerformanceTab) {
+  CZPPreferencesDialog dialog(&app);
+  EXPECT_TRUE(Run(dialog, [&] {
+    ASSERT_NE(dialog.GetSettingsTabBar(), nullptr);
+    ASSERT_EQ(dialog.GetSettingsTabBar()->GetTabCount(), 2);
+    EXPECT_EQ(UIString(dialog.GetSettingsTabBar()->GetTab(0)->GetText()), L"Interface");
+    EXPECT_EQ(UIString(dialog.GetSettingsTabBar()->GetTab(1)->GetText()), L"Performance");
+    Shoot(dialog, "kestrix-preferences-interface-dark.png");
+    // The defaults: main preview 50 % (medium), thumbnails 20 % (very dark).
+    EXPECT_EQ(UIString(dialog.GetColorNameLabel()->GetText()), L"Medium Gray");
+    EXPECT_EQ(UIString(dialog.GetThumbnailColorNameLabel()->GetText()), L"Very Dark Gray");
+    CFilterSlider* thumbnail = ControlOf<CFilterSlider>(dialog, 'prTb');
+    ASSERT_NE(thumbnail, nullptr);
+    thumbnail->SetInt(90);
+    thumbnail->OnValueChanged();
+    EXPECT_EQ(UIString(dialog.GetThumbnailColorNameLabel()->GetText()), L"Very Light Gray");
+    CFilterCheckbox* match = ControlOf<CFilterCheckbox>(dialog, 'prMm');
+    ASSERT_NE(match, nullptr);
+    EXPECT_TRUE(match->IsVisible());
+    // The theme is live; the brightness belongs to the dark theme.
+    CFilterDropDown* theme = ControlOf<CFilterDropDown>(dialog, 'prTm');
+    ASSERT_NE(theme, nullptr);
+    theme->SelectEntry(1);
+    theme->OnValueChanged();
+    EXPECT_FALSE(dialog.GetBrightnessSlider()->IsEnabled());
+    Shoot(dialog, "kestrix-preferences-interface-light.png");
+    theme->SelectEntry(0);
+    theme->OnValueChanged();
+    dialog.GetSettingsTabBar()->SelectTab(1);
+    for (long key : {'prTi', 'prTs'}) {
+      CFilterSlider* slider = ControlOf<CFilterSlider>(dialog, key);
+      ASSERT_NE(slider, nullptr) << key;
+      EXPECT_TRUE(slider->IsVisible()) << key;
+    }
+    CFilterDropDown* threads = ControlOf<CFilterDropDown>(dialog, 'prTc');
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->GetEntriesCount(), 9);
+    Shoot(dialog, "kestrix-preferences-performance-dark.png");
+    ControlOf<CFilterSlider>(dialog, 'prTs')->SetInt(300);
+    ControlOf<CFilterSlider>(dialog, 'prTs')->OnValueChanged();
+    dialog.DoOK();
+  }));
+  EXPECT_EQ(Pref('prTb'), 90);
+  EXPECT_EQ(Pref('prTs'), 300);
+  FakeApplication reread;
+  CZPApplication rereadProduct(&reread);
+  rereadProduct.InitPrefParams();
+  reread.LoadPreferences();
+  EXPECT_EQ(reread.GetPreferenceValue('prTs', -1), 300);
+  EXPECT_EQ(reread.GetPreferenceValue('prTb', -1), 90);
+}
+
+TEST_F(KestrixPreferences, CancelLeavesThePreferencesAsTheyWere) {
+  CZPPreferencesDialog dialog(&app);
+  EXPECT_FALSE(Run(dialog, [&] {
+    CFilterSlider* cache = ControlOf<CFilterSlider>(dialog, 'prTi');
+    ASSERT_NE(cache, nullptr);
+    cache->SetInt(30);
+    cache->OnValueChanged();
+    EXPECT_EQ(Pref('prTi'), 30);
+    dialog.DoCancel();
+  }));
+  EXPECT_EQ(Pref('prTi'), 5);
+  EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/Preferences.xml"));
+}
+
+TEST_F(KestrixPreferences, TheProductOpensIt) {
+  bool shown = false;
+  g_timeout_add(50, +[](gpointer data) -> gboolean {
+    CGenericDialog* top = CGenericDialog::GetTopModalDialog();
+    if (!dynamic_cast<CZPPreferencesDialog*>(top)) return G_SOURCE_CONTINUE;
+    *static_cast<bool*>(data) = true;
+    top->DoCancel();
+    return G_SOURCE_REMOVE;
+  }, &shown);
+  app.ShowPreferences();
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
