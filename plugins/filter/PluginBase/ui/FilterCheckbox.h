@@ -62,6 +62,7 @@ class CFilterRadioButton : public CFilterCheckbox {
 class CImageCheckbox : public CFilterCheckbox {
  public:
   CImageCheckbox(CGenericControl* parent, const UIChar* text, int* data) : CFilterCheckbox(parent, text, data) {}
+  CImageCheckbox(CGenericControl* parent, const UIChar* text, CValue* value) : CFilterCheckbox(parent, text, value) {}
   ~CImageCheckbox() override;
   void OnDraw(MacControlDC* dc) override;
 };

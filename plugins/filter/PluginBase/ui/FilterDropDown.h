@@ -47,9 +47,11 @@ class CFilterDropDown : public CFilterParameterButton {
   CLabel* GetLabel() { return m_label; }
   int GetLabelWidth() const { return m_labelWidth; }
 
- private:
+ protected:
   // The value plus step, within the range, written and announced.
   void StepValue(long long value);
+
+ private:
 
   int m_dropDownStyle;
   int m_labelWidth;
