@@ -14,8 +14,6 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-constexpr long kThemeKey = 'prTm';
-constexpr long kBrightnessKey = 'prBl';
 constexpr long kPreviewBackgroundKey = 'prPb';
 constexpr long kThumbnailBackgroundKey = 'prTb';
 
@@ -31,24 +29,10 @@ void AddCheck(CFilterParamGroup* group, const UIChar* caption, CValue* value, in
   box->SetHAlign(CONTROL_ALIGN_START);
 }
 
-// An empty label (font 7, 15 high) that names a shade.
-CFilterLabel* AddShadeLabel(CFilterParamGroup* group, int leftPadding) {
-  auto* label = static_cast<CFilterLabel*>(group->AddElementSafe(new CFilterLabel(group, UI_TEXT(""))));
-  if (!label) return nullptr;
-  label->SetLeftPadding(leftPadding);
-  label->SetHeight(15);
-  label->SetWidth(100);
-  label->SetHAlign(CONTROL_ALIGN_START);
-  label->SetFont(7);
-  label->SetMultiline(true);
-  return label;
-}
-
 }  // namespace
 
 CLVPreferencesDialog::CLVPreferencesDialog(CApplication* application)
     : CPreferencesDialog(application),
-      m_brightnessSlider(nullptr),
       m_previewShadeLabel(nullptr),
       m_thumbnailShadeLabel(nullptr) {}
 
@@ -82,13 +66,7 @@ void CLVPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
 
   if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Interface_)) {
     AddSpacers(page, 2);
-    if (CFilterParamGroup* theme = page->AddGroup(TRANSLATOR::_ColorTheme)) {
-      AddSpacers(theme, 2);
-      AddChoice(theme, TRANSLATOR::_SelectTheme, preferences->GetByKey(kThemeKey), 100);
-      AddSpacers(theme, 2);
-      m_brightnessSlider = AddSlider(theme, kBrightnessKey, true, preferences);
-      AddSpacers(theme, 1);
-    }
+    AddThemeGroup(page, preferences);
     AddSpacers(page, 2);
     if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
       AddSpacers(background, 2);
@@ -105,13 +83,7 @@ void CLVPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
   }
 
   if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Performance)) {
-    AddSpacers(page, 2);
-    if (CFilterParamGroup* threads = page->AddGroup(TRANSLATOR::_MultiprocessorSupport)) {
-      AddSpacers(threads, 2);
-      AddChoice(threads, TRANSLATOR::_NumberofThreads, preferences->GetByKey('prTc'), 120);
-      AddSpacers(threads, 1);
-    }
-    AddSpacers(page, 2);
+    AddThreadsGroup(page, preferences);
     if (CFilterParamGroup* thumbnails = page->AddGroup(TRANSLATOR::_Thumbnails)) {
       AddSpacers(thumbnails, 2);
       AddSlider(thumbnails, 'prTi', false, preferences);
@@ -120,16 +92,7 @@ void CLVPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
       AddSpacers(thumbnails, 1);
     }
     AddSpacers(page, 2);
-    if (auto* note = static_cast<CFilterLabel*>(
-            page->AddElementSafe(new CFilterLabel(page, TRANSLATOR::_Changes_to_Performance_parameters)))) {
-      note->SetFont(7);
-      note->SetLeftPadding(10);
-      note->SetHeight(30);
-      note->SetWidth(300);
-      note->SetMultiline(true);
-      note->SetToolTip(TRANSLATOR::_Changes_to_Performance_parameters);
-      note->SetHAlign(CONTROL_ALIGN_START);
-    }
+    AddPerformanceNote(page);
     AddSpacers(page, 1);
     page->ShowControl(false);
   }
@@ -140,7 +103,7 @@ void CLVPreferencesDialog::PostUpdatePreview(int, bool, bool) {
   CApplication* application = GetPreferencesApplication();
   if (!application) return;
   CPreferences* preferences = application->GetPreferences();
-  if (m_brightnessSlider) m_brightnessSlider->EnableControl(preferences->GetPrefParam(kThemeKey) == 0);
+  EnableBrightness();
   if (m_previewShadeLabel) m_previewShadeLabel->SetText(ShadeName(preferences->GetPrefParam(kPreviewBackgroundKey)));
   if (m_thumbnailShadeLabel)
     m_thumbnailShadeLabel->SetText(ShadeName(preferences->GetPrefParam(kThumbnailBackgroundKey)));

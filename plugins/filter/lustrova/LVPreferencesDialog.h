@@ -30,12 +30,10 @@ class CLVPreferencesDialog : public CPreferencesDialog {
   // Reset also covers the mask defaults and the thumbnails' mask colour.
   std::vector<long> GetResetKeys() override;
 
-  CFilterSlider* GetBrightnessSlider() { return m_brightnessSlider; }
   CFilterLabel* GetPreviewShadeLabel() { return m_previewShadeLabel; }
   CFilterLabel* GetThumbnailShadeLabel() { return m_thumbnailShadeLabel; }
 
  private:
-  CFilterSlider* m_brightnessSlider;
   CFilterLabel* m_previewShadeLabel;
   CFilterLabel* m_thumbnailShadeLabel;
 };

@@ -23,11 +23,9 @@ class CZPPreferencesDialog : public CPreferencesDialog {
   // background's shade is named, and the windows show the new look.
   void PostUpdatePreview(int step, bool redraw, bool process) override;
 
-  CFilterSlider* GetBrightnessSlider() { return m_brightnessSlider; }
   CFilterLabel* GetColorNameLabel() { return m_colorNameLabel; }
 
  private:
-  CFilterSlider* m_brightnessSlider;
   CFilterLabel* m_colorNameLabel;
 };
 

@@ -15,7 +15,7 @@ const long CPreferencesDialog::kResetKeys[12] = {'prTm', 'prBl', 'prPb', 'prTb',
                                                  'prTi', 'prTs', 'prBo', 'prBf', 'prBb', 'prLb'};
 
 CPreferencesDialog::CPreferencesDialog(CApplication* application)
-    : CGenericDialog(application), m_settingsTabBar(nullptr), m_restored(false) {}
+    : CGenericDialog(application), m_settingsTabBar(nullptr), m_brightnessSlider(nullptr), m_restored(false) {}
 
 CPreferencesDialog::~CPreferencesDialog() = default;
 
@@ -166,6 +166,32 @@ CFilterLabel* CPreferencesDialog::AddPerformanceNote(CFilterParamGroup* page) {
     note->SetHAlign(CONTROL_ALIGN_START);
   }
   return note;
+}
+
+void CPreferencesDialog::AddThemeGroup(CFilterParamGroup* page, CValueList* preferences) {
+  CFilterParamGroup* theme = page && preferences ? page->AddGroup(TRANSLATOR::_ColorTheme) : nullptr;
+  if (!theme) return;
+  AddSpacers(theme, 2);
+  AddChoice(theme, TRANSLATOR::_SelectTheme, preferences->GetByKey('prTm'), 100);
+  AddSpacers(theme, 1);
+  m_brightnessSlider = AddSlider(theme, 'prBl', true, preferences);
+  AddSpacers(theme, 1);
+}
+
+void CPreferencesDialog::AddThreadsGroup(CFilterParamGroup* page, CValueList* preferences) {
+  if (!page || !preferences) return;
+  AddSpacers(page, 2);
+  if (CFilterParamGroup* threads = page->AddGroup(TRANSLATOR::_MultiprocessorSupport)) {
+    AddSpacers(threads, 2);
+    AddChoice(threads, TRANSLATOR::_NumberofThreads, preferences->GetByKey('prTc'), 120);
+    AddSpacers(threads, 2);
+  }
+}
+
+void CPreferencesDialog::EnableBrightness() {
+  CApplication* application = GetPreferencesApplication();
+  if (m_brightnessSlider && application)
+    m_brightnessSlider->EnableControl(application->GetPreferences()->GetPrefParam('prTm') == 0);
 }
 
 void CPreferencesDialog::RedrawWindows() {

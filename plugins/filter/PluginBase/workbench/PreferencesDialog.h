@@ -40,6 +40,7 @@ class CPreferencesDialog : public CGenericDialog {
   CApplication* GetPreferencesApplication();
   CValueList* GetSavedPreferences() { return &m_savedPreferences; }
   CTabBar* GetSettingsTabBar() { return m_settingsTabBar; }
+  CFilterSlider* GetBrightnessSlider() { return m_brightnessSlider; }
 
   // The preferences Reset returns to their defaults, in order: the
   // frame's are kResetKeys (interface, cache and performance); a product
@@ -68,6 +69,14 @@ class CPreferencesDialog : public CGenericDialog {
   static CFilterLabel* AddShadeLabel(CFilterParamGroup* group, int leftPadding);
   // The note that the performance preferences take effect at the next start.
   static CFilterLabel* AddPerformanceNote(CFilterParamGroup* page);
+  // The Color Theme group of an Interface page: the theme and the
+  // brightness of the dark theme (remembered as the brightness slider).
+  void AddThemeGroup(CFilterParamGroup* page, CValueList* preferences);
+  // The Multiprocessor Support group of a Performance page (the number of
+  // threads).
+  static void AddThreadsGroup(CFilterParamGroup* page, CValueList* preferences);
+  // The brightness applies to the dark theme only.
+  void EnableBrightness();
 
   // Redraws the application's main window (when there is one) and, unless
   // it is the main window, this dialog: a new theme shows everywhere.
@@ -76,6 +85,7 @@ class CPreferencesDialog : public CGenericDialog {
 
   CTabBar* m_settingsTabBar;
   CValueList m_savedPreferences;
+  CFilterSlider* m_brightnessSlider;
 
  private:
   bool m_restored;

@@ -44,26 +44,7 @@ class LustrovaPreferences : public core_test::SettingsTest {
   }
   int Pref(long key) { return app.GetPreferenceValue(key, -1); }
   void SetPref(long key, int value) { app.GetPreferences()->SetPrefParam(key, value); }
-  template <class T>
-  static T* ControlOf(CGenericDialog& d, long key) {
-    for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
-      if (auto* c = dynamic_cast<T*>(d.GetControlRegistry()->GetControl(i)))
-        if (c->GetValue() && c->GetValue()->GetValueKey() == key) return c;
-    return nullptr;
-  }
-  static void Shoot(CGenericDialog& d, const std::string& name) {
-    if (cairo_surface_t* shot = Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
-      cairo_surface_write_to_png(shot, name.c_str());
-      cairo_surface_destroy(shot);
-    }
-  }
-  bool Run(CLVPreferencesDialog& d, const std::function<void()>& script) {
-    return RunModal(&d, [&] {
-      RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
-      IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
-      script();
-    }, nullptr, false, 60000);
-  }
+  bool Run(CLVPreferencesDialog& d, const std::function<void()>& script) { return RunShown(d, script); }
 
   FakeApplication app;
   CLVApplication* product = nullptr;  // owned by the application
@@ -80,14 +61,14 @@ TEST_F(LustrovaPreferences, ThreeTabsEditThePreferencesLive) {
     ASSERT_EQ(tabs->GetTabCount(), 3);
     EXPECT_EQ(tabs->GetSelectIndex(), 0);
     // Skin Tones Mask: the latitude slider and the two switches.
-    CFilterSlider* latitude = ControlOf<CFilterSlider>(dialog, 'prMl');
+    CFilterSlider* latitude = BoundControl<CFilterSlider>(dialog, 'prMl');
     ASSERT_NE(latitude, nullptr);
     EXPECT_TRUE(latitude->IsVisible());
     EXPECT_EQ(UIString(latitude->GetText()), L"Default Latitude");
-    CFilterCheckbox* expand = ControlOf<CFilterCheckbox>(dialog, 'prSe');
-    CFilterCheckbox* centre = ControlOf<CFilterCheckbox>(dialog, 'prCw');
+    CFilterCheckbox* expand = BoundControl<CFilterCheckbox>(dialog, 'prSe');
+    CFilterCheckbox* centre = BoundControl<CFilterCheckbox>(dialog, 'prCw');
     ASSERT_TRUE(expand && centre);
-    Shoot(dialog, "lustrova-preferences-mask-dark.png");
+    ShootWindow(dialog, "lustrova-preferences-mask-dark.png");
     ClickAt(centre, 6, 8);
     EXPECT_EQ(Pref('prCw'), 1);
     // Interface: the brightness belongs to the dark theme.
@@ -96,28 +77,28 @@ TEST_F(LustrovaPreferences, ThreeTabsEditThePreferencesLive) {
     EXPECT_TRUE(dialog.GetBrightnessSlider()->IsVisible());
     EXPECT_FALSE(latitude->IsVisible());
     EXPECT_TRUE(dialog.GetBrightnessSlider()->IsEnabled());
-    CFilterDropDown* theme = ControlOf<CFilterDropDown>(dialog, 'prTm');
+    CFilterDropDown* theme = BoundControl<CFilterDropDown>(dialog, 'prTm');
     ASSERT_NE(theme, nullptr);
-    Shoot(dialog, "lustrova-preferences-interface-dark.png");
+    ShootWindow(dialog, "lustrova-preferences-interface-dark.png");
     theme->SelectEntry(1);
     theme->OnValueChanged();
     EXPECT_EQ(Pref('prTm'), 1);
     EXPECT_FALSE(dialog.GetBrightnessSlider()->IsEnabled());
-    Shoot(dialog, "lustrova-preferences-interface-light.png");
+    ShootWindow(dialog, "lustrova-preferences-interface-light.png");
     theme->SelectEntry(0);
     theme->OnValueChanged();
     EXPECT_TRUE(dialog.GetBrightnessSlider()->IsEnabled());
-    EXPECT_NE(ControlOf<CFilterCheckbox>(dialog, 'prMm'), nullptr);
+    EXPECT_NE(BoundControl<CFilterCheckbox>(dialog, 'prMm'), nullptr);
     // Performance: threads and the thumbnails' cache and size.
     tabs->SelectTab(2);
     for (long key : {'prTi', 'prTs'}) {
-      CFilterSlider* slider = ControlOf<CFilterSlider>(dialog, key);
+      CFilterSlider* slider = BoundControl<CFilterSlider>(dialog, key);
       ASSERT_NE(slider, nullptr) << key;
       EXPECT_TRUE(slider->IsVisible()) << key;
     }
-    CFilterDropDown* threads = ControlOf<CFilterDropDown>(dialog, 'prTc');
+    CFilterDropDown* threads = BoundControl<CFilterDropDown>(dialog, 'prTc');
     ASSERT_NE(threads, nullptr);
-    Shoot(dialog, "lustrova-preferences-performance-dark.png");
+    ShootWindow(dialog, "lustrova-preferences-performance-dark.png");
     threads->SelectEntry(2);
     threads->OnValueChanged();
     dialog.DoOK();
@@ -144,7 +125,7 @@ TEST_F(LustrovaPreferences, BothBackgroundShadesAreNamed) {
         {'prPb', 6, dialog.GetPreviewShadeLabel(), L"Very Dark Gray"},
         {'prTb', 95, dialog.GetThumbnailShadeLabel(), L"Very Light Gray"}};
     for (auto [key, value, label, name] : moves) {
-      CFilterSlider* slider = ControlOf<CFilterSlider>(dialog, key);
+      CFilterSlider* slider = BoundControl<CFilterSlider>(dialog, key);
       ASSERT_NE(slider, nullptr) << key;
       slider->SetInt(value);
       slider->OnValueChanged();
@@ -186,7 +167,7 @@ TEST_F(LustrovaPreferences, OkMeasuresTheAutomaticMaskAgain) {
   EXPECT_EQ(product->GetAutoL(), 43);
   CLVPreferencesDialog dialog(&app);
   EXPECT_TRUE(Run(dialog, [&] {
-    ClickAt(ControlOf<CFilterCheckbox>(dialog, 'prCw'), 6, 8);
+    ClickAt(BoundControl<CFilterCheckbox>(dialog, 'prCw'), 6, 8);
     EXPECT_EQ(product->GetAutoL(), 43);  // not before OK
     dialog.DoOK();
   }));

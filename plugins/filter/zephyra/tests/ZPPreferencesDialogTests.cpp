@@ -41,28 +41,7 @@ class ZephyraPreferences : public core_test::SettingsTest {
   }
   int Pref(long key) { return app.GetPreferenceValue(key, -1); }
   void SetPref(long key, int value) { app.GetPreferences()->SetPrefParam(key, value); }
-  // The dialog's control bound to a preference.
-  template <class T>
-  static T* ControlOf(CGenericDialog& d, long key) {
-    for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
-      if (auto* c = dynamic_cast<T*>(d.GetControlRegistry()->GetControl(i)))
-        if (c->GetValue() && c->GetValue()->GetValueKey() == key) return c;
-    return nullptr;
-  }
-  static void Shoot(CGenericDialog& d, const std::string& name) {
-    if (cairo_surface_t* shot = Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
-      cairo_surface_write_to_png(shot, name.c_str());
-      cairo_surface_destroy(shot);
-    }
-  }
-  // Runs the dialog once it is shown.
-  bool Run(CZPPreferencesDialog& d, const std::function<void()>& script) {
-    return RunModal(&d, [&] {
-      RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
-      IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
-      script();
-    }, nullptr, false, 60000);
-  }
+  bool Run(CZPPreferencesDialog& d, const std::function<void()>& script) { return RunShown(d, script); }
 
   FakeApplication app;
   CZPApplication* product = nullptr;  // owned by the application
@@ -77,27 +56,27 @@ TEST_F(ZephyraPreferences, ChangesShowAtOnceAndTheBrightnessBelongsToTheDarkThem
     ASSERT_NE(dialog.GetSettingsTabBar(), nullptr);
     EXPECT_EQ(dialog.GetSettingsTabBar()->GetTabCount(), 2);
     EXPECT_EQ(dialog.GetSettingsTabBar()->GetSelectIndex(), 0);
-    Shoot(dialog, "zephyra-preferences-interface-dark.png");
+    ShootWindow(dialog, "zephyra-preferences-interface-dark.png");
     EXPECT_TRUE(dialog.GetBrightnessSlider()->IsEnabled());
     // The theme choice is live: Silver, and the brightness has no use.
-    CFilterDropDown* theme = ControlOf<CFilterDropDown>(dialog, 'prTm');
+    CFilterDropDown* theme = BoundControl<CFilterDropDown>(dialog, 'prTm');
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(std::wstring(theme->GetBox()->GetEntryText(1)), L"Silver");
     theme->SelectEntry(1);
     theme->OnValueChanged();
     EXPECT_EQ(Pref('prTm'), 1);
     EXPECT_FALSE(dialog.GetBrightnessSlider()->IsEnabled());
-    Shoot(dialog, "zephyra-preferences-interface-light.png");
+    ShootWindow(dialog, "zephyra-preferences-interface-light.png");
     theme->SelectEntry(0);
     theme->OnValueChanged();
     EXPECT_TRUE(dialog.GetBrightnessSlider()->IsEnabled());
     // The threads on the second tab: Auto and 1 to 8.
     dialog.GetSettingsTabBar()->SelectTab(1);
-    CFilterDropDown* threads = ControlOf<CFilterDropDown>(dialog, 'prTc');
+    CFilterDropDown* threads = BoundControl<CFilterDropDown>(dialog, 'prTc');
     ASSERT_NE(threads, nullptr);
     EXPECT_TRUE(threads->IsVisible());
     EXPECT_EQ(threads->GetEntriesCount(), 9);
-    Shoot(dialog, "zephyra-preferences-performance-dark.png");
+    ShootWindow(dialog, "zephyra-preferences-performance-dark.png");
     threads->SelectEntry(3);
     threads->OnValueChanged();
     dialog.DoOK();
@@ -119,7 +98,7 @@ TEST_F(ZephyraPreferences, TheBackgroundsShadeIsNamed) {
   // The dialog's label follows the slider.
   CZPPreferencesDialog dialog(&app);
   Run(dialog, [&] {
-    CFilterSlider* background = ControlOf<CFilterSlider>(dialog, 'prPb');
+    CFilterSlider* background = BoundControl<CFilterSlider>(dialog, 'prPb');
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(UIString(dialog.GetColorNameLabel()->GetText()), L"Medium Gray");
     background->SetInt(95);

@@ -1,6 +1,8 @@
 // Helpers of the value-bound control tests: values with ranges, a dialog
-// that counts the changes its controls announce, and key presses through the
-// proxy with modifiers held.
+// that counts the changes its controls announce, key presses through the
+// proxy with modifiers held, and for the products' dialogs: their controls
+// found by class and value, a dialog run once it is on screen, and its
+// window as a picture.
 #pragma once
 
 #include <functional>
@@ -92,5 +94,39 @@ inline void Wheel(CGenericControl* control, int dx, int dy) {
 inline void PastDoubleClickTime() { RunUntil([] { return false; }, 450); }
 
 inline std::wstring ToolTipOf(CGenericControl* control) { return control->GetToolTip(nullptr); }
+
+// The first registered control of the dialog of class T that the test
+// accepts.
+template <class T>
+T* FindControl(CGenericDialog& d, const std::function<bool(T*)>& test = [](T*) { return true; }) {
+  for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
+    if (auto* c = dynamic_cast<T*>(d.GetControlRegistry()->GetControl(i)))
+      if (test(c)) return c;
+  return nullptr;
+}
+
+// The dialog's control of class T bound to the value with the key.
+template <class T>
+T* BoundControl(CGenericDialog& d, long key) {
+  return FindControl<T>(d, [key](T* c) { return c->GetValue() && c->GetValue()->GetValueKey() == key; });
+}
+
+// Runs the dialog modally; the script runs once its window is on screen.
+inline bool RunShown(CGenericDialog& d, const std::function<void()>& script, bool resizable = false,
+                     int watchdogMs = 60000) {
+  return RunModal(&d, [&] {
+    RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
+    IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
+    script();
+  }, nullptr, resizable, watchdogMs);
+}
+
+// The dialog's window as a PNG file.
+inline void ShootWindow(CGenericDialog& d, const std::string& name) {
+  if (cairo_surface_t* shot = Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
+    cairo_surface_write_to_png(shot, name.c_str());
+    cairo_surface_destroy(shot);
+  }
+}
 
 }  // namespace uitest
