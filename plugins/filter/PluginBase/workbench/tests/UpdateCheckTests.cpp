@@ -154,7 +154,11 @@ TEST_F(UpdateCheck, EachServerAnswerShowsItsStateInTheDialogAndKeepsThePreferenc
                 EXPECT_EQ(Text(dialog->GetDownloadButton()), "Check now");
                 ClickButton(dialog->GetDownloadButton());
               })
-        .Then([&] { return update.GetStatus().state != kUpdateChecking; },
+        // Over: neither still checking nor (the click not handled yet) unchecked.
+        .Then([&] {
+                const int state = update.GetStatus().state;
+                return state != kUpdateChecking && state != kUpdateNotChecked;
+              },
               [&] {
                 CUpdateDialog* dialog = update.GetDialog();
                 ASSERT_NE(dialog, nullptr);
