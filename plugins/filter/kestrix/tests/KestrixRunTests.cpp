@@ -1,8 +1,9 @@
 // Whole runs of the Kestrix bundle through plughost: every built-in preset
 // on RGB, grey and Lab images at 8 and 16 bits (the looks they promise, the
 // pixels a selection leaves out), the grain's strength on a flat image, the
-// tone curve's moves, the settings files a run leaves, a recorded dialog
-// run replayed silently, the task count, and plughost's preset listing.
+// tone curve's moves and the tone and colour presets' looks, the settings
+// files a run leaves, a recorded dialog run replayed silently, the task
+// count, and plughost's preset listing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,6 +316,108 @@ TEST_F(KestrixRun, ToneValuesMoveBrightnessAndContrastTheirWay) {
       EXPECT_LT(d, deviation * 0.95) << name;
     }
   }
+}
+
+// The image without its grain: the mean R, G, B of every 6 x 6 block of an
+// RGB layer.
+struct Rgb {
+  double r, g, b;
+};
+std::vector<Rgb> BlockMeans(const ph::Layer& l) {
+  constexpr int kBlock = 6;
+  std::vector<Rgb> blocks;
+  for (int32_t y0 = 0; y0 + kBlock <= l.height(); y0 += kBlock)
+    for (int32_t x0 = 0; x0 + kBlock <= l.width(); x0 += kBlock) {
+      Rgb m{0, 0, 0};
+      for (int32_t y = y0; y < y0 + kBlock; ++y)
+        for (int32_t x = x0; x < x0 + kBlock; ++x) {
+          m.r += l.sample(0, x, y);
+          m.g += l.sample(1, x, y);
+          m.b += l.sample(2, x, y);
+        }
+      blocks.push_back({m.r / (kBlock * kBlock), m.g / (kBlock * kBlock), m.b / (kBlock * kBlock)});
+    }
+  return blocks;
+}
+
+// Contrast: the spread of the blocks' luminance.
+double Contrast(const std::vector<Rgb>& blocks) {
+  double mean = 0, squares = 0;
+  for (const Rgb& c : blocks) mean += 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+  mean /= static_cast<double>(blocks.size());
+  for (const Rgb& c : blocks) {
+    const double d = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b - mean;
+    squares += d * d;
+  }
+  return std::sqrt(squares / static_cast<double>(blocks.size()));
+}
+
+// Colourfulness: the mean spread of the blocks' three channels.
+double Colourfulness(const std::vector<Rgb>& blocks) {
+  double sum = 0;
+  for (const Rgb& c : blocks) sum += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+  return sum / static_cast<double>(blocks.size());
+}
+
+// How much one channel (0 red, 1 green, 2 blue) stands out of the other two,
+// on average.
+double Dominance(const std::vector<Rgb>& blocks, int channel) {
+  double sum = 0;
+  for (const Rgb& c : blocks) {
+    const double v[3] = {c.r, c.g, c.b};
+    sum += v[channel] - (v[(channel + 1) % 3] + v[(channel + 2) % 3]) / 2;
+  }
+  return sum / static_cast<double>(blocks.size());
+}
+
+// The built-in presets whose names promise a tone or colour change make it:
+// against the photograph filtered with "Default/Reset", the contrast (the
+// spread of the luminance), the colourfulness, or how much the faded colour
+// stands out move as the name says, measured on 6 x 6 block means so that
+// the grain's own texture and colour do not count; the grain effects
+// "Darken" and "Lighten" move the mean of a flat grey.
+TEST_F(KestrixRun, TonePresetsMoveTheImageAsTheirNamesSay) {
+  AcceptLicence();
+  ph::WriteImage(*Photo(), Scratch("photo.png"));
+  RunKestrix(Scratch("photo.png"), Scratch("plain.png"), {"--preset", "Default/Reset"});
+  const std::vector<Rgb> plain = BlockMeans(ph::ReadImage(Scratch("plain.png"))->layer(0));
+  enum Measure { kContrast, kColour, kRed, kGreen, kBlue };
+  auto measure = [](const std::vector<Rgb>& blocks, Measure m) {
+    return m == kContrast ? Contrast(blocks) : m == kColour ? Colourfulness(blocks) : Dominance(blocks, m - kRed);
+  };
+  struct Case {
+    const char* preset;
+    Measure measure;
+    int direction;  // +1 more, -1 less, by at least half an 8-bit level
+  };
+  const Case cases[] = {
+      {"Enhance: Contrast", kContrast, 1},
+      {"Old Photo: High Contrast Sepia", kContrast, 1},
+      {"Old Photo: Low Contrast Sepia", kContrast, -1},
+      {"Enhance: Vivid", kColour, 1},
+      {"Kodak Ultra Color 400UC", kColour, 1},
+      {"Enhance: Neutral", kColour, -1},
+      {"Old Photo: Faded Reds", kRed, -1},
+      {"Old Photo: Faded Greens", kGreen, -1},
+      {"Old Photo: Faded Blues", kBlue, -1},
+  };
+  for (const Case& c : cases) {
+    RunKestrix(Scratch("photo.png"), Scratch("look.png"), {"--preset", c.preset});
+    const std::vector<Rgb> look = BlockMeans(ph::ReadImage(Scratch("look.png"))->layer(0));
+    const double before = measure(plain, c.measure), after = measure(look, c.measure);
+    if (c.direction > 0) {
+      EXPECT_GT(after, before + 0.5) << c.preset;
+    } else {
+      EXPECT_LT(after, before - 0.5) << c.preset;
+    }
+  }
+  ph::WriteImage(*FlatGrey(160, 160, 128), Scratch("flat.png"));
+  RunKestrix(Scratch("flat.png"), Scratch("plain-flat.png"), {"--preset", "Default/Reset"});
+  const double mean = Mean(ph::ReadImage(Scratch("plain-flat.png"))->layer(0));
+  RunKestrix(Scratch("flat.png"), Scratch("darker.png"), {"--preset", "Darken"});
+  EXPECT_LT(Mean(ph::ReadImage(Scratch("darker.png"))->layer(0)), mean - 1.0);
+  RunKestrix(Scratch("flat.png"), Scratch("lighter.png"), {"--preset", "Lighten"});
+  EXPECT_GT(Mean(ph::ReadImage(Scratch("lighter.png"))->layer(0)), mean + 1.0);
 }
 
 // ----------------------------------------------------------- the files
