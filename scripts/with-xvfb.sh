@@ -45,6 +45,13 @@ done
 display=":$(head -n 1 "$work/display")"
 xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
 
+# GTK keeps the file chooser's state in GSettings and looks for the
+# accessibility bus at start: both would go through a session bus, which a
+# test run has none of (GLib tries to start one, and one it started would
+# outlive the run). The chooser's state stays in memory, and no bus is
+# looked for.
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+
 status=0
 DISPLAY="$display" "$@" || status=$?
 exit "$status"
