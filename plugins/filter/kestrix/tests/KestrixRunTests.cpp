@@ -422,6 +422,10 @@ TEST_F(KestrixRun, TonePresetsMoveTheImageAsTheirNamesSay) {
 
 // ----------------------------------------------------------- the files
 
+TEST_F(KestrixRun, ImagesBeyondTheFrameworksSizeAreRefusedBeforeTheyAreRead) {
+  ExpectImagesBeyondTheFrameworkRefusedUnread();
+}
+
 TEST_F(KestrixRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   AcceptLicence();
   ph::WriteImage(*Photo(), Scratch("in.png"));

@@ -259,6 +259,10 @@ TEST_F(LustrovaRun, TheMaskBecomesTheLayersTransparencyWhenAskedFor) {
 
 // ----------------------------------------------------------- the files
 
+TEST_F(LustrovaRun, ImagesBeyondTheFrameworksSizeAreRefusedBeforeTheyAreRead) {
+  ExpectImagesBeyondTheFrameworkRefusedUnread();
+}
+
 TEST_F(LustrovaRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   AcceptLicence();
   ph::WriteImage(*Portrait(), Scratch("in.png"));

@@ -210,6 +210,10 @@ TEST_F(ZephyraRun, EdgesStayWhereTheyWere) {
 
 // ----------------------------------------------------------- the files
 
+TEST_F(ZephyraRun, ImagesBeyondTheFrameworksSizeAreRefusedBeforeTheyAreRead) {
+  ExpectImagesBeyondTheFrameworkRefusedUnread();
+}
+
 TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   AcceptLicence();
   ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Document.h"
+#include "HostFailure.h"
+#include "ImageFile.h"
 #include "TestSupport.h"
+#include "core/Image.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "core/ProductIdentity.h"
@@ -64,6 +67,22 @@ class ProductRunTest : public SettingsTest {
     args.insert(args.end(), extra.begin(), extra.end());
     const plughost::test::ProcessResult r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+
+  // An image wider than the framework filters is refused by plughost from
+  // the product's manifest, before a pixel is read or anything is stored.
+  void ExpectImagesBeyondTheFrameworkRefusedUnread() {
+    const std::string in = Scratch("wide.png"), out = Scratch("out.png");
+    plughost::test::WriteBytes(in, plughost::test::HeaderOnlyImage(plughost::FileFormat::PNG, kMaxImageSide + 1, 10));
+    const plughost::test::ProcessResult r = Run({"run", WideToUtf8(ZephyraName), in, out});
+    EXPECT_EQ(r.exitCode, plughost::kExitModeRefused) << r.err;
+    const std::string limit = std::to_string(kMaxImageSide);
+    EXPECT_NE(r.err.find("takes images of at most " + limit + " x " + limit + " pixels; '" + in + "' is " +
+                         std::to_string(kMaxImageSide + 1) + " x 10 pixels (nothing was read)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(PathExists(out));
+    EXPECT_FALSE(PathExists(m_DataFolder + "/Tarvello"));
   }
 
   // The names of the product's built-in presets, in table order.
