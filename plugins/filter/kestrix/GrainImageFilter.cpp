@@ -16,10 +16,6 @@ namespace Grain {
 
 namespace {
 
-constexpr int kMaxResolution = 7200;
-constexpr int kMinResolution = 1800;
-constexpr int kMaxImageBlur = 400;
-
 // The integer of the list's value with that key, or fallback.
 int ListValue(CValueDataList* list, long key, int fallback) {
   CValueData* v = list != nullptr ? list->GetByKey(key) : nullptr;

@@ -32,6 +32,11 @@ constexpr long kImageBlurKey = 'kxBl';
 constexpr long kGrainDensityKey = 'kxGd';
 constexpr long kLumaGrainKey = 'stvK';
 
+// The film resolutions (ppi) and the largest image blur.
+constexpr int kMinResolution = 1800;
+constexpr int kMaxResolution = 7200;
+constexpr int kMaxImageBlur = 400;
+
 // The film resolution (1800..7200 ppi) at which an image of width x height
 // pixels is a scan of the film format, and the image blur (0..400) the
 // luminance grain (0..lumaMax) and the density give at that resolution.

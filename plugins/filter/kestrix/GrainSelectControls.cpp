@@ -1,0 +1,224 @@
+#include "GrainSelectControls.h"
+
+#include <algorithm>
+
+#include "GrainImageFilter.h"
+#include "GrainTables.h"
+#include "core/Application.h"
+#include "core/Session.h"
+#include "core/ValueList.h"
+#include "ui/GenericDialog.h"
+#include "ui/ValueDropDownBox.h"
+
+TARVELLO_NS_BEGIN
+namespace Grain {
+
+namespace {
+
+CValueList* CurrentOf(CGenericControl* control) {
+  CApplication* application = control ? control->GetApplication() : nullptr;
+  CSession* session = application ? application->GetSession() : nullptr;
+  return session ? session->GetCurrent() : nullptr;
+}
+
+void Write(CValueList* values, long key, int value) {
+  if (CValue* v = values ? values->GetByKey(key) : nullptr) v->SetInt(value);
+}
+
+int Read(CValueList* values, long key) {
+  CValue* v = values ? values->GetByKey(key) : nullptr;
+  return v ? v->GetInt() : 0;
+}
+
+// The dialog's preview update and, after it, one history step.
+void AnnounceChange(CGenericControl* control, bool redraw) {
+  CGenericDialog* dialog = control->GetDialog();
+  if (!dialog) return;
+  dialog->PostUpdatePreview(control->GetDialogUpdateStep(), redraw, true);
+  if (!CGenericControl::IsAlive(control)) return;
+  dialog->AddToUndo(true, nullptr);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ lists
+
+CValueList* CGrainDropDown::Current() { return CurrentOf(this); }
+
+CGrainDialogLinks* CGrainDropDown::Links() { return dynamic_cast<CGrainDialogLinks*>(GetDialog()); }
+
+void CGrainDropDown::Announce(bool redraw) {
+  m_lastValue = GetInt();
+  m_forced = false;
+  AnnounceChange(this, redraw);
+}
+
+void CGrainDropDown::OnMouseWheel(CDPoint*, int delta) {
+  const int step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
+  int next = GetInt() + step;
+  CValueDropDownBox* box = GetBox();
+  if (step != 0 && box && next >= 0 && next < box->GetEntriesCount()) {
+    const UIChar* text = box->GetEntryText(next);
+    if (!text || !text[0]) next += step;
+  }
+  // Within the value's range and the list's entries (a toner value may
+  // reach one past the last entry).
+  int last = GetMaxValue();
+  if (box && box->GetEntriesCount() > 0) last = std::min(last, box->GetEntriesCount() - 1);
+  next = std::clamp(next, GetMinValue(), std::max(GetMinValue(), last));
+  SetInt(next);
+  OnValueChanged();
+  if (IsAlive(this)) RedrawControl(true, false);
+}
+
+void CGrainStyleSelectComboBox::OnValueChanged() { Announce(true); }
+
+void CToneSelectComboBox::OnValueChanged() {
+  CValueList* values = Current();
+  const int t = Read(values, 'kxTc');
+  CGrainDialogLinks* links = Links();
+  for (int c = 0; c < kToneColumns; ++c) {
+    if (t >= 0 && t < kToneCurveCount)
+      Write(values, kToneMatrixKeys[c], gToneMatrix[t][c]);
+    else if (links)
+      Write(values, kToneMatrixKeys[c], links->GetCustomValues()->curve[c]);
+  }
+  if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
+  Announce(false);
+}
+
+void CLensFilterSelectComboBox::OnValueChanged() {
+  CValueList* values = Current();
+  const int f = Read(values, 'kxFp');
+  CGrainDialogLinks* links = Links();
+  if (f >= 0 && f < kLensFilterCount)
+    Write(values, 'kxFc', gLensFilterMatrix[f]);
+  else if (links)
+    Write(values, 'kxFc', links->GetCustomValues()->lensHue);
+  if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
+  Announce(false);
+}
+
+void CToningSelectComboBox::WriteToner(long listKey, long greenRedKey, long blueYellowKey, const int32_t* custom) {
+  CValueList* values = Current();
+  const int row = ToningMatrixRow(Read(values, listKey));
+  if (row >= 0 && row <= 16) {
+    Write(values, greenRedKey, gToningMatrix[row][0]);
+    Write(values, blueYellowKey, gToningMatrix[row][1]);
+  } else if (custom) {
+    Write(values, greenRedKey, custom[0]);
+    Write(values, blueYellowKey, custom[1]);
+  }
+  if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
+  Announce(false);
+}
+
+void CToningSelectComboBox::OnValueChanged() {
+  CGrainDialogLinks* links = Links();
+  WriteToner('kxCz', 'kxTr', 'kxTb', links ? links->GetCustomValues()->shadowsToning : nullptr);
+}
+
+void CToningHSelectComboBox::OnValueChanged() {
+  CGrainDialogLinks* links = Links();
+  WriteToner('khCz', 'khTr', 'khTb', links ? links->GetCustomValues()->highlightsToning : nullptr);
+}
+
+// ------------------------------------------------------------ sliders
+
+void CGrainSlider::OnMouseDown(CDPoint* point) {
+  if (TakesMouse()) CFilterSlider::OnMouseDown(point);
+}
+
+void CGrainSlider::OnMouseUp(CDPoint* point) {
+  if (TakesMouse()) CFilterSlider::OnMouseUp(point);
+}
+
+void CGrainSlider::OnMouseTrack(CDPoint* point) {
+  if (TakesMouse()) CFilterSlider::OnMouseTrack(point);
+}
+
+void CGrainSlider::OnMouseDblClick(CDPoint* point) {
+  if (IsEnabled()) CFilterSlider::OnMouseDblClick(point);
+}
+
+void CGrainSlider::StepBy(int steps) {
+  CValue* value = GetValue();
+  ChangeValueBy(steps * (value ? value->GetValueStep() : 1));
+  OnValueChanged();
+  if (IsAlive(this)) RedrawControl(true, false);
+}
+
+void CGrainSlider::OnMouseWheel(CDPoint*, int delta) {
+  StepBy((delta > 0 ? 1 : delta < 0 ? -1 : 0) * (IsShiftPressed() ? 10 : 1));
+}
+
+void CGrainSlider::OnMouseHWheel(CDPoint*, int delta) { StepBy((delta > 0 ? 1 : delta < 0 ? -1 : 0) * 10); }
+
+bool CGrainSlider::OnKeyDown(int key) {
+  if (key != KEY_UP && key != KEY_DOWN) return CFilterSlider::OnKeyDown(key);
+  StepBy((key == KEY_UP ? 1 : -1) * (IsShiftPressed() ? 10 : 1));
+  return true;
+}
+
+// ------------------------------------------------------------ automatic resolution
+
+CAutoResCheckBox::CAutoResCheckBox(CGenericControl* parent, const UIChar* text, CValue* value)
+    : CFilterCheckbox(parent, text, value), m_handledState(value && value->GetInt() != 0 ? 1 : 0) {}
+
+void CAutoResCheckBox::OnValueChanged() {
+  const int value = GetInt();
+  if (value == m_handledState) return;
+  m_handledState = value;
+  if (value != 0) Write(CurrentOf(this), kResolutionKey, kMinResolution);
+  if (auto* links = dynamic_cast<CGrainDialogLinks*>(GetDialog())) {
+    for (CFilterSlider* slider : {links->GetResolutionSlider(), links->GetBlurSlider()})
+      if (slider) slider->EnableControl(value == 0);
+  }
+  UpdateControl();
+  m_lastValue = value;
+  m_forced = false;
+  AnnounceChange(this, false);
+}
+
+bool CResolutionSlider::UnchekAuto(CFilterSlider* slider, bool blur) {
+  CApplication* application = slider->GetApplication();
+  CValueList* current = CurrentOf(slider);
+  if (!current) return false;
+  CValueDataList values;
+  values.FillFrom(current);
+  // Outputs start at the list's own values: with Auto off nothing differs.
+  int resolution = 0, imageBlur = 0;
+  CalcAutoResolutionAndImageBlur(application, &values, &resolution, &imageBlur);
+  if (slider->GetInt() == (blur ? imageBlur : resolution)) return false;
+  Write(current, kAutoResolutionKey, 0);
+  return true;
+}
+
+void CResolutionSlider::OnValueChanged() {
+  UnchekAuto(this, false);
+  CFilterSlider::OnValueChanged();
+}
+
+void CBlurSlider::OnValueChanged() {
+  if (CResolutionSlider::UnchekAuto(this, true))
+    if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
+  if (IsAlive(this)) CFilterSlider::OnValueChanged();
+}
+
+// ------------------------------------------------------------ bracketing
+
+void CBraketComboBox::OnMouseWheel(CDPoint*, int delta) {
+  const int step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
+  SetInt(std::clamp(GetInt() + step, GetMinValue(), GetMaxValue()));
+  OnValueChanged();
+  if (IsAlive(this)) RedrawControl(true, false);
+}
+
+void CBraketComboBox::OnValueChanged() {
+  m_lastValue = GetInt();
+  m_forced = false;
+  if (CGenericDialog* dialog = GetDialog()) dialog->PostUpdatePreview(0, true, true);
+}
+
+}  // namespace Grain
+TARVELLO_NS_END

@@ -1,0 +1,166 @@
+// The controls of Kestrix's dialog that move other values with their own:
+// the grain style, density and film format lists, the automatic resolution
+// check box and the two sliders it governs, and the lists that stand for a
+// set of values (curve type, lens filter, the two toners). Each overrides
+// only what a change of its value does; drawing and input are the
+// toolkit's. Kestrix's lists step over their empty entries (separators)
+// with the mouse wheel; the bracketing dialog's parameter list does not.
+#pragma once
+
+#include <cstdint>
+
+#include "core/FrameworkNamespace.h"
+#include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
+#include "ui/FilterSlider.h"
+
+TARVELLO_NS_BEGIN
+
+class CValueList;
+
+namespace Grain {
+
+// The values the dialog remembers for the lists' "Custom" entries: the last
+// set of values that matched no named entry.
+struct GrainCustomValues {
+  int32_t curve[9] = {};             // kxGp, kxBs, kxCs, st4X, st4W, kxBh, kxCh, kxDp, kxLp
+  int32_t shadowsToning[2] = {};     // kxTr, kxTb
+  int32_t highlightsToning[2] = {};  // khTr, khTb
+  int32_t lensHue = 0;               // kxFc
+};
+
+// What the controls need of Kestrix's dialog.
+class CGrainDialogLinks {
+ public:
+  virtual ~CGrainDialogLinks() = default;
+  virtual GrainCustomValues* GetCustomValues() = 0;
+  virtual CFilterSlider* GetResolutionSlider() = 0;
+  virtual CFilterSlider* GetBlurSlider() = 0;
+};
+
+// The Kestrix lists' wheel: one entry per notch, two over an empty entry.
+class CGrainDropDown : public CFilterDropDown {
+ public:
+  CGrainDropDown(CGenericControl* parent, const UIChar* text, CValue* value) : CFilterDropDown(parent, text, value) {}
+  void OnMouseWheel(CDPoint* point, int delta) override;
+
+ protected:
+  // The session's current values, the dialog's links, and the preview
+  // update and history step after a change.
+  CValueList* Current();
+  CGrainDialogLinks* Links();
+  void Announce(bool redraw);
+};
+
+// Grain style, grain density and film format: the preview at once.
+class CGrainStyleSelectComboBox : public CGrainDropDown {
+ public:
+  using CGrainDropDown::CGrainDropDown;
+  void OnValueChanged() override;
+};
+class CFilmStyleSelectComboBox : public CGrainStyleSelectComboBox {
+ public:
+  using CGrainStyleSelectComboBox::CGrainStyleSelectComboBox;
+};
+class CFilmFormatSelectComboBox : public CGrainStyleSelectComboBox {
+ public:
+  using CGrainStyleSelectComboBox::CGrainStyleSelectComboBox;
+};
+
+// Curve type: a named curve writes its nine tone values, Custom the ones
+// the dialog remembered.
+class CToneSelectComboBox : public CGrainDropDown {
+ public:
+  using CGrainDropDown::CGrainDropDown;
+  void OnValueChanged() override;
+};
+
+// Lens filter: a named filter writes its hue (the density stays), Custom
+// the remembered hue.
+class CLensFilterSelectComboBox : public CGrainDropDown {
+ public:
+  using CGrainDropDown::CGrainDropDown;
+  void OnValueChanged() override;
+};
+
+// Shadows toner (kxCz) and highlights toner (khCz): a named toner writes
+// its green/red and blue/yellow pair, Custom the remembered pair.
+class CToningSelectComboBox : public CGrainDropDown {
+ public:
+  using CGrainDropDown::CGrainDropDown;
+  void OnValueChanged() override;
+
+ protected:
+  void WriteToner(long listKey, long greenRedKey, long blueYellowKey, const int32_t* custom);
+};
+class CToningHSelectComboBox : public CToningSelectComboBox {
+ public:
+  using CToningSelectComboBox::CToningSelectComboBox;
+  void OnValueChanged() override;
+};
+
+// Auto Resolution and Image Blur: switched on it starts the resolution at
+// the lowest film resolution until the dialog works out the automatic one;
+// the resolution and blur sliders are for the user only while it is off.
+class CAutoResCheckBox : public CFilterCheckbox {
+ public:
+  CAutoResCheckBox(CGenericControl* parent, const UIChar* text, CValue* value);
+  void OnValueChanged() override;
+  // The last state handled (0 or 1); the dialog sets it when it builds the box.
+  int GetHandledState() const { return m_handledState; }
+  void SetHandledState(int state) { m_handledState = state; }
+
+ private:
+  int m_handledState;
+};
+
+// Kestrix's sliders: a slider that may not be enabled or shown, or is
+// disabled, takes no press, drag, release or double click; the wheel and
+// the arrow keys move the value by its step (ten steps with Shift), the
+// horizontal wheel by ten steps.
+class CGrainSlider : public CFilterSlider {
+ public:
+  CGrainSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CFilterSlider(parent, text, value) {}
+  CGrainSlider(CGenericControl* parent, const UIChar* text, CValue* value, ValueFormat format)
+      : CFilterSlider(parent, text, value, format) {}
+  void OnMouseDown(CDPoint* point) override;
+  void OnMouseUp(CDPoint* point) override;
+  void OnMouseTrack(CDPoint* point) override;
+  void OnMouseDblClick(CDPoint* point) override;
+  void OnMouseWheel(CDPoint* point, int delta) override;
+  void OnMouseHWheel(CDPoint* point, int delta) override;
+  bool OnKeyDown(int key) override;
+
+ private:
+  bool TakesMouse() { return CanEnable() && CanShow() && IsEnabled(); }
+  // Moves the value by `steps` of the value's step and tells the dialog.
+  void StepBy(int steps);
+};
+
+// The resolution and blur sliders: moving one away from the automatic
+// value switches Auto Resolution off.
+class CResolutionSlider : public CGrainSlider {
+ public:
+  CResolutionSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CGrainSlider(parent, text, value) {}
+  void OnValueChanged() override;
+  // Switches Auto off when the slider's value is not the automatic one
+  // (the blur's when `blur`); true when it did.
+  static bool UnchekAuto(CFilterSlider* slider, bool blur);
+};
+class CBlurSlider : public CGrainSlider {
+ public:
+  CBlurSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CGrainSlider(parent, text, value) {}
+  void OnValueChanged() override;
+};
+
+// The bracketing dialog's parameter list: every change shows at once, and
+// the wheel visits every entry.
+class CBraketComboBox : public CFilterDropDown {
+ public:
+  using CFilterDropDown::CFilterDropDown;
+  void OnMouseWheel(CDPoint* point, int delta) override;
+  void OnValueChanged() override;
+};
+
+}  // namespace Grain
+TARVELLO_NS_END
