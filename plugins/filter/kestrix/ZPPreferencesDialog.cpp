@@ -14,12 +14,9 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-constexpr long kThemeKey = 'prTm';
-constexpr long kBrightnessKey = 'prBl';
 constexpr long kBackgroundKey = 'prPb';
 constexpr long kThumbnailBackgroundKey = 'prTb';
 constexpr long kMatchMaskKey = 'prMm';
-constexpr long kThreadCountKey = 'prTc';
 constexpr long kThumbnailCacheKey = 'prTi';
 constexpr long kThumbnailSizeKey = 'prTs';
 
@@ -27,7 +24,6 @@ constexpr long kThumbnailSizeKey = 'prTs';
 
 CZPPreferencesDialog::CZPPreferencesDialog(CApplication* application)
     : CPreferencesDialog(application),
-      m_brightnessSlider(nullptr),
       m_colorNameLabel(nullptr),
       m_thumbnailColorNameLabel(nullptr) {}
 
@@ -42,13 +38,7 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
 
   if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Interface_)) {
     AddSpacers(page, 1);
-    if (CFilterParamGroup* theme = page->AddGroup(TRANSLATOR::_ColorTheme)) {
-      AddSpacers(theme, 2);
-      AddChoice(theme, TRANSLATOR::_SelectTheme, preferences->GetByKey(kThemeKey), 100);
-      AddSpacers(theme, 1);
-      m_brightnessSlider = AddSlider(theme, kBrightnessKey, true, preferences);
-      AddSpacers(theme, 1);
-    }
+    AddThemeGroup(page, preferences);
     AddSpacers(page, 2);
     if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
       AddSpacers(background, 2);
@@ -73,12 +63,7 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
   }
 
   if (CFilterParamGroup* page = AddPage(m_settingsTabBar, TRANSLATOR::_Performance)) {
-    AddSpacers(page, 2);
-    if (CFilterParamGroup* threads = page->AddGroup(TRANSLATOR::_MultiprocessorSupport)) {
-      AddSpacers(threads, 2);
-      AddChoice(threads, TRANSLATOR::_NumberofThreads, preferences->GetByKey(kThreadCountKey), 120);
-      AddSpacers(threads, 2);
-    }
+    AddThreadsGroup(page, preferences);
     AddSpacers(page, 2);
     if (CFilterParamGroup* thumbnails = page->AddGroup(TRANSLATOR::_Thumbnails)) {
       AddSpacers(thumbnails, 2);
@@ -99,7 +84,7 @@ void CZPPreferencesDialog::PostUpdatePreview(int, bool, bool) {
   CApplication* application = GetPreferencesApplication();
   if (!application) return;
   CPreferences* preferences = application->GetPreferences();
-  if (m_brightnessSlider) m_brightnessSlider->EnableControl(preferences->GetPrefParam(kThemeKey) == 0);
+  EnableBrightness();
   if (m_colorNameLabel) m_colorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kBackgroundKey)));
   if (m_thumbnailColorNameLabel)
     m_thumbnailColorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kThumbnailBackgroundKey)));

@@ -13,7 +13,6 @@
 TARVELLO_NS_BEGIN
 
 class CFilterLabel;
-class CFilterSlider;
 
 class CZPPreferencesDialog : public CPreferencesDialog {
  public:
@@ -25,12 +24,10 @@ class CZPPreferencesDialog : public CPreferencesDialog {
   // backgrounds' shades are named, and the windows show the new look.
   void PostUpdatePreview(int step, bool redraw, bool process) override;
 
-  CFilterSlider* GetBrightnessSlider() { return m_brightnessSlider; }
   CFilterLabel* GetColorNameLabel() { return m_colorNameLabel; }
   CFilterLabel* GetThumbnailColorNameLabel() { return m_thumbnailColorNameLabel; }
 
  private:
-  CFilterSlider* m_brightnessSlider;
   CFilterLabel* m_colorNameLabel;
   CFilterLabel* m_thumbnailColorNameLabel;
 };

@@ -39,71 +39,50 @@ class KestrixPreferences : public core_test::SettingsTest {
     ClearBundleImageCache();
   }
   int Pref(long key) { return app.GetPreferenceValue(key, -1); }
-  template <class T>
-  static T* ControlOf(CGenericDialog& d, long key) {
-    for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
-      if (auto* c = dynamic_cast<T*>(d.GetControlRegistry()->GetControl(i)))
-        if (c->GetValue() && c->GetValue()->GetValueKey() == key) return c;
-    return nullptr;
-  }
-  static void Shoot(CGenericDialog& d, const std::string& name) {
-    if (cairo_surface_t* shot = Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
-      cairo_surface_write_to_png(shot, name.c_str());
-      cairo_surface_destroy(shot);
-    }
-  }
-  bool Run(CZPPreferencesDialog& d, const std::function<void()>& script) {
-    return RunModal(&d, [&] {
-      RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
-      IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
-      script();
-    }, nullptr, false, 60000);
-  }
-
   FakeApplication app;
   CZPApplication* product = nullptr;  // owned by the application
 };
 
 TEST_F(KestrixPreferences, BothBackgroundsAreNamedAndTheThumbnailSettingsAreOnThePerformanceTab) {
   CZPPreferencesDialog dialog(&app);
-  EXPECT_TRUE(Run(dialog, [&] {
+  EXPECT_TRUE(RunShown(dialog, [&] {
     ASSERT_NE(dialog.GetSettingsTabBar(), nullptr);
     ASSERT_EQ(dialog.GetSettingsTabBar()->GetTabCount(), 2);
     EXPECT_EQ(UIString(dialog.GetSettingsTabBar()->GetTab(0)->GetText()), L"Interface");
     EXPECT_EQ(UIString(dialog.GetSettingsTabBar()->GetTab(1)->GetText()), L"Performance");
-    Shoot(dialog, "kestrix-preferences-interface-dark.png");
+    ShootWindow(dialog, "kestrix-preferences-interface-dark.png");
     // The defaults: main preview 50 % (medium), thumbnails 20 % (very dark).
     EXPECT_EQ(UIString(dialog.GetColorNameLabel()->GetText()), L"Medium Gray");
     EXPECT_EQ(UIString(dialog.GetThumbnailColorNameLabel()->GetText()), L"Very Dark Gray");
-    CFilterSlider* thumbnail = ControlOf<CFilterSlider>(dialog, 'prTb');
+    CFilterSlider* thumbnail = BoundControl<CFilterSlider>(dialog, 'prTb');
     ASSERT_NE(thumbnail, nullptr);
     thumbnail->SetInt(90);
     thumbnail->OnValueChanged();
     EXPECT_EQ(UIString(dialog.GetThumbnailColorNameLabel()->GetText()), L"Very Light Gray");
-    CFilterCheckbox* match = ControlOf<CFilterCheckbox>(dialog, 'prMm');
+    CFilterCheckbox* match = BoundControl<CFilterCheckbox>(dialog, 'prMm');
     ASSERT_NE(match, nullptr);
     EXPECT_TRUE(match->IsVisible());
     // The theme is live; the brightness belongs to the dark theme.
-    CFilterDropDown* theme = ControlOf<CFilterDropDown>(dialog, 'prTm');
+    CFilterDropDown* theme = BoundControl<CFilterDropDown>(dialog, 'prTm');
     ASSERT_NE(theme, nullptr);
     theme->SelectEntry(1);
     theme->OnValueChanged();
     EXPECT_FALSE(dialog.GetBrightnessSlider()->IsEnabled());
-    Shoot(dialog, "kestrix-preferences-interface-light.png");
+    ShootWindow(dialog, "kestrix-preferences-interface-light.png");
     theme->SelectEntry(0);
     theme->OnValueChanged();
     dialog.GetSettingsTabBar()->SelectTab(1);
     for (long key : {'prTi', 'prTs'}) {
-      CFilterSlider* slider = ControlOf<CFilterSlider>(dialog, key);
+      CFilterSlider* slider = BoundControl<CFilterSlider>(dialog, key);
       ASSERT_NE(slider, nullptr) << key;
       EXPECT_TRUE(slider->IsVisible()) << key;
     }
-    CFilterDropDown* threads = ControlOf<CFilterDropDown>(dialog, 'prTc');
+    CFilterDropDown* threads = BoundControl<CFilterDropDown>(dialog, 'prTc');
     ASSERT_NE(threads, nullptr);
     EXPECT_EQ(threads->GetEntriesCount(), 9);
-    Shoot(dialog, "kestrix-preferences-performance-dark.png");
-    ControlOf<CFilterSlider>(dialog, 'prTs')->SetInt(300);
-    ControlOf<CFilterSlider>(dialog, 'prTs')->OnValueChanged();
+    ShootWindow(dialog, "kestrix-preferences-performance-dark.png");
+    BoundControl<CFilterSlider>(dialog, 'prTs')->SetInt(300);
+    BoundControl<CFilterSlider>(dialog, 'prTs')->OnValueChanged();
     dialog.DoOK();
   }));
   EXPECT_EQ(Pref('prTb'), 90);
@@ -118,8 +97,8 @@ TEST_F(KestrixPreferences, BothBackgroundsAreNamedAndTheThumbnailSettingsAreOnTh
 
 TEST_F(KestrixPreferences, CancelLeavesThePreferencesAsTheyWere) {
   CZPPreferencesDialog dialog(&app);
-  EXPECT_FALSE(Run(dialog, [&] {
-    CFilterSlider* cache = ControlOf<CFilterSlider>(dialog, 'prTi');
+  EXPECT_FALSE(RunShown(dialog, [&] {
+    CFilterSlider* cache = BoundControl<CFilterSlider>(dialog, 'prTi');
     ASSERT_NE(cache, nullptr);
     cache->SetInt(30);
     cache->OnValueChanged();
