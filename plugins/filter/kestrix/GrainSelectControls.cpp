@@ -65,10 +65,7 @@ void CGrainDropDown::OnMouseWheel(CDPoint*, int delta) {
   // reach one past the last entry).
   int last = GetMaxValue();
   if (box && box->GetEntriesCount() > 0) last = std::min(last, box->GetEntriesCount() - 1);
-  next = std::clamp(next, GetMinValue(), std::max(GetMinValue(), last));
-  SetInt(next);
-  OnValueChanged();
-  if (IsAlive(this)) RedrawControl(true, false);
+  StepValue(std::min(next, std::max(GetMinValue(), last)));
 }
 
 void CGrainStyleSelectComboBox::OnValueChanged() { Announce(true); }
@@ -206,13 +203,6 @@ void CBlurSlider::OnValueChanged() {
 }
 
 // ------------------------------------------------------------ bracketing
-
-void CBraketComboBox::OnMouseWheel(CDPoint*, int delta) {
-  const int step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
-  SetInt(std::clamp(GetInt() + step, GetMinValue(), GetMaxValue()));
-  OnValueChanged();
-  if (IsAlive(this)) RedrawControl(true, false);
-}
 
 void CBraketComboBox::OnValueChanged() {
   m_lastValue = GetInt();

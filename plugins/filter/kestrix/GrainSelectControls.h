@@ -153,12 +153,11 @@ class CBlurSlider : public CGrainSlider {
   void OnValueChanged() override;
 };
 
-// The bracketing dialog's parameter list: every change shows at once, and
-// the wheel visits every entry.
+// The bracketing dialog's parameter list: every change shows at once; the
+// wheel (the toolkit's) visits every entry, separators too.
 class CBraketComboBox : public CFilterDropDown {
  public:
   using CFilterDropDown::CFilterDropDown;
-  void OnMouseWheel(CDPoint* point, int delta) override;
   void OnValueChanged() override;
 };
 
