@@ -1,5 +1,7 @@
 #include "GrainImageFilter.h"
 
+#include "ValueAccess.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,16 +17,6 @@ TARVELLO_NS_BEGIN
 namespace Grain {
 
 namespace {
-
-// The integer of the list's value with that key, or fallback.
-int ListValue(CValueDataList* list, long key, int fallback) {
-  CValueData* v = list != nullptr ? list->GetByKey(key) : nullptr;
-  return v != nullptr ? v->GetInt() : fallback;
-}
-
-void SetListValue(CValueDataList* list, long key, int value) {
-  if (CValueData* v = list != nullptr ? list->GetByKey(key) : nullptr) v->SetInt(value);
-}
 
 // The record field a value key is translated into; null for the preset
 // choice, the section switches and keys the grain filter does not know.
@@ -141,23 +133,23 @@ int AutoImageBlur(int lumaGrain, int lumaMax, int resolution, int grainDensity) 
 }
 
 void CalcAutoResolutionAndImageBlur(CApplication* application, CValueDataList* list, int* resolution, int* blur) {
-  if (resolution != nullptr) *resolution = ListValue(list, kResolutionKey, kMinResolution);
-  if (blur != nullptr) *blur = ListValue(list, kImageBlurKey, 0);
-  if (application == nullptr || ListValue(list, kAutoResolutionKey, 0) != 1) return;
+  if (resolution != nullptr) *resolution = ValueOf(list, kResolutionKey, kMinResolution);
+  if (blur != nullptr) *blur = ValueOf(list, kImageBlurKey, 0);
+  if (application == nullptr || ValueOf(list, kAutoResolutionKey, 0) != 1) return;
   auto* provider = dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider());
   const int width = provider != nullptr ? provider->GetImageWidth() : 0;
   const int height = provider != nullptr ? provider->GetImageHeight() : 0;
-  const int autoResolution = AutoResolution(width, height, ListValue(list, kFilmFormatKey, 0));
+  const int autoResolution = AutoResolution(width, height, ValueOf(list, kFilmFormatKey, 0));
   CValue luma = application->GetFilterValueCopy(kLumaGrainKey);
-  const int autoBlur = AutoImageBlur(ListValue(list, kLumaGrainKey, 0), luma.GetMaxValue(), autoResolution,
-                                     ListValue(list, kGrainDensityKey, 0));
+  const int autoBlur = AutoImageBlur(ValueOf(list, kLumaGrainKey, 0), luma.GetMaxValue(), autoResolution,
+                                     ValueOf(list, kGrainDensityKey, 0));
   if (resolution != nullptr || blur != nullptr) {
     if (resolution != nullptr) *resolution = autoResolution;
     if (blur != nullptr) *blur = autoBlur;
     return;
   }
-  SetListValue(list, kResolutionKey, autoResolution);
-  SetListValue(list, kImageBlurKey, autoBlur);
+  SetValueOf(list, kResolutionKey, autoResolution);
+  SetValueOf(list, kImageBlurKey, autoBlur);
 }
 
 // ---------------------------------------------------------------- filter
@@ -258,17 +250,17 @@ void CImageZPFilter::CalcAutoResolutionAndImageBlur(ZPNOISEFILTER* record, CImag
                                                     CValueDataList* parameters, int* resolution, int* blur) {
   if (resolution != nullptr) *resolution = record != nullptr ? record->resolution : kMinResolution;
   if (blur != nullptr) *blur = record != nullptr ? record->imageBlur : 0;
-  if (ListValue(parameters, kAutoResolutionKey, RetrieveFilterParamValue(kAutoResolutionKey).GetInt()) != 1) return;
+  if (ValueOf(parameters, kAutoResolutionKey, RetrieveFilterParamValue(kAutoResolutionKey).GetInt()) != 1) return;
   // The whole image's size, also for a scaled preview: the preview's own
   // reduction follows in PrepareFilterParam.
   CImage* image = tile != nullptr ? tile->GetImage() : nullptr;
   auto* provider = image != nullptr ? dynamic_cast<CImageCacheableDataProvider*>(image->GetDataProvider()) : nullptr;
   const int width = provider != nullptr ? provider->GetImageWidth() : (tile != nullptr ? tile->GetWidth() : 0);
   const int height = provider != nullptr ? provider->GetImageHeight() : (tile != nullptr ? tile->GetHeight() : 0);
-  const int autoResolution = AutoResolution(width, height, ListValue(parameters, kFilmFormatKey, 0));
+  const int autoResolution = AutoResolution(width, height, ValueOf(parameters, kFilmFormatKey, 0));
   CValue luma = RetrieveFilterParamValue(kLumaGrainKey);
-  const int autoBlur = AutoImageBlur(ListValue(parameters, kLumaGrainKey, luma.GetInt()), luma.GetMaxValue(),
-                                     autoResolution, ListValue(parameters, kGrainDensityKey, 0));
+  const int autoBlur = AutoImageBlur(ValueOf(parameters, kLumaGrainKey, luma.GetInt()), luma.GetMaxValue(),
+                                     autoResolution, ValueOf(parameters, kGrainDensityKey, 0));
   if (resolution != nullptr || blur != nullptr) {
     if (resolution != nullptr) *resolution = autoResolution;
     if (blur != nullptr) *blur = autoBlur;
@@ -278,8 +270,8 @@ void CImageZPFilter::CalcAutoResolutionAndImageBlur(ZPNOISEFILTER* record, CImag
     record->resolution = autoResolution;
     record->imageBlur = autoBlur;
   }
-  SetListValue(parameters, kResolutionKey, autoResolution);
-  SetListValue(parameters, kImageBlurKey, autoBlur);
+  SetValueOf(parameters, kResolutionKey, autoResolution);
+  SetValueOf(parameters, kImageBlurKey, autoBlur);
 }
 
 void CImageZPFilter::ScaleFilterParam(ZPNOISEFILTER* r, float scale) {

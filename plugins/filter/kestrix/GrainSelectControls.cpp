@@ -4,6 +4,7 @@
 
 #include "GrainImageFilter.h"
 #include "GrainTables.h"
+#include "ValueAccess.h"
 #include "core/Application.h"
 #include "core/Session.h"
 #include "core/ValueList.h"
@@ -19,15 +20,6 @@ CValueList* CurrentOf(CGenericControl* control) {
   CApplication* application = control ? control->GetApplication() : nullptr;
   CSession* session = application ? application->GetSession() : nullptr;
   return session ? session->GetCurrent() : nullptr;
-}
-
-void Write(CValueList* values, long key, int value) {
-  if (CValue* v = values ? values->GetByKey(key) : nullptr) v->SetInt(value);
-}
-
-int Read(CValueList* values, long key) {
-  CValue* v = values ? values->GetByKey(key) : nullptr;
-  return v ? v->GetInt() : 0;
 }
 
 // The dialog's preview update and, after it, one history step.
@@ -72,13 +64,13 @@ void CGrainStyleSelectComboBox::OnValueChanged() { Announce(true); }
 
 void CToneSelectComboBox::OnValueChanged() {
   CValueList* values = Current();
-  const int t = Read(values, 'kxTc');
+  const int t = ValueOf(values, 'kxTc');
   CGrainDialogLinks* links = Links();
   for (int c = 0; c < kToneColumns; ++c) {
     if (t >= 0 && t < kToneCurveCount)
-      Write(values, kToneMatrixKeys[c], gToneMatrix[t][c]);
+      SetValueOf(values, kToneMatrixKeys[c], gToneMatrix[t][c]);
     else if (links)
-      Write(values, kToneMatrixKeys[c], links->GetCustomValues()->curve[c]);
+      SetValueOf(values, kToneMatrixKeys[c], links->GetCustomValues()->curve[c]);
   }
   if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
   Announce(false);
@@ -86,25 +78,25 @@ void CToneSelectComboBox::OnValueChanged() {
 
 void CLensFilterSelectComboBox::OnValueChanged() {
   CValueList* values = Current();
-  const int f = Read(values, 'kxFp');
+  const int f = ValueOf(values, 'kxFp');
   CGrainDialogLinks* links = Links();
   if (f >= 0 && f < kLensFilterCount)
-    Write(values, 'kxFc', gLensFilterMatrix[f]);
+    SetValueOf(values, 'kxFc', gLensFilterMatrix[f]);
   else if (links)
-    Write(values, 'kxFc', links->GetCustomValues()->lensHue);
+    SetValueOf(values, 'kxFc', links->GetCustomValues()->lensHue);
   if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
   Announce(false);
 }
 
 void CToningSelectComboBox::WriteToner(long listKey, long greenRedKey, long blueYellowKey, const int32_t* custom) {
   CValueList* values = Current();
-  const int row = ToningMatrixRow(Read(values, listKey));
+  const int row = ToningMatrixRow(ValueOf(values, listKey));
   if (row >= 0 && row <= 16) {
-    Write(values, greenRedKey, gToningMatrix[row][0]);
-    Write(values, blueYellowKey, gToningMatrix[row][1]);
+    SetValueOf(values, greenRedKey, gToningMatrix[row][0]);
+    SetValueOf(values, blueYellowKey, gToningMatrix[row][1]);
   } else if (custom) {
-    Write(values, greenRedKey, custom[0]);
-    Write(values, blueYellowKey, custom[1]);
+    SetValueOf(values, greenRedKey, custom[0]);
+    SetValueOf(values, blueYellowKey, custom[1]);
   }
   if (CGenericDialog* dialog = GetDialog()) dialog->UpdateControl();
   Announce(false);
@@ -166,7 +158,7 @@ void CAutoResCheckBox::OnValueChanged() {
   const int value = GetInt();
   if (value == m_handledState) return;
   m_handledState = value;
-  if (value != 0) Write(CurrentOf(this), kResolutionKey, kMinResolution);
+  if (value != 0) SetValueOf(CurrentOf(this), kResolutionKey, kMinResolution);
   if (auto* links = dynamic_cast<CGrainDialogLinks*>(GetDialog())) {
     for (CFilterSlider* slider : {links->GetResolutionSlider(), links->GetBlurSlider()})
       if (slider) slider->EnableControl(value == 0);
@@ -187,7 +179,7 @@ bool CResolutionSlider::UnchekAuto(CFilterSlider* slider, bool blur) {
   int resolution = 0, imageBlur = 0;
   CalcAutoResolutionAndImageBlur(application, &values, &resolution, &imageBlur);
   if (slider->GetInt() == (blur ? imageBlur : resolution)) return false;
-  Write(current, kAutoResolutionKey, 0);
+  SetValueOf(current, kAutoResolutionKey, 0);
   return true;
 }
 
