@@ -61,6 +61,10 @@ const char* SystemCursorName(int id) {
   }
 }
 
+// The hands of the pan cursors, drawn by the bundle, point with their
+// centre; every other cursor image with its top-left corner.
+bool IsHandCursor(int id) { return id == 129 || id == 130; }
+
 GdkCursor* LoadBundleCursor(int id) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return nullptr;
@@ -68,9 +72,21 @@ GdkCursor* LoadBundleCursor(int id) {
   snprintf(name, sizeof name, "cursor%d.png", id);
   cairo_surface_t* image = GetBundleImage(name);
   if (!image) return nullptr;
-  GdkCursor* cursor = gdk_cursor_new_from_surface(display, image, 0, 0);
+  const bool centred = IsHandCursor(id) && cairo_surface_get_type(image) == CAIRO_SURFACE_TYPE_IMAGE;
+  const double x = centred ? cairo_image_surface_get_width(image) / 2 : 0;
+  const double y = centred ? cairo_image_surface_get_height(image) / 2 : 0;
+  GdkCursor* cursor = gdk_cursor_new_from_surface(display, image, x, y);
   cairo_surface_destroy(image);
   return cursor;
+}
+
+bool BundleHasCursor(int id) {
+  char name[32];
+  snprintf(name, sizeof name, "cursor%d.png", id);
+  cairo_surface_t* image = GetBundleImage(name);
+  if (!image) return false;
+  cairo_surface_destroy(image);
+  return true;
 }
 
 // Entries are sized by their controls, not by the theme's minimum.
@@ -264,7 +280,12 @@ void CGenericControl::GetScreenRect(CDRect* rect) {
 
 void CGenericControl::SetCursor(int cursorId) {
   m_cursorID = 0;
-  if (const char* name = SystemCursorName(cursorId)) {
+  // The pan and drag hands come from the bundle when it has them.
+  const char* name = SystemCursorName(cursorId);
+  if (name && IsHandCursor(cursorId) &&
+      ((gCurrentGlobalCursor.cursor && gCurrentGlobalCursor.id == cursorId) || BundleHasCursor(cursorId)))
+    name = nullptr;
+  if (name) {
     ShowNamedCursor(this, name);
   } else {
     if (!gCurrentGlobalCursor.cursor || gCurrentGlobalCursor.id != cursorId) {

@@ -1,7 +1,7 @@
 // Draws the bundle images of the user interface at build time:
 // image<id>.png in the dark-theme and light-theme variants the theme table
 // maps between, the images without a theme variant, and the cursor images
-// cursor<id>.png (hot spot at the top-left corner).
+// cursor<id>.png (hot spot at the top-left corner; the hands at their centre).
 //
 //   tarvello_make_ui_resources [--product <name>] <output folder>
 //
@@ -268,6 +268,41 @@ Painter Picker(bool plus) {
   };
 }
 
+// A hand seen from its back, centred in the image (the hot spot of the pan
+// cursors is their centre): open with spread fingers, or closed to a fist.
+Painter Hand(bool open) {
+  return [open](cairo_t* cr, int w, int h, Rgb) {
+    const double cx = w / 2.0, cy = h / 2.0;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    const double fingers[4] = {-6, -2, 2, 6};
+    const double reach[4] = {open ? 11.0 : 5.0, open ? 13.0 : 6.0, open ? 12.0 : 6.0, open ? 9.0 : 5.0};
+    for (int pass = 0; pass < 2; ++pass) {
+      // A black outline, then the white hand over it.
+      const bool outline = pass == 0;
+      cairo_set_source_rgb(cr, outline ? 0 : 1, outline ? 0 : 1, outline ? 0 : 1);
+      const double grow = outline ? 2.5 : 0;
+      cairo_set_line_width(cr, 3.2 + grow);
+      for (int f = 0; f < 4; ++f) {
+        cairo_move_to(cr, cx + fingers[f], cy);
+        cairo_line_to(cr, cx + fingers[f], cy - reach[f]);
+      }
+      cairo_move_to(cr, cx - 7, cy + 2);
+      cairo_line_to(cr, open ? cx - 12 : cx - 9, open ? cy - 3 : cy);
+      cairo_stroke(cr);
+      cairo_new_path(cr);
+      const double r = 4 + grow / 2, left = cx - 8 - grow / 2, top = cy - 3 - grow / 2;
+      const double right = cx + 8 + grow / 2, bottom = cy + 9 + grow / 2;
+      cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
+      cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
+      cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+    }
+  };
+}
+
 std::vector<Image> Images(const std::string& product) {
   std::vector<Image> images;
   // Theme pairs: the dark-theme id, then the light-theme id.
@@ -303,7 +338,9 @@ std::vector<Image> Images(const std::string& product) {
 }
 
 std::vector<Image> Cursors() {
-  return {{133, 32, 32, kDarkInk, Magnifier(1)},
+  return {{129, 32, 32, kDarkInk, Hand(true)},
+          {130, 32, 32, kDarkInk, Hand(false)},
+          {133, 32, 32, kDarkInk, Magnifier(1)},
           {134, 32, 32, kDarkInk, Magnifier(-1)},
           {136, 32, 32, kDarkInk, Magnifier(0)},
           {139, 32, 32, kDarkInk, Picker(false)},

@@ -122,6 +122,25 @@ TEST(Cursors, SystemAndBundleCursors) {
   EXPECT_EQ(control.GetCurrentCursorID(), 133);
 }
 
+// The pan and drag hands come from the bundle's images when it has them
+// (the cursor's point at their centre), else they are the system's.
+TEST(Cursors, TheHandsComeFromTheBundleWhenItHasThem) {
+  REQUIRE_DISPLAY();
+  CTempBundle bundle;
+  CGenericControl control(nullptr, nullptr);
+  control.SetPanCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 0);
+  bundle.AddImage("cursor129.png", 32, 32, MakeCDColor(255, 255, 255));
+  bundle.AddImage("cursor130.png", 32, 32, MakeCDColor(255, 255, 255));
+  ClearBundleImageCache();
+  control.SetPanCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 129);
+  control.SetDragCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 130);
+  control.SetArrowCursor();
+  EXPECT_EQ(control.GetCurrentCursorID(), 0);
+}
+
 // A control whose view is a text field.
 class CFieldControl : public CGenericControl {
  public:

@@ -127,6 +127,23 @@ TEST_F(GeneratedResources, EveryThemePairExistsInBothVariantsOfOneSize) {
   }
 }
 
+// The pan and drag hands are drawn around the middle, where their point is.
+TEST_F(GeneratedResources, TheHandCursorsAreCentred) {
+  for (int id : {129, 130}) {
+    cairo_surface_t* s = Load("cursor" + std::to_string(id) + ".png");
+    ASSERT_NE(s, nullptr) << id;
+    EXPECT_EQ(cairo_image_surface_get_width(s), 32);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    auto alpha = [&](int x, int y) { return data[y * stride + x * 4 + 3]; };
+    EXPECT_GT(alpha(16, 16), 200) << id;  // the palm
+    EXPECT_EQ(alpha(0, 0), 0) << id;
+    EXPECT_EQ(alpha(31, 31), 0) << id;
+    cairo_surface_destroy(s);
+  }
+}
+
 TEST_F(GeneratedResources, CursorsHaveTheirPointAtTheTopLeft) {
   for (int id : {133, 134, 136, 139, 140}) {
     cairo_surface_t* s = Load("cursor" + std::to_string(id) + ".png");
