@@ -107,26 +107,33 @@ void C1237ContextMenuProvider::ConstructMenu() {
                                    {TRANSLATOR::_7Preview_Step15, 40053}});
 }
 
+namespace {
+
+// The integer series: 3, 5 and 7 previews in steps of 2 up to 10, 8 and 6;
+// the short menu leaves out the widest series of 5 and of 7 previews.
+void AddIntegerBracketing(CContextMenu* menu, bool shortSeries) {
+  const Entry entries[] = {{TRANSLATOR::_3Preview_Step2, 40061}, {TRANSLATOR::_3Preview_Step4, 40062},
+                           {TRANSLATOR::_3Preview_Step6, 40063}, {TRANSLATOR::_3Preview_Step8, 40064},
+                           {TRANSLATOR::_3Preview_Step_10, 40065}, {nullptr, 0},
+                           {TRANSLATOR::_5Preview_Step2, 40066}, {TRANSLATOR::_5Preview_Step4, 40067},
+                           {TRANSLATOR::_5Preview_Step6, 40068}, {TRANSLATOR::_5Preview_Step8, 40069},
+                           {nullptr, 0},                          {TRANSLATOR::_7Preview_Step2, 40070},
+                           {TRANSLATOR::_7Preview_Step4, 40071}, {TRANSLATOR::_7Preview_Step6, 40072}};
+  for (const Entry& e : entries) {
+    if (shortSeries && (e.action == 40069 || e.action == 40072)) continue;
+    AddEntries(menu, {e});
+  }
+}
+
+}  // namespace
+
 void C1239ContextMenuProvider::ConstructMenu() {
   AddHistoryItems();
   m_menu->AddItem(TRANSLATOR::_Set_to_zero, ACTION_SET_TO_ZERO, 0, 0, TRANSLATOR::_Double_Click);
   m_menu->AddItem(TRANSLATOR::_Increase_by_10, ACTION_INCREASE_BY_10, kShift, kUpKey);
   m_menu->AddItem(TRANSLATOR::_Decrease_by_10, ACTION_DECREASE_BY_10, kShift, kDownKey);
   m_menu->AddSeparator();
-  AddEntries(AddBracketingMenu(), {{TRANSLATOR::_3Preview_Step2, 40061},
-                                   {TRANSLATOR::_3Preview_Step4, 40062},
-                                   {TRANSLATOR::_3Preview_Step6, 40063},
-                                   {TRANSLATOR::_3Preview_Step8, 40064},
-                                   {TRANSLATOR::_3Preview_Step_10, 40065},
-                                   {nullptr, 0},
-                                   {TRANSLATOR::_5Preview_Step2, 40066},
-                                   {TRANSLATOR::_5Preview_Step4, 40067},
-                                   {TRANSLATOR::_5Preview_Step6, 40068},
-                                   {TRANSLATOR::_5Preview_Step8, 40069},
-                                   {nullptr, 0},
-                                   {TRANSLATOR::_7Preview_Step2, 40070},
-                                   {TRANSLATOR::_7Preview_Step4, 40071},
-                                   {TRANSLATOR::_7Preview_Step6, 40072}});
+  AddIntegerBracketing(AddBracketingMenu(), false);
 }
 
 void C1240ContextMenuProvider::ConstructMenu() {
@@ -134,18 +141,7 @@ void C1240ContextMenuProvider::ConstructMenu() {
   m_menu->AddItem(TRANSLATOR::_Increase_by_10, ACTION_INCREASE_BY_10, kShift, kUpKey);
   m_menu->AddItem(TRANSLATOR::_Decrease_by_10, ACTION_DECREASE_BY_10, kShift, kDownKey);
   m_menu->AddSeparator();
-  AddEntries(AddBracketingMenu(), {{TRANSLATOR::_3Preview_Step2, 40061},
-                                   {TRANSLATOR::_3Preview_Step4, 40062},
-                                   {TRANSLATOR::_3Preview_Step6, 40063},
-                                   {TRANSLATOR::_3Preview_Step8, 40064},
-                                   {TRANSLATOR::_3Preview_Step_10, 40065},
-                                   {nullptr, 0},
-                                   {TRANSLATOR::_5Preview_Step2, 40066},
-                                   {TRANSLATOR::_5Preview_Step4, 40067},
-                                   {TRANSLATOR::_5Preview_Step6, 40068},
-                                   {nullptr, 0},
-                                   {TRANSLATOR::_7Preview_Step2, 40070},
-                                   {TRANSLATOR::_7Preview_Step4, 40071}});
+  AddIntegerBracketing(AddBracketingMenu(), true);
 }
 
 TARVELLO_NS_END

@@ -384,18 +384,22 @@ void CImageView::OnDraw(MacControlDC* dc) {
   dc->EndDraw();
 }
 
-void CImageView::DrawTiles(MacControlDC* dc, CImage* image, bool afterArea, CDRect* bounds) {
+void CImageView::DrawTiles(MacControlDC* dc, CImage* image, bool afterArea, float zoom, CDRect* bounds, bool result,
+                           bool idle) {
   CImageCacheableDataProvider* provider = Provider(image);
   if (!provider) return;
-  const float zoom = GetFilterScaleZoom(true);
   for (int i = 0; i < image->GetTileCount(); ++i) {
     CImageTile* tile = image->GetTile(i);
     if (!IsTileVisible(tile, true)) continue;
     CDPointF position = afterArea ? GetAfterTilePosition(tile, true) : GetBeforeTilePosition(tile, true);
+    const bool done = result && idle;
+    if (done && m_imageFilter) m_imageFilter->RemoveTile(tile);
     CDRect out = MakeCDRect(0, 0, 0, 0);
-    provider->DisplayTile(dc, tile, &position, zoom, false, &out);
-    if (!IsImage100Available()) provider->UndisplayTile(dc, tile);
+    provider->DisplayTile(dc, tile, &position, zoom, done && tile->IsFilterChanged(), &out);
+    // Without the full-size level only the reduced levels keep bitmaps.
+    if (!IsImage100Available() && image != &m_mask) provider->UndisplayTile(dc, tile);
     AddToBounds(bounds, out);
+    if (done) tile->SetFilterChanged(false);
   }
 }
 
@@ -486,30 +490,18 @@ void CImageView::ShowBefore(MacControlDC* dc) {
   dc->BeginDraw();
   CDRect clip = beforeArea;
   dc->SetClipRect(&clip);
-  DrawTiles(dc, GetBefore(), false, &bounds);
+  DrawTiles(dc, GetBefore(), false, GetFilterScaleZoom(true), &bounds, false, false);
   dc->EndDraw();
   FrameBounds(dc, &bounds, beforeArea, true);
 }
 
 void CImageView::DisplayAfterImage(MacControlDC* dc, CDRect* bounds, bool idle) {
-  CImage* after = GetAfter();
-  CImageCacheableDataProvider* provider = Provider(after);
-  if (!provider) return;
-  const float zoom = GetFilterScaleZoom(true);
-  for (int i = 0; i < after->GetTileCount(); ++i) {
-    CImageTile* tile = after->GetTile(i);
-    if (!IsTileVisible(tile, true)) continue;
-    CDPointF position = GetAfterTilePosition(tile, true);
-    if (idle && m_imageFilter) m_imageFilter->RemoveTile(tile);
-    CDRect out = MakeCDRect(0, 0, 0, 0);
-    provider->DisplayTile(dc, tile, &position, zoom, tile->IsFilterChanged() && idle, &out);
-    if (!IsImage100Available()) provider->UndisplayTile(dc, tile);
-    AddToBounds(bounds, out);
-    if (idle) tile->SetFilterChanged(false);
-  }
+  DrawTiles(dc, GetAfter(), true, GetFilterScaleZoom(true), bounds, true, idle);
 }
 
-void CImageView::DisplayBeforeImage(MacControlDC* dc, CDRect* bounds) { DrawTiles(dc, GetBefore(), true, bounds); }
+void CImageView::DisplayBeforeImage(MacControlDC* dc, CDRect* bounds) {
+  DrawTiles(dc, GetBefore(), true, GetFilterScaleZoom(true), bounds, false, false);
+}
 
 void CImageView::UndisplayNotVisibleTiles(MacControlDC* dc, bool queued) {
   CImage* after = GetAfter();
@@ -557,17 +549,8 @@ void CImageView::FilterFastMaskImage(MacControlDC* dc) {
 }
 
 void CImageView::DisplayFastMaskImage(MacControlDC* dc, CDRect* bounds) {
-  CImageCacheableDataProvider* provider = Provider(&m_mask);
-  if (!provider) return;
   const float zoom = GetFilterScaleZoom(true) * GetFilterScalePerc(true) / (m_mask.GetScale() * 100.0f);
-  for (int i = 0; i < m_mask.GetTileCount(); ++i) {
-    CImageTile* tile = m_mask.GetTile(i);
-    if (!IsTileVisible(tile, true)) continue;
-    CDPointF position = GetAfterTilePosition(tile, true);
-    CDRect out = MakeCDRect(0, 0, 0, 0);
-    provider->DisplayTile(dc, tile, &position, zoom, false, &out);
-    AddToBounds(bounds, out);
-  }
+  DrawTiles(dc, &m_mask, true, zoom, bounds, false, false);
 }
 
 void CImageView::DrawWaitingBox(MacControlDC* dc) {

@@ -178,7 +178,10 @@ class CImageView : public CGenericButton, public CImageFilterHandler, public CTi
 
  private:
   CImage* AllImages(int index);
-  void DrawTiles(MacControlDC* dc, CImage* image, bool afterArea, CDRect* bounds);
+  // Draws every visible tile of an image where it falls, at a zoom of the
+  // image's own pixels; the result's tiles (result) are taken out of the
+  // scheduler and shown anew when the level is idle.
+  void DrawTiles(MacControlDC* dc, CImage* image, bool afterArea, float zoom, CDRect* bounds, bool result, bool idle);
   void FrameBounds(MacControlDC* dc, CDRect* bounds, const CDRect& area, bool draw);
 };
 
