@@ -16,6 +16,10 @@ void CSession::TakeValues(CValueDataList& source) {
 
 CPreview* CSession::AddPreview() {
   CPreview preview;
+  // Identifiers are drawn from a small range (2^15): a preview that drew
+  // one already in use would share it, and its tab would load and delete
+  // another tab's values, so it draws again.
+  while (FindPreview(preview.GetId())) preview.SetId(CPreview().GetId());
   preview.FillFrom(&m_Current);
   preview.GetHistory()->GetValues() = m_History.GetValues();
   preview.GetHistory()->SetCurrentIndex(m_History.GetCurrentIndex());

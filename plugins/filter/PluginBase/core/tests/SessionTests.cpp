@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "core/Clock.h"
 #include "core/GenericFile.h"
+#include "core/RandomGenerator.h"
 
 using namespace core_test;
 
@@ -143,6 +144,21 @@ TEST_F(SessionTest, PreviewsKeepTheirOwnValuesAndHistory) {
   EXPECT_FALSE(Session()->SelectPreview(firstId));
   EXPECT_FALSE(Session()->UpdatePreview(firstId));
   EXPECT_FALSE(Session()->DeletePreview(firstId));
+}
+
+// Two previews never share an identifier, even when the generator draws the
+// same number twice.
+TEST_F(SessionTest, APreviewThatDrawsAnIdentifierInUseDrawsAgain) {
+  CRandomGenerator::Shared().Seed(7);
+  const long firstId = Session()->AddPreview()->GetId();
+  CRandomGenerator::Shared().Seed(7);
+  Change('str1', 40, 5000);
+  const long secondId = Session()->AddPreview()->GetId();
+  ASSERT_NE(firstId, secondId);
+  ASSERT_TRUE(Session()->SelectPreview(secondId));
+  EXPECT_EQ(Get('str1'), 40);
+  EXPECT_TRUE(Session()->DeletePreview(secondId));
+  EXPECT_NE(Session()->FindPreview(firstId), nullptr);
 }
 
 TEST_F(SessionTest, SelectPresetAppliesItsValuesAndTellsTheProduct) {
