@@ -63,12 +63,14 @@ class CImageCacheableDataProvider : public CImageDataProvider {
   virtual void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,
                            CDRect* outRect) = 0;
   // Renders a tile's freshly filtered samples ahead of the redraw that
-  // shows them (DisplayTile with redraw), so that a view can spread the
-  // rendering of many tiles over the time they finish; false when the
-  // provider does not.
-  virtual bool PrepareDisplayTile(MacControlDC* dc, CImageTile* tile) {
+  // shows them (DisplayTile with redraw, at the position and zoom given
+  // here), so that a view can spread the rendering of many tiles over the
+  // time they finish; false when the provider does not.
+  virtual bool PrepareDisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom) {
     (void)dc;
     (void)tile;
+    (void)position;
+    (void)zoom;
     return false;
   }
   virtual bool CanDisplayTile(CImageTile* tile) = 0;

@@ -404,6 +404,31 @@ int16_t RoundPixel(float v) {
 // The whole factor a rendering from the cached copy is reduced by for a
 // tile shown at zoom percent: the largest that still leaves at least one
 // rendered pixel for every pixel shown.
+// The part of a tile a view shows: from the inner rectangle's top-left
+// corner to the outer bottom-right, in view points for a tile whose outer
+// corner lies at position, and in the pixels of a rendering reduced by
+// `reduction` (which holds that part only when reduced).
+CDRect ShownDestination(CImageTile* tile, const CDPointF& position, double zoom) {
+  const float z = static_cast<float>(zoom * 0.01);
+  const _RECT outer = tile->GetOuterRect();
+  const _RECT inner = tile->GetInnerRect();
+  const float left = position.x + (inner.left - outer.left) * z, top = position.y + (inner.top - outer.top) * z;
+  const float right = position.x + tile->GetWidth() * z, bottom = position.y + tile->GetHeight() * z;
+  return CDRect{RoundPixel(top), RoundPixel(left), RoundPixel(bottom), RoundPixel(right)};
+}
+
+CDRect ShownSource(CImageTile* tile, int reduction) {
+  const int W = tile->GetWidth(), H = tile->GetHeight();
+  const _RECT outer = tile->GetOuterRect();
+  const _RECT inner = tile->GetInnerRect();
+  const int ox = inner.left - outer.left, oy = inner.top - outer.top;
+  if (reduction > 1) {
+    const int r = reduction;
+    return CDRect{0, 0, static_cast<int16_t>((H - oy + r - 1) / r), static_cast<int16_t>((W - ox + r - 1) / r)};
+  }
+  return CDRect{static_cast<int16_t>(oy), static_cast<int16_t>(ox), static_cast<int16_t>(H), static_cast<int16_t>(W)};
+}
+
 int ReductionForZoom(double zoom) {
   if (zoom >= 100.0 || zoom <= 0.0) return 1;
   return std::max(1, static_cast<int>(std::floor(100.0 / zoom)));
@@ -516,13 +541,28 @@ void* CImagePSDataProvider::RenderReducedTile(MacControlDC* dc, CImageTile* tile
   return context;
 }
 
-bool CImagePSDataProvider::PrepareDisplayTile(MacControlDC* dc, CImageTile* tile) {
+void CImagePSDataProvider::PrepareReducedCopy(MacControlDC* dc, CImageTile* tile, void* context, CDRect destination,
+                                              double zoom) {
+  // A rendering shown reduced gets its reduced copy at once, made from the
+  // means of blocks of its samples: quicker than filtering the full-size
+  // rendering down, which the paint would do otherwise.
+  const int reduction = ReductionForZoom(zoom);
+  if (reduction <= 1) return;
+  auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+  void* smaller = data->GetSourceData() && tile->GetBpp() == 24 ? RenderReducedTile(dc, tile, reduction) : nullptr;
+  CDRect source = ShownSource(tile, 1), smallerSource = ShownSource(tile, reduction);
+  MacControlDC::PrepareMemoryContext(context, &source, &destination, smaller, smaller ? &smallerSource : nullptr);
+  if (smaller) dc->DestroyMemoryContext(smaller);
+}
+
+bool CImagePSDataProvider::PrepareDisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom) {
   auto* data = tile ? dynamic_cast<CImagePSTileData*>(tile->GetData()) : nullptr;
   if (!dc || !data || !data->GetSourceData()) return false;
   void* context = RenderTile(dc, tile);
   if (!context) return false;
   if (data->GetPendingDisplayData()) dc->DestroyMemoryContext(data->GetPendingDisplayData());
   data->SetPendingDisplayData(context);
+  if (position) PrepareReducedCopy(dc, tile, context, ShownDestination(tile, *position, zoom), zoom);
   // A displayed tile keeps only its rendered image.
   data->FreePlane(CImagePSTileData::kSource);
   return true;
@@ -532,17 +572,7 @@ void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPoi
                                        bool redraw, CDRect* outRect) {
   if (!dc || !tile || !position) return;
   auto* data = static_cast<CImagePSTileData*>(tile->GetData());
-  const float z = static_cast<float>(zoom * 0.01);
-  const int W = tile->GetWidth();
-  const int H = tile->GetHeight();
-  const _RECT outer = tile->GetOuterRect();
-  const _RECT inner = tile->GetInnerRect();
-  const int ox = inner.left - outer.left;
-  const int oy = inner.top - outer.top;
-  // From the inner rectangle's top-left corner to the outer bottom-right.
-  const float left = position->x + ox * z, top = position->y + oy * z;
-  const float right = position->x + W * z, bottom = position->y + H * z;
-  CDRect destination{RoundPixel(top), RoundPixel(left), RoundPixel(bottom), RoundPixel(right)};
+  CDRect destination = ShownDestination(tile, *position, zoom);
   if (outRect) *outRect = destination;
 
   // A rendering from the cached copy is made again when the zoom asks for
@@ -576,6 +606,7 @@ void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPoi
       if (!context) {
         context = RenderTile(dc, tile);
         if (!context) return;
+        PrepareReducedCopy(dc, tile, context, destination, zoom);
         // A displayed tile keeps only its rendered image.
         data->FreePlane(CImagePSTileData::kSource);
       }
@@ -583,15 +614,8 @@ void CImagePSDataProvider::DisplayTile(MacControlDC* dc, CImageTile* tile, CDPoi
       data->SetDisplayRendering(madeWith, fromCache);
     }
   }
-  if (data->GetDisplayReduction() > 1) {
-    // A reduced rendering holds the shown part only.
-    const int r = data->GetDisplayReduction();
-    CDRect shown{0, 0, static_cast<int16_t>((H - oy + r - 1) / r), static_cast<int16_t>((W - ox + r - 1) / r)};
-    dc->DrawMemoryContext(data->GetDisplayData(), &shown, &destination);
-  } else {
-    CDRect source{static_cast<int16_t>(oy), static_cast<int16_t>(ox), static_cast<int16_t>(H), static_cast<int16_t>(W)};
-    dc->DrawMemoryContext(data->GetDisplayData(), &source, &destination);
-  }
+  CDRect source = ShownSource(tile, data->GetDisplayReduction());
+  dc->DrawMemoryContext(data->GetDisplayData(), &source, &destination);
 }
 
 void CImagePSDataProvider::DrawTile(MacControlDC* dc, CImageTile* tile, CDPoint* point) {

@@ -35,7 +35,7 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   bool SaveTile(CImageTile* tile) override;
   void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,
                    CDRect* outRect) override;
-  bool PrepareDisplayTile(MacControlDC* dc, CImageTile* tile) override;
+  bool PrepareDisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom) override;
   bool CanDisplayTile(CImageTile* tile) override;
   void UndisplayTile(MacControlDC* dc, CImageTile* tile) override;
   int GetRColorOffset(CImageTile* tile) override;
@@ -102,6 +102,9 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   // the inner rectangle's top-left corner to the outer bottom-right)
   // reduced by `reduction`, each pixel the mean of its block of samples.
   void* RenderReducedTile(MacControlDC* dc, CImageTile* tile, int reduction);
+  // Gives a full-size rendering of a tile the reduced copy the zoom shows
+  // it with (nothing at 100 % or more).
+  void PrepareReducedCopy(MacControlDC* dc, CImageTile* tile, void* context, CDRect destination, double zoom);
   // Drops a rendering made ahead: the tile's samples are replaced.
   void DropPendingDisplay(CImageTile* tile);
   void BeforeSave(CImageTile* tile);

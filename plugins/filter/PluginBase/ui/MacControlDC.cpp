@@ -52,12 +52,15 @@ void DestroyReducedCopy(void* data) {
 }
 
 // The layer's copy reduced so that its source rectangle fills width x
-// height; made (in `like`'s kind of surface) when missing or of another size.
-cairo_surface_t* ReducedCopyOf(cairo_surface_t* layer, cairo_t* like, const CDRect& source, int width, int height,
-                               double ox, double oy, double zoomX, double zoomY) {
+// height; made (in `like`'s kind of surface) when missing or of another size,
+// by drawing `from` (the layer, or a smaller rendering of the same content)
+// scaled by zoom and moved by (ox, oy).
+cairo_surface_t* ReducedCopyOf(cairo_surface_t* layer, cairo_surface_t* from, cairo_surface_t* like,
+                               const CDRect& source, int width, int height, double ox, double oy, double zoomX,
+                               double zoomY) {
   auto* copy = static_cast<ReducedCopy*>(cairo_surface_get_user_data(layer, &kReducedCopyKey));
   if (copy && copy->source == source && copy->width == width && copy->height == height) return copy->surface;
-  cairo_surface_t* surface = cairo_surface_create_similar(cairo_get_target(like), CAIRO_CONTENT_COLOR_ALPHA, width, height);
+  cairo_surface_t* surface = cairo_surface_create_similar(like, CAIRO_CONTENT_COLOR_ALPHA, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
@@ -65,8 +68,11 @@ cairo_surface_t* ReducedCopyOf(cairo_surface_t* layer, cairo_t* like, const CDRe
   cairo_t* cr = cairo_create(surface);
   cairo_translate(cr, -ox, -oy);
   cairo_scale(cr, zoomX, zoomY);
-  cairo_set_source_surface(cr, layer, 0, 0);
+  cairo_set_source_surface(cr, from, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // The filter reads beyond the edges: there it finds the edge pixels, not
+  // transparency that would show as a seam between tiles.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_destroy(cr);
   copy = new ReducedCopy{surface, source, width, height};
@@ -515,15 +521,23 @@ void MacControlDC::EndMemoryContext(CDRect* src, CDRect* dst) {
   DrawMemoryContext(layer, src, dst);
 }
 
-void MacControlDC::DrawMemoryContext(void* memoryContext, CDRect* src, CDRect* dst) {
-  auto* layer = static_cast<cairo_surface_t*>(memoryContext);
-  if (!layer || m_layer || !Ready() || !src || !dst) return;
-  double srcW = RectWidth(*src), srcH = RectHeight(*src);
-  double dstW = RectWidth(*dst), dstH = RectHeight(*dst);
+namespace {
+
+// Where a layer's source rectangle lands in a destination: the layer is
+// drawn scaled by zoom and moved by (ox, oy) from the destination's corner.
+struct LayerPlacement {
+  double ox = 0, oy = 0, zoomX = 1, zoomY = 1, width = 0, height = 0;
+  bool Magnified() const { return zoomX >= 1 && zoomY >= 1; }
+};
+
+bool PlaceLayer(cairo_surface_t* layer, const CDRect& src, const CDRect& dst, LayerPlacement& out) {
+  const double srcW = RectWidth(src), srcH = RectHeight(src);
+  out.width = RectWidth(dst);
+  out.height = RectHeight(dst);
   // An empty source or destination has nothing to show (and no scale).
-  if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
-  double ox = src->left * dstW / srcW;
-  double oy = src->top * dstH / srcH;
+  if (srcW <= 0 || srcH <= 0 || out.width <= 0 || out.height <= 0) return false;
+  out.ox = src.left * out.width / srcW;
+  out.oy = src.top * out.height / srcH;
   // The layer's size in pixels of the drawing: a layer made for a
   // high-resolution target holds more device pixels than that.
   double scaleX = 1, scaleY = 1;
@@ -537,28 +551,55 @@ void MacControlDC::DrawMemoryContext(void* memoryContext, CDRect* src, CDRect* d
     layerW = x2 - x1;
     layerH = y2 - y1;
   }
-  if (layerW <= 0 || layerH <= 0) return;
+  if (layerW <= 0 || layerH <= 0) return false;
+  out.zoomX = (out.width + out.ox) / layerW;
+  out.zoomY = (out.height + out.oy) / layerH;
+  return true;
+}
+
+}  // namespace
+
+void MacControlDC::DrawMemoryContext(void* memoryContext, CDRect* src, CDRect* dst) {
+  auto* layer = static_cast<cairo_surface_t*>(memoryContext);
+  if (!layer || m_layer || !Ready() || !src || !dst) return;
+  LayerPlacement at;
+  if (!PlaceLayer(layer, *src, *dst, at)) return;
   cairo_save(m_cr);
-  cairo_rectangle(m_cr, dst->left, dst->top, dstW, dstH);
+  cairo_rectangle(m_cr, dst->left, dst->top, at.width, at.height);
   cairo_clip(m_cr);
-  const double zoomX = (dstW + ox) / layerW, zoomY = (dstH + oy) / layerH;
   // A magnified layer shows its pixels as blocks (a zoomed-in image must
   // show its pixels, not a blur of them); a reduced one is filtered once
   // into a copy of the destination's size.
-  const bool magnified = zoomX >= 1 && zoomY >= 1;
+  const bool magnified = at.Magnified();
   cairo_surface_t* reduced =
       magnified ? nullptr
-                : ReducedCopyOf(layer, m_cr, *src, static_cast<int>(dstW), static_cast<int>(dstH), ox, oy, zoomX, zoomY);
+                : ReducedCopyOf(layer, layer, cairo_get_target(m_cr), *src, static_cast<int>(at.width),
+                                static_cast<int>(at.height), at.ox, at.oy, at.zoomX, at.zoomY);
   if (reduced) {
     cairo_set_source_surface(m_cr, reduced, dst->left, dst->top);
   } else {
-    cairo_translate(m_cr, dst->left - ox, dst->top - oy);
-    cairo_scale(m_cr, zoomX, zoomY);
+    cairo_translate(m_cr, dst->left - at.ox, dst->top - at.oy);
+    cairo_scale(m_cr, at.zoomX, at.zoomY);
     cairo_set_source_surface(m_cr, layer, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(m_cr), magnified ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   }
   cairo_paint(m_cr);
   cairo_restore(m_cr);
+}
+
+void MacControlDC::PrepareMemoryContext(void* memoryContext, CDRect* src, CDRect* dst, void* smaller,
+                                        CDRect* smallerSrc) {
+  auto* layer = static_cast<cairo_surface_t*>(memoryContext);
+  LayerPlacement at;
+  if (!layer || !src || !dst || !PlaceLayer(layer, *src, *dst, at) || at.Magnified()) return;
+  auto* from = static_cast<cairo_surface_t*>(smaller);
+  LayerPlacement fromAt;
+  if (!from || !smallerSrc || !PlaceLayer(from, *smallerSrc, *dst, fromAt)) {
+    from = layer;
+    fromAt = at;
+  }
+  ReducedCopyOf(layer, from, layer, *src, static_cast<int>(at.width), static_cast<int>(at.height), fromAt.ox,
+                fromAt.oy, fromAt.zoomX, fromAt.zoomY);
 }
 
 GdkWindow* MacControlDC::ViewWindow() {

@@ -87,6 +87,12 @@ class MacControlDC : public ControlDraw {
   // EndMemoryContext does after drawing into it, without drawing into it.
   // A layer drawn reduced keeps a copy of that size for the next time.
   void DrawMemoryContext(void* layer, CDRect* src, CDRect* dst);
+  // Makes, outside a paint, the reduced copy that DrawMemoryContext would
+  // make for the same rectangles (nothing for a layer drawn magnified);
+  // from a smaller rendering of the same content when one is given (its
+  // rectangle smallerSrc showing what src shows), which is much quicker.
+  static void PrepareMemoryContext(void* layer, CDRect* src, CDRect* dst, void* smaller = nullptr,
+                                   CDRect* smallerSrc = nullptr);
   bool IsHIDPI() override;
 
   // Colour space of bitmaps drawn by colour-managed views; the context only

@@ -317,8 +317,10 @@ void CImageView::OnTileFiltered() {
     if (!m_imageFilter->IsTileFiltered(tile)) continue;
     finished = true;
     if (provider && tile->IsFilterChanged() && IsTileVisible(tile, true) &&
-        std::chrono::steady_clock::now() < deadline)
-      provider->PrepareDisplayTile(&dc, tile);
+        std::chrono::steady_clock::now() < deadline) {
+      CDPointF position = GetAfterTilePosition(tile, true);
+      provider->PrepareDisplayTile(&dc, tile, &position, GetFilterScaleZoom(true));
+    }
   }
   if (!finished) return;
   if (m_imageFilter->HasWaitingTiles(&m_mask) || m_imageFilter->IsProcessingTiles(&m_mask)) return;

@@ -580,10 +580,10 @@ TEST(ImagePSDataProvider, ARenderingMadeAheadIsShownAtTheNextRedraw) {
     host.displays.clear();
     // Rendered ahead outside a paint.
     ASSERT_TRUE(tile->LoadData());
-    EXPECT_TRUE(provider.PrepareDisplayTile(&dc, tile));
+    EXPECT_TRUE(provider.PrepareDisplayTile(&dc, tile, &position, 100.0));
     EXPECT_EQ(host.displays.size(), 1u);
     EXPECT_EQ(Data(tile)->GetSourceData(), nullptr);
-    EXPECT_FALSE(provider.PrepareDisplayTile(&dc, tile));  // nothing left to render
+    EXPECT_FALSE(provider.PrepareDisplayTile(&dc, tile, &position, 100.0));  // nothing left to render
     dc.BeginDraw();
     provider.DisplayTile(&dc, tile, &position, 100.0, false, nullptr);
     EXPECT_EQ(Data(tile)->GetDisplayData(), shown);
@@ -596,7 +596,7 @@ TEST(ImagePSDataProvider, ARenderingMadeAheadIsShownAtTheNextRedraw) {
     dc.EndDraw();
     // A rendering made ahead of samples that are replaced is dropped.
     ASSERT_TRUE(tile->LoadData());
-    EXPECT_TRUE(provider.PrepareDisplayTile(&dc, tile));
+    EXPECT_TRUE(provider.PrepareDisplayTile(&dc, tile, &position, 100.0));
     ASSERT_TRUE(tile->LoadData());
     EXPECT_EQ(Data(tile)->GetPendingDisplayData(), nullptr);
     provider.UndisplayTile(&dc, tile);

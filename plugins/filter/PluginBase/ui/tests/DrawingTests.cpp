@@ -295,6 +295,35 @@ TEST_F(Pixels, AReducedLayerIsDrawnFromItsLatestContent) {
   dc.DestroyMemoryContext(layer);
 }
 
+// A reduced copy made ahead (here from a smaller layer of another grey, to
+// tell them apart) is what the paint then shows; drawing into the layer
+// again drops it.
+TEST_F(Pixels, AReducedCopyMadeAheadIsWhatThePaintShows) {
+  CDRect layerRect = MakeCDRect(0, 0, 20, 20), smallRect = MakeCDRect(0, 0, 5, 5);
+  void* layer = dc.CreateMemoryContext(&layerRect);
+  void* smaller = dc.CreateMemoryContext(&smallRect);
+  ASSERT_TRUE(layer && smaller);
+  dc.BeginMemoryContext(layer);
+  dc.FillRect(&layerRect, Grey(40));
+  dc.EndMemoryContext(nullptr, nullptr);
+  dc.BeginMemoryContext(smaller);
+  dc.FillRect(&smallRect, Grey(90));
+  dc.EndMemoryContext(nullptr, nullptr);
+  CDRect half = MakeCDRect(5, 5, 15, 15);
+  MacControlDC::PrepareMemoryContext(layer, &layerRect, &half, smaller, &smallRect);
+  dc.DestroyMemoryContext(smaller);
+  dc.DrawMemoryContext(layer, &layerRect, &half);
+  EXPECT_EQ(CountDiffering(canvas.Surface(), 5, 5, 15, 15, Grey(90)), 0);
+  // Made from the layer itself it shows the layer.
+  dc.BeginMemoryContext(layer);
+  dc.FillRect(&layerRect, Grey(60));
+  dc.EndMemoryContext(nullptr, nullptr);
+  MacControlDC::PrepareMemoryContext(layer, &layerRect, &half);
+  dc.DrawMemoryContext(layer, &layerRect, &half);
+  EXPECT_EQ(CountDiffering(canvas.Surface(), 5, 5, 15, 15, Grey(60)), 0);
+  dc.DestroyMemoryContext(layer);
+}
+
 // A layer drawn into outside any pass gets the drawing, also when the
 // drawing begins a pass of its own (as a host's display callback does).
 TEST(MemoryContexts, DrawingIntoALayerOutsideAPassLandsInTheLayer) {

@@ -24,8 +24,9 @@ namespace {
 class ImageView : public ::testing::Test {
  protected:
   // The chart of width x height in a view of viewWidth x viewHeight.
-  void Open(int width, int height, int viewWidth = 603, int viewHeight = 403) {
-    host = std::make_unique<CPreviewHost>(width, height);
+  void Open(int width, int height, int viewWidth = 603, int viewHeight = 403,
+            const CPreviewHost::Fill& fill = ChartSample) {
+    host = std::make_unique<CPreviewHost>(width, height, fill);
     view = std::make_unique<CTestView>(viewWidth, viewHeight);
     canvas = std::make_unique<CCanvas>(viewWidth, viewHeight);
     view->canvas = canvas.get();
@@ -601,6 +602,38 @@ TEST_F(ImageView, TheCornerOfALargeImageAt800Percent) {
   EXPECT_EQ(cx, 5999);
   EXPECT_EQ(cy, 3999);
   canvas->Save("imageview-800-corner.png");
+}
+
+// A flat image shows flat at every reduced zoom, before and after
+// filtering: no line where two tiles meet.
+TEST_F(ImageView, TilesMeetWithoutSeamsWhenReduced) {
+  Open(3000, 2000, 603, 403, [](int, int, int) { return 128; });
+  for (bool fast : {false, true}) {
+    for (float zoom : {view->GetBestFitZoom(), 12.5f}) {
+      view->ZoomTo(zoom, nullptr);
+      for (int mask : {0x01}) {
+        FilterWith(mask, fast);
+        // A level shown for the first time is queued by its first paint.
+        PaintView();
+        ASSERT_TRUE(RunFilterToTheEnd(&filter));
+        PaintView();
+        ASSERT_FALSE(view->IsWaitingShown());
+        CDRect a;
+        view->GetAfterImageAreaRect(&a);
+        const CDLongPoint o = view->GetOrigin();
+        const int right = std::min<int>(a.right, a.left + o.h + static_cast<int>(3000 * zoom / 100)) - 1;
+        const int bottom = std::min<int>(a.bottom, a.top + o.v + static_cast<int>(2000 * zoom / 100)) - 1;
+        int off = 0;
+        for (int y = std::max<int>(a.top, a.top + o.v) + 1; y < bottom; ++y)
+          for (int x = std::max<int>(a.left, a.left + o.h) + 1; x < right; ++x) {
+            const CDColor c = canvas->Pixel(x, y);
+            const int want = 128 ^ mask;
+            if (std::abs(CDColorRed(c) - want) > 1 || std::abs(CDColorGreen(c) - want) > 1) ++off;
+          }
+        EXPECT_EQ(off, 0) << "zoom " << zoom << (fast ? " fast" : " accurate") << " mask " << mask;
+      }
+    }
+  }
 }
 
 }  // namespace
