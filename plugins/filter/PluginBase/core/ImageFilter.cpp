@@ -1,6 +1,7 @@
 #include "core/ImageFilter.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/HostResult.h"
 #include "core/Image.h"
@@ -15,6 +16,10 @@ constexpr int kTimerInterval = 10;  // ms between asynchronous scheduler checks
 constexpr int kPollWait = 10;       // µs per round of the polling loops
 constexpr int kTaskWait = 10000;    // µs the synchronous loop waits for a task at most
 constexpr int kHaltTicks = 5;
+// A timer tick stops starting tiles after this long (once one has started):
+// loading a tile and preparing its buffers can take milliseconds each, and
+// a tick that started a whole batch held the main loop for tens of them.
+constexpr auto kTickDispatchBudget = std::chrono::milliseconds(8);
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -109,8 +114,11 @@ void CImageFilter::SetError(int16_t code) {
 
 void CImageFilter::OnTimer() {
   try {
+    m_DispatchUntil = std::chrono::steady_clock::now() + kTickDispatchBudget;
     CheckForNextTile(nullptr);
+    m_DispatchUntil.reset();
   } catch (...) {
+    m_DispatchUntil.reset();
     SetError(HostResultFromCurrentException());
     try {
       StopFilter();
@@ -350,6 +358,8 @@ void CImageFilter::CheckForNextTile(CImage* image) {
     return;
   }
   while (FilterNextTile(image)) {
+    // The rest start at the next tick.
+    if (m_DispatchUntil && std::chrono::steady_clock::now() >= *m_DispatchUntil) break;
   }
   if (IsProcessingTiles(image) && CheckForFilteredTiles(false, image)) NotifyTileFiltered();
   if (!HasWaitingTiles(nullptr) && !IsProcessingTiles(nullptr)) StopFilter();

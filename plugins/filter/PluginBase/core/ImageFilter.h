@@ -11,9 +11,11 @@
 // all lists are touched on the main thread alone, so none needs a lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/FrameworkNamespace.h"
@@ -192,6 +194,8 @@ class CImageFilter : public CTimer {
   CValueDataList m_FilterParams;
   int16_t m_Error = 0;
   MPEvent m_TaskEnded;  // set by every task as it ends; outlives every task
+  // While a timer tick runs: when it stops starting tiles.
+  std::optional<std::chrono::steady_clock::time_point> m_DispatchUntil;
 };
 
 // The worker task procedure: runs the entry's OnFilter and signals the

@@ -415,6 +415,41 @@ TEST(ImageFilter, HaltSkipsFiveTicks) {
   filter.StopFilter();
 }
 
+// A tick stops starting tiles once it has spent its budget on preparing
+// them; the next tick starts the others. A synchronous run starts them all.
+TEST(ImageFilter, ATimerTickStartsTilesForAFewMillisecondsOnly) {
+  class SlowPreparation : public AddFilter {
+   public:
+    void OnPreFilter(CImageFilterEntry* entry) override {
+      AddFilter::OnPreFilter(entry);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  Fixture f(400, 100, 100);  // four tiles
+  SlowPreparation filter;
+  filter.Init(4);
+  Gate gate;
+  filter.gate = &gate;
+  for (int i = 0; i < 4; ++i) filter.AddTile(f.image.GetTile(i), false, nullptr);
+  // 5 ms, then 10 ms spent: two at most (one when the first took longer).
+  filter.OnTimer();
+  EXPECT_GE(filter.started.size(), 1u);
+  EXPECT_LE(filter.started.size(), 2u);
+  for (int tick = 0; tick < 3 && filter.started.size() < 4; ++tick) filter.OnTimer();
+  EXPECT_EQ(filter.started.size(), 4u);
+  gate.Open();
+  filter.StartFilter(true, nullptr);
+  filter.StopFilter();
+  filter.gate = nullptr;
+
+  SlowPreparation direct;
+  direct.Init(4);
+  for (int i = 0; i < 4; ++i) direct.AddTile(f.image.GetTile(i), false, nullptr);
+  direct.CheckForNextTile(nullptr);
+  EXPECT_EQ(direct.started.size(), 4u);
+  direct.StartFilter(true, nullptr);
+}
+
 TEST(ImageFilter, AsynchronousRunIsDrivenByTheMainLoopTimer) {
   Fixture f(300, 200, 100);
   AddFilter filter;
