@@ -12,6 +12,20 @@
 
 TARVELLO_NS_BEGIN
 
+namespace {
+
+// The name of a plain tab's preview, with its number.
+const wchar_t* PreviewNameFormat() {
+#if TARVELLO_PRODUCT != TARVELLO_PRODUCT_PORTRAIT
+  return TRANSLATOR::_Preview_d;
+#else
+  // The portrait product's text table has no row for it.
+  return L"Preview %d";
+#endif
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // CPreviewTab
 
@@ -181,7 +195,7 @@ void CPreviewTabBar::Update() {
     if (tab->GetBracketKey1() == 0) {
       if (preview) {
         wchar_t name[40];
-        std::swprintf(name, 40, TRANSLATOR::_Preview_d, i + 1);
+        std::swprintf(name, 40, PreviewNameFormat(), i + 1);
         preview->SetName(name);
       }
     } else {
