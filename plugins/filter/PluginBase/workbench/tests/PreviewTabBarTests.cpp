@@ -21,10 +21,6 @@ using namespace uitest;
 
 namespace {
 
-uint64_t gNow = 5000000;
-uint64_t TestClock() { return gNow; }
-
-constexpr long kPresetKey = 'stvS';
 constexpr long kAmountKey = 'amnt';  // a percentage from -100 to 100
 constexpr long kRadiusKey = 'radi';  // a plain number from 0 to 100
 constexpr int kExtraCount = 25;
@@ -56,7 +52,7 @@ class CTabsApplication : public FakeApplication {
   void Step() {
     CHistoryEntry entry;
     entry.values.FillFrom(Session()->GetCurrent());
-    gNow += 1000;
+    ManualMillisecs() += 1000;
     Session()->GetHistory()->AddToHistory(&entry);
   }
   size_t Steps() { return Session()->GetHistory()->GetValues().size(); }
@@ -83,7 +79,7 @@ class CTabsDialog : public CGenericDialog {
 class PreviewTabs : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetMillisecsSource(&TestClock);
+    SetMillisecsSource(&ManualClock);
     dialog.DeclareDialog();
     bar = dialog.bar;
   }
@@ -374,7 +370,7 @@ class CTabsWindow : public CGenericDialog {
 
 TEST(PreviewTabList, ListsTheTabsWithTheirDifferencesAndPictures) {
   REQUIRE_DISPLAY();
-  SetMillisecsSource(&TestClock);
+  SetMillisecsSource(&ManualClock);
   CPluginBundle::SetPath(TARVELLO_WORKBENCH_TEST_BUNDLE);
   ClearBundleImageCache();
   CTabsApplication app;

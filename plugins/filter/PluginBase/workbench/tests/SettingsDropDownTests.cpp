@@ -22,10 +22,6 @@ using namespace uitest;
 
 namespace {
 
-uint64_t gNow = 1000000;
-uint64_t TestClock() { return gNow; }
-
-constexpr long kPresetKey = 'stvS';
 constexpr long kDetailKey = 'dtAm';
 constexpr long kRadiusKey = 'dtRd';
 constexpr long kColourKey = 'clAm';
@@ -117,7 +113,7 @@ class SettingsDropDowns : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DISPLAY();
-    SetMillisecsSource(&TestClock);
+    SetMillisecsSource(&ManualClock);
   }
   void TearDown() override { SetMillisecsSource(nullptr); }
   // Records a change of the session's current values as one history step.
@@ -135,7 +131,7 @@ class SettingsDropDowns : public ::testing::Test {
       entry.changes.push_back(change);
     }
     entry.values.FillFrom(app.GetSession()->GetCurrent());
-    gNow += 1000;  // a step of its own
+    ManualMillisecs() += 1000;  // a step of its own
     app.GetSession()->GetHistory()->AddToHistory(&entry);
   }
   void Run(const std::function<void(CSettingsDialog&)>& act, bool thumbnails = true) {

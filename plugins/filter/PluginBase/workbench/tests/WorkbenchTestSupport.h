@@ -29,6 +29,17 @@ namespace wbtest {
 
 TARVELLO_USING_NS
 
+// The value that holds the id of the chosen preset.
+constexpr long kPresetKey = 'stvS';
+
+// A millisecond clock the tests move by hand, so that history steps lie as
+// far apart as a test wants (SetMillisecsSource(&ManualClock)).
+inline uint64_t& ManualMillisecs() {
+  static uint64_t now = 1000000;
+  return now;
+}
+inline uint64_t ManualClock() { return ManualMillisecs(); }
+
 // The generated test chart: red and green count the column and the row
 // (modulo 256), blue holds their 256-pixel block numbers (modulo 16), so
 // that every pixel of a small neighbourhood has a colour of its own.
