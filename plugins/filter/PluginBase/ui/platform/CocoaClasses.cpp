@@ -325,6 +325,14 @@ gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
     }
     return TRUE;
   }
+  // The application's Preferences command, Command-comma (Control here),
+  // wherever the keyboard is, while the menu offers it (the main dialog is
+  // the active window).
+  if (press && (event->state & GDK_CONTROL_MASK) && event->keyval == GDK_KEY_comma) {
+    if (self->proxy && self->proxy->Dialog_DoMenuValidateItem(self->dialog))
+      self->proxy->Dialog_DoMenuPreferences(self->dialog);
+    return TRUE;
+  }
   if (FocusIsTextInput(GTK_WINDOW(widget)))
     return press ? GTK_WIDGET_CLASS(gWindowParent)->key_press_event(widget, event)
                  : GTK_WIDGET_CLASS(gWindowParent)->key_release_event(widget, event);

@@ -13,6 +13,7 @@
 #include "ui/FilterParamGroup.h"
 #include "ui/Keys.h"
 #include "ui/MessageBox.h"
+#include "ui/TextBox.h"
 
 using namespace uitest;
 
@@ -501,6 +502,45 @@ TEST_F(Proxy, MenuCommandsActOnTheRunningApplicationsMainDialog) {
   // Without a main dialog the menu item is off and Quit does nothing.
   EXPECT_FALSE(CMacImplCommonUIProxy().Dialog_DoMenuValidateItem(nullptr));
   CMacImplCommonUIProxy().Dialog_DoMenuQuit(nullptr);
+}
+
+// Command-comma (Control-comma) asks the running application for its
+// Preferences while its main dialog is the active window, also from a text
+// field; from another window it does nothing.
+TEST_F(Proxy, ControlCommaOpensThePreferencesOfTheMainDialog) {
+  struct Application : FakeApplication {
+    int shown = 0;
+    void ShowPreferences() override { ++shown; }
+  } app;
+  gApplication = &app;
+  app.SetMainWindow(&dialog);
+  CTextBox* field = nullptr;
+  dialog.declare = [&](CTestDialog* d) {
+    field = static_cast<CTextBox*>(d->AddElementSafe(new CTextBox(d, UI_TEXT(""))));
+    CDRect r = MakeCDRect(10, 10, 32, 200);
+    field->SetRect(&r);
+  };
+  RunModal(&dialog, [&] {
+    GtkWidget* window = GTK_WIDGET(dialog.GetWindowHandle());
+    RunUntil([&] { return gtk_widget_get_mapped(window); });
+    HoldFocus(window);
+    ASSERT_TRUE(RunUntil([&] { return gtk_window_is_active(GTK_WINDOW(window)); }));
+    for (bool inField : {false, true}) {
+      if (inField) field->SetFocus();
+      SendKey(window, GDK_KEY_Control_L, true);
+      SendKey(window, GDK_KEY_comma, true, GDK_CONTROL_MASK);
+      SendKey(window, GDK_KEY_comma, false, GDK_CONTROL_MASK);
+      SendKey(window, GDK_KEY_Control_L, false, GDK_CONTROL_MASK);
+    }
+    EXPECT_EQ(app.shown, 2);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(field->GetControlHandle())), "");
+    // Another dialog is the main one: nothing.
+    app.SetMainWindow(nullptr);
+    SendKey(window, GDK_KEY_comma, true, GDK_CONTROL_MASK);
+    EXPECT_EQ(app.shown, 2);
+    dialog.CloseDialog(1);
+  });
+  gApplication = nullptr;
 }
 
 TEST(ProxyPoints, TruncateTowardZeroAndWrapAt16Bits) {
