@@ -13,6 +13,7 @@
 #include "ui/FilterParamGroup.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
+#include "workbench/FilterDialog.h"
 #include "workbench/PresetDropDown.h"
 #include "workbench/PresetImport.h"
 
@@ -126,6 +127,22 @@ void CImportPushButton::OnClicked(CDPoint* point) {
 void CExportPushButton::OnClicked(CDPoint* point) {
   CPushButton::OnClicked(point);
   if (CPresetManagerDialog_* manager = Manager()) manager->ExportPresets();
+}
+
+CManagePresetsButton::~CManagePresetsButton() = default;
+
+void CManagePresetsButton::OnClicked(CDPoint* point) {
+  CPushButton::OnClicked(point);
+  CApplication* application = GetApplication();
+  if (!application) return;
+  CValueDataList before;
+  before.FillFrom(application->GetSession()->GetCurrent());
+  {
+    CPresetManagerDialog manager(application);
+    manager.SetPresetsApplication(application);
+    manager.DoModal(GetDialog(), TRANSLATOR::_PresetManager, false);
+  }
+  if (auto* filterDialog = dynamic_cast<CGenericFilterDlg*>(GetDialog())) filterDialog->OnPresetsManaged(before);
 }
 
 // ---------------------------------------------------------------- dialog

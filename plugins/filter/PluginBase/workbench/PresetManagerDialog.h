@@ -172,6 +172,16 @@ class CExportPushButton : public CPresetManagerButton {
   void OnClicked(CDPoint* point) override;
 };
 
+// The filter dialog's Presets button: the manager on the dialog's
+// application; afterwards, whatever the user chose, the filter dialog shows
+// the presets (and the values) as they now are.
+class CManagePresetsButton : public CPushButton {
+ public:
+  CManagePresetsButton(CGenericControl* parent, const UIChar* text) : CPushButton(parent, text) {}
+  ~CManagePresetsButton() override;
+  void OnClicked(CDPoint* point) override;
+};
+
 // The text of the question Delete asks about the checked presets (or, with
 // none checked, the selected one): the number of checked presets, and the
 // names of the first four.
