@@ -4,6 +4,7 @@
 
 #include "ImageZPProfiler.h"
 #include "ZPPreferencesDialog.h"
+#include "ZephyraFilter.h"
 #include "core/Application.h"
 #include "core/ImageDataProvider.h"
 #include "core/PluginMain.h"
@@ -33,7 +34,7 @@ class CZPNoiseFilter final : public CImageZPFilter {
 // The host entry point builds Zephyra's product object here.
 CApplicationFunction* NewApplicationFunction(CApplication* application) { return new CZPApplication(application); }
 
-CGenericDialog* CZPApplication::NewMainWindow() { return nullptr; }
+CGenericDialog* CZPApplication::NewMainWindow() { return new CZephyraFilter(GetApplication()); }
 
 CImageFilter* CZPApplication::NewImageFilter() {
   auto* filter = new CZPNoiseFilter();

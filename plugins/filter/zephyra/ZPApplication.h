@@ -18,8 +18,7 @@ class CZPApplication : public CZPApplicationMeta {
   explicit CZPApplication(CApplication* application) : CZPApplicationMeta(application) {}
   ~CZPApplication() override = default;
 
-  // The noise dialog. Null until the dialog is built: the application then
-  // runs without one.
+  // The noise dialog (a CZephyraFilter), owned by the caller.
   CGenericDialog* NewMainWindow() override;
   // A new noise filter (a CImageZPFilter) that answers its value look-ups
   // through the application and owns a zero-filled noise profile.

@@ -1,0 +1,94 @@
+// CZephyraFilter: Zephyra's main dialog. The framework's filter dialog
+// with the noise product's settings: the overall noise level and noise
+// reduction always in view, and three tabs (Detail, Frequency, Tonal &
+// Color Range) with the remaining parameters. On the third tab a switch
+// shows either the level or the reduction sliders of the tonal and colour
+// ranges. The undo list is rebuilt once a burst of changes is over, 50 ms
+// after the last.
+#pragma once
+
+#include "core/FrameworkNamespace.h"
+#include "core/Timer.h"
+#include "workbench/FilterDialog.h"
+
+TARVELLO_NS_BEGIN
+
+class CFilterRadioButton;
+class CFilterSlider;
+class CZephyraFilter;
+
+// Rebuilds the dialog's undo list once, then stops.
+class CZephyraFilterPostUpdateTimer : public CTimer {
+ public:
+  explicit CZephyraFilterPostUpdateTimer(CZephyraFilter* filter) : m_filter(filter) {}
+  ~CZephyraFilterPostUpdateTimer() override;
+  void OnTimer() override;
+  virtual CZephyraFilter* GetFilter() { return m_filter; }
+  virtual void SetFilter(CZephyraFilter* filter) { m_filter = filter; }
+
+ private:
+  CZephyraFilter* m_filter;
+};
+
+class CZephyraFilter : public CGenericFilterDlg {
+ public:
+  // Actions of the Tonal & Color Range switch.
+  static constexpr int kShowLevelsAction = 144;
+  static constexpr int kShowReductionsAction = 145;
+  // The delay after which the undo list follows a burst of changes.
+  static constexpr int kUndoListDelay = 50;
+
+  explicit CZephyraFilter(CApplication* application);
+  ~CZephyraFilter() override;
+
+  void OnAction(CGenericControl* source, CDPoint* point, int action) override;
+  // The base dialog, then names only in every list (no thumbnails).
+  void DeclareDialog() override;
+  void ProcessControls(bool update) override;
+  void PostUpdatePreview(int step, bool redraw, bool process) override;
+  // Opens at 100 %.
+  void OnShowDialog() override;
+  bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
+  void InitProfile() override {}
+  void _CreateSettingsPanel(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) override;
+  void _CreateImageOutput(CFilterParamGroup*, CFilterParamGroup*) override {}
+  void _CreateAboveNavigatorSection(CFilterParamGroup*, CFilterParamGroup*) override {}
+  CImageView* _CreateImageView(CFilterParamGroup* group) override;
+  void SetPanMode() override { SetModeCursor(); }
+  bool IsSelectMode() override { return false; }
+  bool IsPanMode() override { return true; }
+  bool GetPreviewPopupMenuItemEnabled(int action) override;
+  bool GetPreviewPopupMenuItemChecked(int action) override;
+
+  // The Save Settings dialog, prefilled from the preset chosen in the preset
+  // list; the list shows the new preset afterwards.
+  void SaveSettings();
+  // Shows the level (true) or the reduction sliders of the tonal and colour
+  // ranges.
+  void ShowRangeLevels(bool levels);
+
+  int GetLevelsShown() const { return m_levelsShown; }
+  int GetReductionsShown() const { return m_reductionsShown; }
+  CFilterParamGroup* GetTonalLevels() { return m_tonalLevels; }
+  CFilterParamGroup* GetTonalReductions() { return m_tonalReductions; }
+  CFilterParamGroup* GetColorLevels() { return m_colorLevels; }
+  CFilterParamGroup* GetColorReductions() { return m_colorReductions; }
+  CZephyraFilterPostUpdateTimer* GetPostUpdateTimer() { return m_postUpdateTimer; }
+
+ private:
+  // A slider of the level (false) or reduction (true) kind, with its menu.
+  CFilterSlider* AddSlider(CFilterParamGroup* group, long key, bool reduction);
+  void AddColorSliders(CFilterParamGroup* group, const long (&keys)[7], bool reduction);
+
+  CZephyraFilterPostUpdateTimer* m_postUpdateTimer;
+  int m_levelsShown;
+  int m_reductionsShown;
+  CFilterRadioButton* m_levelsButton;
+  CFilterRadioButton* m_reductionsButton;
+  CFilterParamGroup* m_tonalLevels;
+  CFilterParamGroup* m_tonalReductions;
+  CFilterParamGroup* m_colorLevels;
+  CFilterParamGroup* m_colorReductions;
+};
+
+TARVELLO_NS_END
