@@ -182,7 +182,12 @@ void CGenericFilterDlg::SetSplitMode(int mode) {
   }
 }
 
-void CGenericFilterDlg::EnableElements(bool enable) { CGenericDialog::EnableElements(enable); }
+// Controls enabled again also take the states the product's rules give them
+// (Add Preview at the tab limit, for one).
+void CGenericFilterDlg::EnableElements(bool enable) {
+  CGenericDialog::EnableElements(enable);
+  if (enable) ProcessControls(true);
+}
 
 void CGenericFilterDlg::OnModeChange() {
   ReAllign();

@@ -80,15 +80,17 @@ void ClickTab(CTabBar* bar, int index) {
 
 // A key with Control (the toolkit's Command) and, when asked, Alt (its
 // Option) held, as the keyboard delivers it to the window.
-void Shortcut(CGenericDialog& d, guint key, bool alt = false) {
+void Shortcut(CGenericDialog& d, guint key, bool alt = false, bool shift = false) {
   GtkWidget* window = GTK_WIDGET(d.GetWindowHandle());
-  guint state = GDK_CONTROL_MASK | (alt ? GDK_MOD1_MASK : 0);
-  SendKey(window, GDK_KEY_Control_L, true);
+  guint state = GDK_CONTROL_MASK | (alt ? GDK_MOD1_MASK : 0) | (shift ? GDK_SHIFT_MASK : 0);
+  if (shift) SendKey(window, GDK_KEY_Shift_L, true);
+  SendKey(window, GDK_KEY_Control_L, true, shift ? GDK_SHIFT_MASK : 0);
   if (alt) SendKey(window, GDK_KEY_Alt_L, true, GDK_CONTROL_MASK);
   SendKey(window, key, true, state);
   SendKey(window, key, false, state);
   if (alt) SendKey(window, GDK_KEY_Alt_L, false, state);
-  SendKey(window, GDK_KEY_Control_L, false, GDK_CONTROL_MASK);
+  SendKey(window, GDK_KEY_Control_L, false, state & ~GDK_MOD1_MASK);
+  if (shift) SendKey(window, GDK_KEY_Shift_L, false, GDK_SHIFT_MASK);
 }
 
 void AltKey(CGenericDialog& d, guint key) {
@@ -435,6 +437,75 @@ TEST_F(ZephyraDialog, ResetBringsBackTheOpeningValuesAndKeepsTheDialogOpen) {
     EXPECT_EQ(dialog.GetDialogResult(), 0);
     EXPECT_TRUE(dialog.IsResetMode());
     SendKey(window, GDK_KEY_Alt_L, false, GDK_MOD1_MASK);
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// The preset manager moved to another folder while a custom preset of the
+// old one was chosen: the session falls back to the built-in Default, and
+// the sliders and the preview show those values, not the ones before.
+TEST_F(ZephyraDialog, AfterALocationChangeTheControlsAndThePreviewShowTheValuesTheSessionHolds) {
+  WritePresetInto(SettingsFolder(), L"Dusk", L"Shared", 'stvC', 6);
+  const std::string elsewhere = Scratch("elsewhere");
+  g_mkdir_with_parents(elsewhere.c_str(), 0700);
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CValueList* current = dialog.GetDialogApplication()->GetSession()->GetCurrent();
+    CFilterPresetDropDown* presets = dialog.GetPresetDropDown();
+    struct ByName : CTreeItemFinder {
+      bool Check(CTreeItem* item) override { return item->data && item->name == L"Dusk"; }
+    } byName;
+    CTreeItem* dusk = presets->GetTree()->GetRoot()->Find(&byName);
+    ASSERT_NE(dusk, nullptr);
+    presets->OnSelectionChange(dusk, true);
+    ASSERT_EQ(current->GetByKey('stvC')->GetInt(), 6);
+    EXPECT_EQ(SliderOf(dialog, 'stvC')->GetInt(), 6);
+    ASSERT_TRUE(WaitFiltered(dialog));
+    const std::vector<uint32_t> withDusk = PreviewPixels(dialog);
+
+    WhenShown<CPresetManagerDialog>([&](CPresetManagerDialog& m) {
+      m.SetLocationText(Utf8ToWide(elsewhere));
+      ClickAt(m.GetOKButton(), 10, 10);
+    });
+    ClickAt(ButtonCaptioned(dialog, L"Presets"), 10, 10);
+    EXPECT_EQ(current->GetByKey('stvC')->GetInt(), 0);
+    EXPECT_EQ(SliderOf(dialog, 'stvC')->GetInt(), 0);
+    EXPECT_EQ(dialog.GetLastValues()->GetByKey('stvC')->GetInt(), 0);
+    ASSERT_TRUE(WaitFiltered(dialog));
+    EXPECT_NE(PreviewPixels(dialog), withDusk);
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// Shortcuts and commands at their limits change nothing: tab moves with one
+// tab, Ctrl+Shift+0, zooming in at 800 % and out at 10 %, undo and redo with
+// an empty history.
+TEST_F(ZephyraDialog, ShortcutsAndCommandsAtTheirLimitsChangeNothing) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CSession* session = dialog.GetDialogApplication()->GetSession();
+    CImageView* view = dialog.GetImageView();
+    for (guint key : {GDK_KEY_bracketleft, GDK_KEY_bracketright, GDK_KEY_comma, GDK_KEY_period}) {
+      AltKey(dialog, key);
+      EXPECT_EQ(dialog.GetPreviewTabBar()->GetSelectIndex(), 0) << key;
+    }
+    Shortcut(dialog, GDK_KEY_0, false, true);
+    EXPECT_EQ(view->GetZoom(), 100.0f);
+    struct Bound {
+      float zoom;
+      int action;
+    };
+    for (Bound b : {Bound{800, ACTION_ZOOM_IN}, Bound{10, ACTION_ZOOM_OUT}}) {
+      view->ZoomTo(b.zoom, nullptr);
+      dialog.OnAction(nullptr, nullptr, b.action);
+      EXPECT_EQ(view->GetZoom(), b.zoom) << b.action;
+      EXPECT_FALSE(dialog.GetPreviewPopupMenuItemEnabled(b.action)) << b.action;
+    }
+    Shortcut(dialog, GDK_KEY_z);
+    Shortcut(dialog, GDK_KEY_y);
+    EXPECT_TRUE(session->GetHistory()->GetValues().empty());
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);
