@@ -511,4 +511,41 @@ TEST_F(ZephyraDialog, ShortcutsAndCommandsAtTheirLimitsChangeNothing) {
   EXPECT_EQ(r.result, -128);
 }
 
+// The window's size, the preview quality and the split mode confirmed with
+// OK are those the dialog opens with the next time.
+TEST_F(ZephyraDialog, TheNextOpeningKeepsTheSizeQualityAndSplitConfirmedWithOK) {
+  Open(PhotoPng());
+  ph::FilterRunResult first = RunDialog([&](CZephyraFilter& dialog) {
+    gtk_window_resize(GTK_WINDOW(dialog.GetWindowHandle()), 1200, 820);
+    ASSERT_TRUE(uitest::RunUntil([&] {
+      CDRect local;
+      dialog.GetLocalRect(&local);
+      return RectWidth(local) == 1200 && RectHeight(local) == 820;
+    }));
+    CFilterRadioButton* fast =
+        Find<CFilterRadioButton>(dialog, [](CFilterRadioButton* b) { return b->GetActionID() == ACTION_FAST_PREVIEW; });
+    ASSERT_NE(fast, nullptr);
+    ClickAt(fast, 5, 8);
+    EXPECT_EQ(dialog.GetPreviewMode(), 1);
+    Shortcut(dialog, GDK_KEY_v, true);
+    EXPECT_EQ(dialog.GetPreviewSplitMode(), 2);
+    ASSERT_TRUE(WaitFiltered(dialog));
+    ClickAt(dialog.GetOKButton(), 10, 10);
+  });
+  ASSERT_EQ(first.result, 0) << ph::ResultText(first.result);
+  ph::FilterRunResult second = RunDialog([&](CZephyraFilter& dialog) {
+    CDRect local;
+    dialog.GetLocalRect(&local);
+    EXPECT_EQ(RectWidth(local), 1200);
+    EXPECT_EQ(RectHeight(local), 820);
+    EXPECT_EQ(dialog.GetPreviewMode(), 1);
+    EXPECT_TRUE(dialog.IsFastPreviewMode());
+    EXPECT_EQ(dialog.GetPreviewSplitMode(), 2);
+    EXPECT_EQ(dialog.GetImageView()->GetSplitMode(), 2);
+    EXPECT_TRUE(dialog.GetSplitToggle(2)->IsChecked());
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(second.result, -128);
+}
+
 }  // namespace
