@@ -72,6 +72,12 @@ void ClickSliderAt(CFilterSlider* slider, double share) {
   ClickAt(slider, x, (bar.top + bar.bottom) / 2);
 }
 
+// A control's text; empty for none (controls answer null then).
+UIString TextOf(CGenericControl* control) {
+  const UIChar* text = control->GetText();
+  return text ? text : L"";
+}
+
 // A click on a tab of a tab bar.
 void ClickTab(CTabBar* bar, int index) {
   const CDRect& tab = *bar->GetTab(index)->GetRect();
@@ -546,6 +552,41 @@ TEST_F(ZephyraDialog, TheNextOpeningKeepsTheSizeQualityAndSplitConfirmedWithOK) 
     dialog.DoCancel();
   });
   EXPECT_EQ(second.result, -128);
+}
+
+// Save Settings starts from the preset chosen in the list: a built-in one
+// gives its name only, a custom one its group and notes too.
+TEST_F(ZephyraDialog, SaveSettingsStartsFromTheChosenPreset) {
+  WritePresetInto(SettingsFolder(), L"Dusk", L"Shared", 'stvC', 6);
+  Open(PhotoPng());
+  struct Case {
+    const wchar_t* preset;
+    const wchar_t* group;
+  };
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CFilterPresetDropDown* presets = dialog.GetPresetDropDown();
+    for (Case c : {Case{L"Landscape", L""}, Case{L"Dusk", L"Shared"}}) {
+      struct ByName : CTreeItemFinder {
+        const wchar_t* name;
+        bool Check(CTreeItem* item) override { return item->data && item->name == name; }
+      } byName;
+      byName.name = c.preset;
+      CTreeItem* item = presets->GetTree()->GetRoot()->Find(&byName);
+      ASSERT_NE(item, nullptr) << WideToUtf8(c.preset);
+      presets->OnSelectionChange(item, true);
+      bool shown = false;
+      WhenShown<CSaveParameterDialog>([&](CSaveParameterDialog& s) {
+        shown = true;
+        EXPECT_EQ(TextOf(s.GetNameDropDown()), c.preset);
+        EXPECT_EQ(TextOf(s.GetGroupDropDown()), c.group);
+        s.DoCancel();
+      });
+      Shortcut(dialog, GDK_KEY_s);
+      EXPECT_TRUE(shown) << WideToUtf8(c.preset);
+    }
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
 }
 
 }  // namespace
