@@ -22,6 +22,7 @@
 #include "ui/TabBar.h"
 #include "ui/TextBox.h"
 #include "ui/Translator.h"
+#include "workbench/AboutDialog.h"
 #include "workbench/Bracketing.h"
 #include "workbench/FilterActions.h"
 #include "workbench/PresetDropDown.h"
@@ -584,6 +585,29 @@ TEST_F(ZephyraDialog, SaveSettingsStartsFromTheChosenPreset) {
       Shortcut(dialog, GDK_KEY_s);
       EXPECT_TRUE(shown) << WideToUtf8(c.preset);
     }
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// About opens the About box over the dialog; Help, with no user guide
+// beside the bundle, says so. The dialog stays open either way.
+TEST_F(ZephyraDialog, AboutAndHelpAnswerFromTheDialog) {
+  Open(PhotoPng());
+  CAlertAnswers alerts;
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    bool aboutShown = false;
+    WhenShown<CAboutDialog>([&](CAboutDialog& about) {
+      aboutShown = true;
+      about.DoCancel();
+    });
+    ClickAt(ButtonCaptioned(dialog, L"About"), 10, 10);
+    EXPECT_TRUE(aboutShown);
+    alerts.Queue(GTK_RESPONSE_OK);
+    ClickAt(ButtonCaptioned(dialog, L"Help"), 10, 10);
+    ASSERT_EQ(alerts.Texts().size(), 1u);
+    EXPECT_EQ(alerts.Texts()[0], "Unable to locate help file");
+    EXPECT_EQ(CGenericDialog::GetTopModalDialog(), &dialog);
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);
