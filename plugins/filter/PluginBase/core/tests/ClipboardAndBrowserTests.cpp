@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ClipboardTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "core/Clipboard.h"
 #include "core/FolderBrowser.h"
@@ -45,6 +46,7 @@ std::wstring ClipboardAfter(Step step, const std::wstring& expected) {
 }
 
 TEST_F(DisplayTest, ClipboardHoldsUtf16PlainText) {
+  ClipboardLock lock;
   const std::wstring text = ClipboardAfter([] { ASSERT_TRUE(SetClipboardText(L"12.5")); }, L"12.5");
   EXPECT_EQ(text, L"12.5");
   EXPECT_EQ(text.size(), 4u);

@@ -8,6 +8,7 @@
 
 #include "ControlTestSupport.h"
 #include "core/Clipboard.h"
+#include "core/tests/ClipboardTestSupport.h"
 #include "ui/FilterSlider.h"
 #include "ui/ValueEditBox.h"
 
@@ -107,6 +108,7 @@ std::wstring Clipboard() {
 
 TEST(EditBoxClipboard, CopyCutAndPasteWithTheLengthAndRangeChecks) {
   REQUIRE_DISPLAY();
+  core_test::ClipboardLock lock;
   CKeyState::Reset();
   ClipboardFixture f(12345);
   // Copy and cut the selected "234".
