@@ -209,16 +209,21 @@ endfunction()
 # asks beyond this machine.
 set(TARVELLO_TEST_UPDATE_URL "http://127.0.0.1:9/")
 
-# tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [PROPERTIES <name> <value>...])
+# tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [OWN_DISPLAY] [PROPERTIES <name> <value>...])
 # One test executable per module; every test case is registered with CTest.
 # Each executable gets its own XDG data folder inside the build tree, so no
 # test ever writes into the user's real settings. PROPERTIES are CTest
-# properties of every test case (RESOURCE_LOCK x-pointer-grab serialises the
-# tests that pop up menus: only one client can hold the pointer).
+# properties of every test case. OWN_DISPLAY runs each test case on a virtual
+# X server of its own (scripts/with-xvfb.sh): a pop-up menu needs the pointer
+# grab, which only one client of a server can hold, and a menu of any other
+# test running beside it on the shared server made the menu fail to open.
 function(tarvello_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "OWN_DISPLAY" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_OWN_DISPLAY)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
+  endif()
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -34,13 +34,13 @@ pid=$!
 # The number arrives once the server accepts connections.
 tries=0
 until [ -s "$work/display" ]; do
-  if ! kill -0 "$pid" 2>/dev/null || [ "$tries" -ge 300 ]; then
+  if ! kill -0 "$pid" 2>/dev/null || [ "$tries" -ge 1500 ]; then
     echo "with-xvfb: the virtual X server did not start:" >&2
     cat "$work/server.log" >&2
     exit 1
   fi
   tries=$((tries + 1))
-  sleep 0.1
+  sleep 0.02
 done
 display=":$(head -n 1 "$work/display")"
 xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
