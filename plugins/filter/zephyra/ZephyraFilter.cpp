@@ -24,7 +24,6 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-constexpr int kSettingsTabs = 3;
 constexpr int kTonalColorTab = 2;
 
 void AddSpacer(CGenericControl* group) {
@@ -292,7 +291,6 @@ void CZephyraFilter::_CreateSettingsPanel(CFilterParamGroup* column, CFilterPara
     AddSpacer(page);
     page->ShowControl(false);
   }
-  (void)kSettingsTabs;
 }
 
 void CZephyraFilter::ShowRangeLevels(bool levels) {

@@ -183,7 +183,6 @@ void CGenericFilterDlg::Init() {
     CHistory* history = application->GetSession()->GetHistory();
     history->GetBaseValues()->FillFrom(Current());
     m_lastValues.FillFrom(Current());
-    history->GetBaseValues()->FillFrom(Current());
   }
 }
 

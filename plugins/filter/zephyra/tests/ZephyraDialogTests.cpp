@@ -613,4 +613,23 @@ TEST_F(ZephyraDialog, AboutAndHelpAnswerFromTheDialog) {
   EXPECT_EQ(r.result, -128);
 }
 
+// A burst of changes (four slider steps in a row) is one undo step, and
+// the undo list shows it once the burst is over, not at every step.
+TEST_F(ZephyraDialog, TheUndoListFollowsABurstOfChangesOnceItIsOver) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CSession* session = dialog.GetDialogApplication()->GetSession();
+    CFilterSlider* color = SliderOf(dialog, 'stvC');
+    CTreeItem* root = dialog.GetUndoRedoDropDown()->GetTree()->GetRoot();
+    const int before = root->GetSize();
+    for (int i = 0; i < 4; ++i) dialog.OnAction(color, nullptr, ACTION_INCREASE_BY_10);
+    EXPECT_GT(session->GetCurrent()->GetByKey('stvC')->GetInt(), 10);
+    ASSERT_EQ(session->GetHistory()->GetValues().size(), 1u);
+    EXPECT_EQ(root->GetSize(), before);
+    EXPECT_TRUE(uitest::RunUntil([&] { return root->GetSize() == before + 1; }, 2000));
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
 }  // namespace
