@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LVImageFilter.h"
+#include "LustrovaFilter.h"
 #include "LVPreferencesDialog.h"
 #include "LVSkinToneMask.h"
 #include "core/Application.h"
@@ -55,7 +56,7 @@ int CentreWeight(int x, int y, int w, int h, int h8, int l8) {
 // The host entry point builds Lustrova's product object here.
 CApplicationFunction* NewApplicationFunction(CApplication* application) { return new CLVApplication(application); }
 
-CGenericDialog* CLVApplication::NewMainWindow() { return nullptr; }
+CGenericDialog* CLVApplication::NewMainWindow() { return new CLustrovaFilter(GetApplication()); }
 
 CImageFilter* CLVApplication::NewImageFilter() {
   auto* filter = new CLVImageFilter();

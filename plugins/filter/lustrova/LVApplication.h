@@ -30,8 +30,7 @@ class CLVApplication : public CLVApplicationMeta {
   explicit CLVApplication(CApplication* application) : CLVApplicationMeta(application) {}
   ~CLVApplication() override = default;
 
-  // The portrait dialog. Null until the dialog is built: the application
-  // then runs without one.
+  // The portrait dialog (CLustrovaFilter).
   CGenericDialog* NewMainWindow() override;
   // A new portrait filter (a CImageLVFilter) that answers its value look-ups
   // through the application and owns its profile, filled with the fixed

@@ -12,6 +12,7 @@
 
 #include "LVApplication.h"
 #include "LVImageFilter.h"
+#include "LustrovaFilter.h"
 #include "core/Image.h"
 #include "core/PluginMain.h"
 #include "core/tests/FakeApplication.h"
@@ -65,7 +66,9 @@ TEST_F(LustrovaProduct, TheHostEntryBuildsLustrovasProductObject) {
   CApplicationFunction* function = NewApplicationFunction(&m_Application);
   EXPECT_NE(dynamic_cast<CLVApplication*>(function), nullptr);
   EXPECT_EQ(function->GetApplication(), &m_Application);
-  EXPECT_EQ(function->NewMainWindow(), nullptr);
+  CGenericDialog* window = function->NewMainWindow();
+  EXPECT_NE(dynamic_cast<CLustrovaFilter*>(window), nullptr);
+  delete window;
   delete function;
   EXPECT_EQ(Automatic(), std::vector<int>(5, 0));  // nothing measured yet
 }
