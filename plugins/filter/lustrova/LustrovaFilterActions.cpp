@@ -187,6 +187,7 @@ void CLustrovaFilter::ProcessControls(bool update) {
     // The view stops picking at once, not at the next action: a click would
     // still change the colour of a mask that is switched off.
     if (CImageLVView* view = GetLVImageView()) view->SetPickerMode(CImageLVView::kNoPicker);
+    ShowColorInfo(nullptr);
     SetModeCursor();
   }
 

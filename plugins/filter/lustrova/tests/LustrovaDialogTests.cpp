@@ -249,6 +249,48 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
   EXPECT_EQ(pt::FirstDifference(output->layer(0), ph::ReadImage(Scratch("replay.png"))->layer(0)), "");
 }
 
+// Both products register their window classes under the same names: in a
+// process where Zephyra ran first, Lustrova's windows are made and served
+// by the class code Zephyra's library registered. The dialog must work
+// the same: events reach its own controls, keys its own shortcuts.
+TEST_F(LustrovaDialog, WorksOnWindowClassesAnotherProductRegistered) {
+  const char* windowClass = TARVELLO_CLASS_PREFIX "MacCocoaWindow";
+  if (g_type_from_name(windowClass)) GTEST_SKIP() << "the window classes are registered already in this process";
+  ph::Plugin* zephyra = session.plugins().add(
+      std::make_unique<ph::Plugin>(ph::ReadManifest(ZEPHYRA_MANIFEST, "Zephyra"), ZEPHYRA_BUNDLE));
+  zephyra->load();
+  session.openDocument(ph::ReadImage(kPortrait));
+  // Whatever window Zephyra opens (its licence or its dialog) is closed.
+  guint closer = g_timeout_add(
+      50,
+      [](gpointer) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+          if (gtk_widget_get_mapped(GTK_WIDGET(w->data))) gtk_window_close(GTK_WINDOW(w->data));
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr);
+  ph::FilterRunResult z = session.actions().runFilterEvent(*zephyra, nullptr, kHostPlayShowDialog, false);
+  g_source_remove(closer);
+  EXPECT_NE(z.result, 0);
+  ASSERT_NE(g_type_from_name(windowClass), 0u) << "Zephyra opened no window";
+
+  ph::FilterRunResult r = RunDialog([&](CLustrovaFilter& dialog) {
+    CValueList* current = dialog.GetDialogApplication()->GetSession()->GetCurrent();
+    EXPECT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(dialog.GetWindowHandle(), g_type_from_name(windowClass)));
+    Shortcut(dialog, GDK_KEY_w, true);
+    EXPECT_EQ(current->GetByKey('lvSa')->GetInt(), 1);
+    ClickAt(dialog.GetPickButton(), 10, 10);
+    ClickImageAt(dialog, 253, 120);
+    EXPECT_EQ(current->GetByKey('lvMn')->GetInt(), 2);
+    Shortcut(dialog, GDK_KEY_n, true);
+    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ClickAt(dialog.GetOKButton(), 10, 10);
+  });
+  EXPECT_EQ(r.result, 0) << ph::ResultText(r.result);
+}
+
 // Cancel ends the run as cancelled: the image and the settings files stay.
 TEST_F(LustrovaDialog, CancelWritesNothing) {
   ph::Document& doc = session.openDocument(ph::ReadImage(kPortrait));

@@ -1,0 +1,253 @@
+// The portrait dialog's controls on a generated image, without plughost:
+// the Show Mask choice it opens with, the transparency box and its warning
+// for each output and layer, the pickers and the Mask Preview they open,
+// the matte shortcuts, the preview menu's states, the refresh after a burst
+// of changes, and the mouse wheel over its drop-downs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+#include "LVActions.h"
+#include "LVApplication.h"
+#include "LustrovaFilter.h"
+#include "core/Session.h"
+#include "core/tests/FakeApplication.h"
+#include "core/tests/SettingsTestSupport.h"
+#include "ui/BundleResources.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/ImageLVMaskPreview.h"
+#include "ui/StaticBox.h"
+#include "ui/ValueDropDownBox.h"
+#include "ui/tests/ControlTestSupport.h"
+#include "workbench/FilterActions.h"
+#include "workbench/ImageView.h"
+#include "workbench/tests/WorkbenchTestSupport.h"
+
+using namespace uitest;
+
+namespace {
+
+class LustrovaDialogControls : public core_test::SettingsTest {
+ protected:
+  void SetUp() override {
+    core_test::SettingsTest::SetUp();
+    REQUIRE_DISPLAY();
+    CPluginBundle::SetPath(LUSTROVA_DIALOG_TEST_BUNDLE);
+    ClearBundleImageCache();
+    product = new CLVApplication(&app);
+    app.SetFunction(product);
+    product->InitFilterParams();
+    product->InitPrefParams();
+    gApplication = &app;
+  }
+  void TearDown() override {
+    gApplication = nullptr;
+    app.SetImageFilter(nullptr);
+    filter.reset();
+    app.SetImageDataProvider(nullptr);
+    host.reset();
+    CPluginBundle::SetPath("");
+    ClearBundleImageCache();
+  }
+  // A skin-coloured image, with or without a layer that takes transparency.
+  void Open(bool transparency) {
+    // One host at a time: a host's end takes the host calls away.
+    app.SetImageFilter(nullptr);
+    filter.reset();
+    app.SetImageDataProvider(nullptr);
+    host.reset();
+    host = std::make_unique<wbtest::CPreviewHost>(
+        160, 120, [](int x, int, int c) { return (c == 0 ? 200 : c == 1 ? 150 : 120) * 257 - x; }, false, nullptr, &app);
+    host->Host().record.outTransparencyMask = transparency ? 1 : 0;
+    app.SetImageDataProvider(host->Provider());
+    filter.reset(product->NewImageFilter());
+    app.SetImageFilter(filter.get());
+  }
+  CValue* Value(long key) { return app.GetSession()->GetCurrent()->GetByKey(key); }
+  bool Run(CLustrovaFilter& d, const std::function<void()>& script) {
+    return RunModal(&d, [&] {
+      RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
+      IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
+      script();
+      d.DoCancel();
+    }, nullptr, true, 60000);
+  }
+  CFilterRadioButton* Radio(CLustrovaFilter& d, int action) {
+    for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
+      if (auto* r = dynamic_cast<CFilterRadioButton*>(d.GetControlRegistry()->GetControl(i)))
+        if (r->GetActionID() == action) return r;
+    return nullptr;
+  }
+
+  FakeApplication app;
+  CLVApplication* product = nullptr;  // owned by the application
+  std::unique_ptr<wbtest::CPreviewHost> host;
+  std::unique_ptr<CImageFilter> filter;
+};
+
+// The Show Mask radios start from 'lvSa'; a value outside 0..2 checks none.
+TEST_F(LustrovaDialogControls, TheShowMaskChoiceStartsFromTheMatte) {
+  Open(false);
+  const std::tuple<int, bool, bool, bool> cases[] = {
+      {0, true, false, false}, {1, false, true, false}, {2, false, false, true}, {3, false, false, false}};
+  for (auto [matte, none, white, black] : cases) {
+    Value('lvSa')->SetInt(matte);
+    CLustrovaFilter dialog(&app);
+    Run(dialog, [&, none = none, white = white, black = black] {
+      EXPECT_EQ(Radio(dialog, LV_ACTION_MASK_NONE)->IsChecked(), none) << matte;
+      EXPECT_EQ(Radio(dialog, LV_ACTION_MASK_WHITE)->IsChecked(), white) << matte;
+      EXPECT_EQ(Radio(dialog, LV_ACTION_MASK_BLACK)->IsChecked(), black) << matte;
+    });
+  }
+}
+
+// The transparency mask needs the mask; with the result on the current
+// layer or in a new document it also needs a layer that takes
+// transparency (else the warning shows); on a new layer it needs nothing
+// more.
+TEST_F(LustrovaDialogControls, TheTransparencyBoxFollowsTheMaskTheOutputAndTheLayer) {
+  struct Case {
+    bool layerTakesTransparency;
+    int output;
+    int maskOn;
+    bool boxEnabled;
+    bool warningShown;
+  };
+  const Case cases[] = {
+      {true, 0, 1, true, false},  {true, 2, 1, true, false},  {false, 0, 1, false, true}, {false, 2, 1, false, true},
+      {false, 1, 1, true, false}, {true, 1, 1, true, false},  {true, 0, 0, false, false}, {false, 1, 0, false, false},
+  };
+  for (bool layer : {true, false}) {
+    Open(layer);
+    CLustrovaFilter dialog(&app);
+    Run(dialog, [&] {
+      for (const Case& c : cases) {
+        if (c.layerTakesTransparency != layer) continue;
+        SCOPED_TRACE(testing::Message() << "layer " << layer << " output " << c.output << " mask " << c.maskOn);
+        // The warning keeps its state while the mask is off: start from the
+        // state the mask on gives.
+        Value('pdOu')->SetInt(c.output);
+        Value('lvMk')->SetInt(1);
+        dialog.ProcessControls(false);
+        Value('lvMk')->SetInt(c.maskOn);
+        dialog.ProcessControls(false);
+        EXPECT_EQ(dialog.GetTransparencyCheckbox()->IsEnabled(), c.boxEnabled);
+        if (c.maskOn) EXPECT_EQ(dialog.GetTransparencyWarning()->IsVisible(), c.warningShown);
+      }
+    });
+  }
+}
+
+// The pick and expand buttons exclude each other; while the Mask Preview
+// opens by itself, a picker opens it and leaving the picker closes it.
+// Command+Shift+N, W, B choose the matte, Command+W alone is not theirs.
+TEST_F(LustrovaDialogControls, PickersOpenTheMaskPreviewAndShortcutsChooseTheMatte) {
+  Open(false);
+  CLustrovaFilter dialog(&app);
+  Run(dialog, [&] {
+    CFilterParamGroup* preview = dialog.GetMaskPreviewGroup();
+    ASSERT_EQ(dialog.GetAutoExpand(), 1);
+    EXPECT_FALSE(preview->IsExpanded());
+    ClickAt(dialog.GetPickButton(), 10, 10);
+    EXPECT_EQ(dialog.GetPickMode(), 1);
+    EXPECT_TRUE(preview->IsExpanded());
+    EXPECT_TRUE(dialog.GetPreviewPopupMenuItemChecked(LV_ACTION_MENU_PICK));
+    ClickAt(dialog.GetExpandButton(), 10, 10);
+    EXPECT_EQ(dialog.GetPickMode(), 0);
+    EXPECT_EQ(dialog.GetExpandMode(), 1);
+    EXPECT_EQ(dialog.GetLVImageView()->GetPickerMode(), CImageLVView::kExpand);
+    EXPECT_TRUE(preview->IsExpanded());
+    // The menu's item toggles the mode off again.
+    dialog.OnAction(nullptr, nullptr, LV_ACTION_MENU_EXPAND);
+    EXPECT_EQ(dialog.GetExpandMode(), 0);
+    EXPECT_EQ(dialog.GetLVImageView()->GetPickerMode(), CImageLVView::kNoPicker);
+    EXPECT_FALSE(preview->IsExpanded());
+    // Without auto-expand the group keeps its state.
+    ClickAt(dialog.GetMaskPreviewGroup()->GetCaptionGroup()->GetElement(0), 5, 8);
+    EXPECT_EQ(dialog.GetAutoExpand(), 0);
+    dialog.OnAction(nullptr, nullptr, LV_ACTION_MENU_PICK);
+    EXPECT_FALSE(preview->IsExpanded());
+
+    EXPECT_FALSE(dialog.ProcessKeyDown(true, false, false, 'w'));
+    EXPECT_EQ(Value('lvSa')->GetInt(), 0);
+    const std::tuple<int, int, int> keys[] = {{'W', 1, LV_ACTION_MASK_WHITE}, {'b', 2, LV_ACTION_MASK_BLACK},
+                                              {'N', 0, LV_ACTION_MASK_NONE}};
+    for (auto [key, matte, action] : keys) {
+      EXPECT_TRUE(dialog.ProcessKeyDown(true, true, false, key)) << char(key);
+      EXPECT_EQ(Value('lvSa')->GetInt(), matte) << char(key);
+      EXPECT_TRUE(dialog.GetPreviewPopupMenuItemChecked(action)) << char(key);
+    }
+    EXPECT_FALSE(dialog.ProcessKeyDown(true, true, true, 'W'));
+    EXPECT_EQ(Value('lvSa')->GetInt(), 0);
+  });
+}
+
+// The preview menu: zoom out above 10 %, zoom in below 800 %, the zoom
+// items checked at their zoom.
+TEST_F(LustrovaDialogControls, ThePreviewMenuStates) {
+  Open(false);
+  CLustrovaFilter dialog(&app);
+  Run(dialog, [&] {
+    CImageView* view = dialog.GetImageView();
+    const std::tuple<float, bool, bool, int> zooms[] = {
+        {10, false, true, ACTION_ZOOM_10}, {100, true, true, ACTION_ZOOM_100}, {800, true, false, ACTION_ZOOM_800}};
+    for (auto [zoom, out, in, item] : zooms) {
+      view->ZoomTo(zoom, nullptr);
+      EXPECT_EQ(dialog.GetPreviewPopupMenuItemEnabled(ACTION_ZOOM_OUT), out) << zoom;
+      EXPECT_EQ(dialog.GetPreviewPopupMenuItemEnabled(ACTION_ZOOM_IN), in) << zoom;
+      EXPECT_TRUE(dialog.GetPreviewPopupMenuItemChecked(item)) << zoom;
+      EXPECT_FALSE(dialog.GetPreviewPopupMenuItemChecked(ACTION_ZOOM_50)) << zoom;
+    }
+    EXPECT_TRUE(dialog.GetPreviewPopupMenuItemChecked(ACTION_FULL_WINDOW));
+    EXPECT_FALSE(dialog.GetPreviewPopupMenuItemChecked(ACTION_SPLIT_VERTICALLY));
+  });
+}
+
+// Changes that ask for no redraw refresh the thumbnail once, 50 ms after
+// the last of them; one that asks for a redraw refreshes it at once.
+TEST_F(LustrovaDialogControls, TheThumbnailFollowsABurstOfChangesAfterItsLast) {
+  Open(false);
+  CLustrovaFilter dialog(&app);
+  Run(dialog, [&] {
+    dialog.GetMaskPreviewGroup()->Expand(true);
+    CImageLVMaskPreview* preview = dialog.GetMaskPreview();
+    auto shown = [&] {
+      CValueData* v = preview->GetValueDataListPtr()->GetByKey('stvN');
+      return v ? v->GetInt() : -99;
+    };
+    dialog.PostUpdatePreview(0, true, true);
+    ASSERT_EQ(shown(), 0);
+    Value('stvN')->SetInt(4);
+    dialog.PostUpdatePreview(0, false, true);
+    RunUntil([] { return false; }, 30);
+    Value('stvN')->SetInt(8);
+    dialog.PostUpdatePreview(0, false, true);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_TRUE(RunUntil([&] { return shown() == 8; }, 2000));
+    Value('stvN')->SetInt(-3);
+    dialog.PostUpdatePreview(0, true, true);
+    EXPECT_EQ(shown(), -3);
+  });
+}
+
+// The wheel over a drop-down steps over separators, stops at either end
+// and does nothing while the drop-down is disabled.
+TEST_F(LustrovaDialogControls, TheWheelSkipsSeparatorsAndStopsAtTheEnds) {
+  CValue choice = MakeRangeValue('tstC', 0, 4, 0, VF_List);
+  for (const wchar_t* e : {L"A", L"B", L"", L"C", L"D"}) choice.AddEnumEntry(e);
+  CTestDialog dialog;
+  CLVFilterDropDown dd(&dialog, UI_TEXT("Choice"), &choice);
+  const std::tuple<int, int, bool, int> steps[] = {
+      // from, wheel delta, enabled, to
+      {0, -1, true, 1}, {1, -1, true, 3}, {3, 1, true, 1}, {4, -1, true, 4}, {0, 1, true, 0}, {1, -1, false, 1}};
+  for (auto [from, delta, enabled, to] : steps) {
+    choice.SetInt(from);
+    dd.EnableControl(enabled);
+    CDPoint p{5, 5};
+    dd.OnMouseWheel(&p, delta);
+    EXPECT_EQ(choice.GetInt(), to) << from << " " << delta << " " << enabled;
+  }
+}
+
+}  // namespace
