@@ -59,6 +59,18 @@ CFilterParamGroup* AddTitledGroup(CFilterParamGroup* parent, const UIChar* title
   return group;
 }
 
+// The On/Off switch of a title bar.
+void AddOnOffBox(CGenericContainer* caption, CValue* value) {
+  auto* box = value ? static_cast<COnOffCheckBox*>(caption->AddElementSafe(new COnOffCheckBox(caption, value))) : nullptr;
+  if (!box) return;
+  box->SetWidth(25);
+  box->SetHeight(20);
+  box->SetPadding(2);
+  box->SetStyle(2);
+  box->SetFont(kButtonFont);
+  box->SetTextAlign(static_cast<CDTextAlign>(1));
+}
+
 // A label of the read-out, font 7; its text is its tool tip.
 CFilterLabel* AddReadOutLabel(CGenericContainer* row, const UIChar* text, int width) {
   auto* label = static_cast<CFilterLabel*>(row->AddElementSafe(new CFilterLabel(row, text)));
@@ -216,15 +228,7 @@ void CLustrovaFilter::_CreateSettingsPanel(CFilterParamGroup* column, CFilterPar
         }
       }
       AddBlank(caption, 0, 0);
-      if (CValue* on = CurrentValue('lvMk'))
-        if (auto* box = static_cast<COnOffCheckBox*>(caption->AddElementSafe(new COnOffCheckBox(caption, on)))) {
-          box->SetWidth(25);
-          box->SetHeight(20);
-          box->SetPadding(2);
-          box->SetStyle(2);
-          box->SetFont(kButtonFont);
-          box->SetTextAlign(static_cast<CDTextAlign>(1));
-        }
+      AddOnOffBox(caption, CurrentValue('lvMk'));
     }
   }
   if (CFilterParamGroup* body = mask ? mask->AddGroup(UI_TEXT("")) : nullptr) {
@@ -336,15 +340,7 @@ void CLustrovaFilter::_CreateSettingsPanel(CFilterParamGroup* column, CFilterPar
         box->SetFont(kButtonFont);
         box->SetShadowedText(false);
       }
-    if (CValue* on = CurrentValue('lvEe'))
-      if (auto* box = static_cast<COnOffCheckBox*>(caption->AddElementSafe(new COnOffCheckBox(caption, on)))) {
-        box->SetWidth(25);
-        box->SetHeight(20);
-        box->SetPadding(2);
-        box->SetStyle(2);
-        box->SetFont(kButtonFont);
-        box->SetTextAlign(static_cast<CDTextAlign>(1));
-      }
+    AddOnOffBox(caption, CurrentValue('lvEe'));
   }
   AddBlank(m_enhancementsGroup, 3, 3);
   for (long key : {'stvM', 'kxBl'})

@@ -65,19 +65,15 @@ class LustrovaDialogControls : public core_test::SettingsTest {
     app.SetImageFilter(filter.get());
   }
   CValue* Value(long key) { return app.GetSession()->GetCurrent()->GetByKey(key); }
+  // Runs the dialog once it is shown; the script's end cancels it.
   bool Run(CLustrovaFilter& d, const std::function<void()>& script) {
-    return RunModal(&d, [&] {
-      RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
-      IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
+    return RunShown(d, [&] {
       script();
       d.DoCancel();
-    }, nullptr, true, 60000);
+    }, true);
   }
   CFilterRadioButton* Radio(CLustrovaFilter& d, int action) {
-    for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
-      if (auto* r = dynamic_cast<CFilterRadioButton*>(d.GetControlRegistry()->GetControl(i)))
-        if (r->GetActionID() == action) return r;
-    return nullptr;
+    return FindControl<CFilterRadioButton>(d, [action](CFilterRadioButton* r) { return r->GetActionID() == action; });
   }
 
   FakeApplication app;

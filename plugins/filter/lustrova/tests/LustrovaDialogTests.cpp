@@ -43,21 +43,11 @@ using uitest::SendKey;
 constexpr const char* kLustrovaEvent = "df04cbe7-7dc2-436c-b010-4d0d39758adf";
 constexpr const char* kPortrait = LUSTROVA_TEST_DATA "/astronaut.png";
 
-template <class T>
-T* Find(CGenericDialog& d, const std::function<bool(T*)>& test = [](T*) { return true; }) {
-  for (int i = 0; i < d.GetControlRegistry()->GetControlCount(); ++i)
-    if (auto* c = dynamic_cast<T*>(d.GetControlRegistry()->GetControl(i)))
-      if (test(c)) return c;
-  return nullptr;
-}
-
-template <class T>
-T* BoundTo(CGenericDialog& d, long key) {
-  return Find<T>(d, [key](T* c) { return c->GetValue() && c->GetValue()->GetValueKey() == key; });
-}
+using uitest::BoundControl;
+using uitest::ShootWindow;
 
 CFilterRadioButton* RadioOf(CGenericDialog& d, int action) {
-  return Find<CFilterRadioButton>(d, [action](CFilterRadioButton* b) { return b->GetActionID() == action; });
+  return uitest::FindControl<CFilterRadioButton>(d, [action](CFilterRadioButton* b) { return b->GetActionID() == action; });
 }
 
 // A key with Control (the toolkit's Command) and Shift when asked.
@@ -124,7 +114,7 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     ASSERT_NE(dialog.GetMaskPreviewGroup(), nullptr);
     EXPECT_FALSE(dialog.GetMaskPreviewGroup()->IsExpanded());
     EXPECT_FALSE(dialog.GetSampleBox()->IsVisible());
-    wbtest::ShootWindow(dialog, "lustrova-dialog-dark.png");
+    ShootWindow(dialog, "lustrova-dialog-dark.png");
 
     // Pick: the button opens the Mask Preview; a click on the cheek makes
     // its colour the mask colour, and the status becomes Custom.
@@ -161,7 +151,7 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     EXPECT_NE(std::wstring(dialog.GetReadOutLabel(0)->GetText()), L"");
     EXPECT_NE(std::wstring(dialog.GetReadOutLabel(0)->GetText()), L"Not a skin color");
     ASSERT_TRUE(wbtest::WaitFiltered(dialog));
-    wbtest::ShootWindow(dialog, "lustrova-dialog-picked-dark.png");
+    ShootWindow(dialog, "lustrova-dialog-picked-dark.png");
 
     // Expand towards the forehead: the latitude never narrows. (A step
     // this soon after the last would join it in the history.)
@@ -176,14 +166,14 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     EXPECT_EQ(value('lvSa'), 1);
     EXPECT_TRUE(dialog.GetPreviewPopupMenuItemChecked(132));
     ASSERT_TRUE(wbtest::WaitFiltered(dialog));
-    wbtest::ShootWindow(dialog, "lustrova-dialog-white-matte-dark.png");
+    ShootWindow(dialog, "lustrova-dialog-white-matte-dark.png");
     Shortcut(dialog, GDK_KEY_b, true);
     EXPECT_EQ(value('lvSa'), 2);
     EXPECT_EQ(dialog.GetMatteBlack(), 1);
     EXPECT_EQ(dialog.GetMatteWhite(), 0);
     EXPECT_TRUE(RadioOf(dialog, 133)->IsChecked());
     ASSERT_TRUE(wbtest::WaitFiltered(dialog));
-    wbtest::ShootWindow(dialog, "lustrova-dialog-black-matte-dark.png");
+    ShootWindow(dialog, "lustrova-dialog-black-matte-dark.png");
     Shortcut(dialog, GDK_KEY_n, true);
     EXPECT_EQ(value('lvSa'), 0);
 
@@ -195,11 +185,11 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
 
     // The preferences: the silver theme and a narrower default latitude.
     wbtest::WhenShown<CLVPreferencesDialog>([&](CLVPreferencesDialog& p) {
-      auto* theme = BoundTo<CFilterDropDown>(p, 'prTm');
+      auto* theme = BoundControl<CFilterDropDown>(p, 'prTm');
       ASSERT_NE(theme, nullptr);
       theme->SelectEntry(1);
       theme->OnValueChanged();
-      auto* latitude = BoundTo<CFilterSlider>(p, 'prMl');
+      auto* latitude = BoundControl<CFilterSlider>(p, 'prMl');
       ASSERT_NE(latitude, nullptr);
       latitude->SetInt(25);
       latitude->OnValueChanged();
@@ -209,10 +199,10 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     EXPECT_EQ(app->GetPreferenceValue('prTm', -1), 1);
     EXPECT_EQ(app->GetPreferenceValue('prMl', -1), 25);
     ASSERT_TRUE(wbtest::WaitFiltered(dialog));
-    wbtest::ShootWindow(dialog, "lustrova-dialog-light.png");
+    ShootWindow(dialog, "lustrova-dialog-light.png");
 
     // The mask off: no picking, the mask's controls disabled, no matte.
-    COnOffCheckBox* maskOn = BoundTo<COnOffCheckBox>(dialog, 'lvMk');
+    COnOffCheckBox* maskOn = BoundControl<COnOffCheckBox>(dialog, 'lvMk');
     ASSERT_NE(maskOn, nullptr);
     EXPECT_STREQ(maskOn->GetText(), L"On");
     ClickAt(RadioOf(dialog, 132), 5, 8);
@@ -224,7 +214,7 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     EXPECT_FALSE(dialog.GetColorGroup()->IsEnabled());
     EXPECT_FALSE(dialog.GetPickButton()->IsEnabled());
     EXPECT_EQ(value('lvSa'), 0);
-    wbtest::ShootWindow(dialog, "lustrova-dialog-mask-off-light.png");
+    ShootWindow(dialog, "lustrova-dialog-mask-off-light.png");
     ClickAt(maskOn, 10, 10);
     EXPECT_EQ(value('lvMk'), 1);
     EXPECT_EQ(value('lvSa'), 1);

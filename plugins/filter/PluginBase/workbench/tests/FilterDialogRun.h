@@ -34,14 +34,6 @@ inline bool WaitFiltered(CGenericFilterDlg& dialog, int timeoutMs = 60000) {
       timeoutMs);
 }
 
-// The dialog's window as a PNG file.
-inline void ShootWindow(CGenericDialog& dialog, const std::string& name) {
-  if (cairo_surface_t* shot = uitest::Screenshot(GTK_WIDGET(dialog.GetWindowHandle()))) {
-    cairo_surface_write_to_png(shot, name.c_str());
-    cairo_surface_destroy(shot);
-  }
-}
-
 // Runs the plug-in's filter with its dialog (of class Dialog) on the
 // session's current document; the script runs once the dialog is on screen
 // and its first preview is filtered. A watchdog cancels a dialog the script
