@@ -104,8 +104,6 @@ class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
   void SavePreferences() override;
   bool GetPreviewPopupMenuItemEnabled(int action) override;
   bool GetPreviewPopupMenuItemChecked(int action) override;
-  // The Save Settings dialog, prefilled from the chosen preset.
-  void SaveSettings();
   // The undo list and the thumbnail follow the current values (the
   // timer's work).
   void RefreshAfterChanges();

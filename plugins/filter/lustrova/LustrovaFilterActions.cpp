@@ -141,21 +141,6 @@ void CLustrovaFilter::SwitchToExpandMode() {
   RefreshPickerButtons();
 }
 
-void CLustrovaFilter::SaveSettings() {
-  CApplication* application = GetDialogApplication();
-  if (!application) return;
-  CSaveParameterDialog dialog(application);
-  CTreeItem* item = m_presetDropDown && m_presetDropDown->GetTree() ? m_presetDropDown->GetTree()->GetSelection() : nullptr;
-  if (item && item->data) {
-    auto* preset = static_cast<CPreset*>(item->data);
-    dialog.SetInitialName(preset->GetName());
-    if (!preset->IsPredefined()) {
-      dialog.SetInitialGroup(preset->GetGroupName());
-      dialog.SetInitialNotes(preset->GetDescription());
-    }
-  }
-  if (dialog.DoModal(this, TRANSLATOR::_SaveSettings, false) && m_presetDropDown) m_presetDropDown->Reload();
-}
 
 // ------------------------------------------------------------- controls
 
@@ -279,12 +264,7 @@ void CLustrovaFilter::SavePreferences() {
 
 // ---------------------------------------------------------- preview menu
 
-bool CLustrovaFilter::GetPreviewPopupMenuItemEnabled(int action) {
-  const float zoom = m_imageView ? m_imageView->GetZoom() : 100;
-  if (action == ACTION_ZOOM_OUT) return zoom > 10;
-  if (action == ACTION_ZOOM_IN) return zoom < 800;
-  return true;
-}
+bool CLustrovaFilter::GetPreviewPopupMenuItemEnabled(int action) { return IsViewMenuItemEnabled(action); }
 
 bool CLustrovaFilter::GetPreviewPopupMenuItemChecked(int action) {
   switch (action) {
@@ -298,34 +278,8 @@ bool CLustrovaFilter::GetPreviewPopupMenuItemChecked(int action) {
       return m_matteWhite == 1;
     case LV_ACTION_MASK_BLACK:
       return m_matteBlack == 1;
-    case ACTION_FULL_WINDOW:
-    case ACTION_SPLIT_HORIZONTALLY:
-    case ACTION_SPLIT_VERTICALLY:
-      return m_previewSplitMode == action - ACTION_FULL_WINDOW;
     default:
-      break;
-  }
-  if (!m_imageView) return false;
-  const float zoom = m_imageView->GetZoom();
-  switch (action) {
-    case ACTION_ZOOM_25:
-      return zoom == 25;
-    case ACTION_ZOOM_50:
-      return zoom == 50;
-    case ACTION_ZOOM_100:
-      return zoom == 100;
-    case ACTION_ZOOM_200:
-      return zoom == 200;
-    case ACTION_ZOOM_400:
-      return zoom == 400;
-    case ACTION_ZOOM_800:
-      return zoom == 800;
-    case ACTION_BEST_FIT:
-      return zoom == m_imageView->GetBestFitZoom();
-    case ACTION_ZOOM_10:
-      return zoom == 10;
-    default:
-      return false;
+      return IsViewMenuItemChecked(action);
   }
 }
 

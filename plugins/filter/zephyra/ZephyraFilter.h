@@ -60,9 +60,6 @@ class CZephyraFilter : public CGenericFilterDlg {
   bool GetPreviewPopupMenuItemEnabled(int action) override;
   bool GetPreviewPopupMenuItemChecked(int action) override;
 
-  // The Save Settings dialog, prefilled from the preset chosen in the preset
-  // list; the list shows the new preset afterwards.
-  void SaveSettings();
   // Shows the level (true) or the reduction sliders of the tonal and colour
   // ranges.
   void ShowRangeLevels(bool levels);

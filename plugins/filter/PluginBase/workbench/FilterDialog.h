@@ -115,6 +115,16 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   virtual void FirstPreviewTab();
   virtual void LastPreviewTab();
 
+  // The Save Settings dialog, prefilled from the preset chosen in the
+  // preset list (a built-in preset gives its name only); the list shows the
+  // new preset afterwards.
+  void SaveSettings();
+  // The preview menu's zoom and split items as every product shows them:
+  // Zoom Out enabled above 10 %, Zoom In below 800 %; a split item checked
+  // in its split mode, a zoom item at its zoom, Best Fit at the best fit.
+  // False for other items.
+  bool IsViewMenuItemEnabled(int action);
+  bool IsViewMenuItemChecked(int action);
   // Copies the current value of the key into every preview.
   void ApplyValueToAllPreviews(long key);
   // The Bracketing button: the Parameter Bracketing dialog, then the series.
