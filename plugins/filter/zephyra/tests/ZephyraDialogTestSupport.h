@@ -23,6 +23,7 @@
 #include "ui/BundleResources.h"
 #include "ui/tests/ControlTestSupport.h"
 #include "workbench/ImageView.h"
+#include "workbench/tests/FilterDialogRun.h"
 
 namespace zephyra_test {
 
@@ -55,65 +56,12 @@ class ZephyraDialogRun : public core_test::SettingsTest {
 
   // Runs Zephyra with its dialog on the current document, as plughost's
   // `run --dialog` does; the script runs once the dialog is on screen and
-  // its first preview is filtered. A watchdog cancels a dialog the script
-  // leaves open.
+  // its first preview is filtered.
   ph::FilterRunResult RunDialog(const std::function<void(CZephyraFilter&)>& script, const ph::Descriptor* settings = nullptr) {
-    struct Job {
-      std::function<void(CZephyraFilter&)> script;
-      bool done = false;
-      gint64 deadline;
-    } job{script, false, g_get_monotonic_time() + 240 * G_USEC_PER_SEC};
-    guint poll = g_timeout_add(
-        20,
-        [](gpointer data) -> gboolean {
-          auto* j = static_cast<Job*>(data);
-          auto* dialog = dynamic_cast<CZephyraFilter*>(CGenericDialog::GetTopModalDialog());
-          if (!dialog) {
-            if (g_get_monotonic_time() > j->deadline) return G_SOURCE_REMOVE;
-            return G_SOURCE_CONTINUE;
-          }
-          GtkWidget* window = GTK_WIDGET(dialog->GetWindowHandle());
-          if (!window || !gtk_widget_get_mapped(window)) return G_SOURCE_CONTINUE;
-          j->done = true;
-          uitest::IsolateFromThePointer(window);
-          uitest::HoldFocus(window);
-          WaitFiltered(*dialog);
-          j->script(*dialog);
-          return G_SOURCE_REMOVE;
-        },
-        &job);
-    guint watchdog = g_timeout_add_seconds(
-        240,
-        [](gpointer) -> gboolean {
-          ADD_FAILURE() << "the dialog was still open when the watchdog fired";
-          while (CGenericDialog* top = CGenericDialog::GetTopModalDialog()) top->CloseDialog(2);
-          return G_SOURCE_REMOVE;
-        },
-        nullptr);
-    ph::FilterRunResult r = session.actions().runFilterEvent(*plugin, settings, kHostPlayShowDialog, false);
-    g_source_remove(watchdog);
-    if (!job.done) g_source_remove(poll);
-    EXPECT_TRUE(job.done) << "the dialog never showed";
-    return r;
+    return wbtest::RunFilterDialog<CZephyraFilter>(session, *plugin, script, settings);
   }
-
-  // Waits until every visible tile of the preview is filtered and shown.
-  static bool WaitFiltered(CZephyraFilter& dialog, int timeoutMs = 60000) {
-    CImageView* view = dialog.GetImageView();
-    return uitest::RunUntil(
-        [&] {
-          CImageFilter* filter = view ? view->GetImageFilter() : nullptr;
-          return view && view->GetFilteredPerc() == 100 && filter && !filter->IsRunning() && !view->IsWaitingShown();
-        },
-        timeoutMs);
-  }
-
-  static void Shoot(CGenericDialog& d, const std::string& name) {
-    if (cairo_surface_t* shot = uitest::Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
-      cairo_surface_write_to_png(shot, name.c_str());
-      cairo_surface_destroy(shot);
-    }
-  }
+  static bool WaitFiltered(CZephyraFilter& dialog, int timeoutMs = 60000) { return wbtest::WaitFiltered(dialog, timeoutMs); }
+  static void Shoot(CGenericDialog& d, const std::string& name) { uitest::ShootWindow(d, name); }
 
   ph::HostSession session;
   ph::Plugin* plugin = nullptr;
