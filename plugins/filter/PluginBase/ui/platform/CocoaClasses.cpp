@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/platform/MacKeyCodes.h"
@@ -12,6 +13,23 @@
 TARVELLO_NS_BEGIN
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// Calls of the proxy.
+//
+// The window classes are registered once per process under their names: a
+// window made by one library may be served by the class code of another
+// library loaded before it (every product's build registers the same names),
+// and the proxy it calls then belongs to that other build. The proxy's table
+// of virtual operations is the contract between the binaries
+// (CommonUIProxy.h); the class's run-time type is each library's own, so the
+// call is made here, where the sanitizer's check of the object's dynamic
+// type does not apply.
+template <class R, class... Params, class... Args>
+__attribute__((no_sanitize("vptr"))) R CallProxy(CCommonUIProxy* proxy, R (CCommonUIProxy::*operation)(Params...),
+                                                 Args&&... args) {
+  return (proxy->*operation)(std::forward<Args>(args)...);
+}
 
 // ---------------------------------------------------------------------------
 // Instance and class records.
@@ -94,7 +112,7 @@ void DeactivateSheets(CocoaWindow* self) {
   std::vector<GtkWindow*> sheets = *self->sheets;
   for (GtkWindow* sheet : sheets) {
     CocoaWindow* s = AsWindow(sheet);
-    if (s->proxy) s->proxy->Dialog_DoActivate(s->dialog, false);
+    if (s->proxy) CallProxy(s->proxy, &CCommonUIProxy::Dialog_DoActivate, s->dialog, false);
   }
 }
 
@@ -119,7 +137,9 @@ void AttachSheet(CocoaWindow* sheet, GtkWindow* container) {
   AsWindow(container)->sheets->push_back(reinterpret_cast<GtkWindow*>(sheet));
 }
 
-bool IsModelessWindow(CocoaWindow* self) { return self->proxy && self->proxy->Dialog_IsModeless(self->dialog); }
+bool IsModelessWindow(CocoaWindow* self) {
+  return self->proxy && CallProxy(self->proxy, &CCommonUIProxy::Dialog_IsModeless, self->dialog);
+}
 
 // Every toolkit window alive, in creation order.
 std::vector<CocoaWindow*>& LiveWindows() {
@@ -151,7 +171,7 @@ gboolean CheckApplicationActive(gpointer) {
   for (CocoaWindow* popup : popups) {
     // A deactivation handler may close or destroy other pop-ups.
     if (!IsLiveWindow(popup)) continue;
-    if (popup->proxy) popup->proxy->Dialog_DoActivate(popup->dialog, false);
+    if (popup->proxy) CallProxy(popup->proxy, &CCommonUIProxy::Dialog_DoActivate, popup->dialog, false);
     if (IsLiveWindow(popup) && gtk_widget_get_visible(GTK_WIDGET(popup))) {
       gtk_widget_hide(GTK_WIDGET(popup));
       popup->hiddenWithApplication = TRUE;
@@ -279,7 +299,7 @@ gboolean WindowConfigure(GtkWidget* widget, GdkEventConfigure* event) {
       fw = std::max(frame.width, w);
       fh = std::max(frame.height, h);
     }
-    self->proxy->Dialog_DoResize(self->dialog, fw, fh);
+    CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoResize, self->dialog, fw, fh);
   }
   return result;
 }
@@ -303,7 +323,7 @@ gboolean WindowFocus(GtkWidget* widget, GdkEventFocus* event) {
   if (self->proxy && !IsModelessWindow(self)) {
     if (event->in) ShowPopupsHiddenWithApplication();
     DeactivateSheets(self);
-    if (self->proxy) self->proxy->Dialog_DoActivate(self->dialog, event->in != 0);
+    if (self->proxy) CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoActivate, self->dialog, event->in != 0);
     if (!event->in) ScheduleActivationCheck();
   }
   return result;
@@ -321,7 +341,7 @@ gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
     // Modifier changes go to the dialog only; the event is not passed on.
     if (self->proxy) {
       CUIPoint mouse = CocoaWindowMousePoint(widget);
-      self->proxy->Dialog_DoKeyModifier(self->dialog, &mouse);
+      CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoKeyModifier, self->dialog, &mouse);
     }
     return TRUE;
   }
@@ -329,8 +349,8 @@ gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
   // wherever the keyboard is, while the menu offers it (the main dialog is
   // the active window).
   if (press && (event->state & GDK_CONTROL_MASK) && event->keyval == GDK_KEY_comma) {
-    if (self->proxy && self->proxy->Dialog_DoMenuValidateItem(self->dialog))
-      self->proxy->Dialog_DoMenuPreferences(self->dialog);
+    if (self->proxy && CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoMenuValidateItem, self->dialog))
+      CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoMenuPreferences, self->dialog);
     return TRUE;
   }
   if (FocusIsTextInput(GTK_WINDOW(widget)))
@@ -340,9 +360,9 @@ gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
   if (self->proxy && code >= 0) {
     CUIPoint mouse = CocoaWindowMousePoint(widget);
     if (press)
-      self->proxy->Dialog_DoKeyDown(self->dialog, &mouse, code);
+      CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoKeyDown, self->dialog, &mouse, code);
     else
-      self->proxy->Dialog_DoKeyUp(self->dialog, &mouse, code);
+      CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoKeyUp, self->dialog, &mouse, code);
   }
   return TRUE;
 }
@@ -429,7 +449,7 @@ gboolean ViewMotion(GtkWidget* widget, GdkEventMotion* event) {
   CocoaWindow* window = WindowOf(widget);
   if (window && window->proxy) {
     CUIPoint p{event->x, event->y};
-    window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+    CallProxy(window->proxy, &CCommonUIProxy::Dialog_DoMouseMove, window->dialog, &p);
   }
   return TRUE;
 }
@@ -447,7 +467,7 @@ gboolean ViewLeave(GtkWidget* widget, GdkEventCrossing* event) {
     // A leave through a child's edge can report a point still on the
     // content; move it outside.
     if (p.x >= 0 && p.y >= 0 && p.x < a.width && p.y < a.height) p = CUIPoint{-1, -1};
-    window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+    CallProxy(window->proxy, &CCommonUIProxy::Dialog_DoMouseMove, window->dialog, &p);
   }
   return FALSE;
 }
@@ -540,7 +560,7 @@ gboolean ControlDraw(GtkWidget* widget, cairo_t* cr) {
   CocoaWindow* window;
   if (!EventTarget(widget, self, window)) return TRUE;
   g_object_set_data(G_OBJECT(widget), TARVELLO_VIEW_CAIRO_KEY, cr);
-  window->proxy->Control_DoDraw(self->control);
+  CallProxy(window->proxy, &CCommonUIProxy::Control_DoDraw, self->control);
   g_object_set_data(G_OBJECT(widget), TARVELLO_VIEW_CAIRO_KEY, nullptr);
   return TRUE;
 }
@@ -554,9 +574,9 @@ gboolean ControlButtonPress(GtkWidget* widget, GdkEventButton* event) {
   if (event->button == 1) {
     int clicks = CountClick(widget, event);
     if (!IsModelessWindow(window)) DeactivateSheets(window);
-    if (window->proxy) window->proxy->Control_DoMouseDown(self->control, &p, clicks);
+    if (window->proxy) CallProxy(window->proxy, &CCommonUIProxy::Control_DoMouseDown, self->control, &p, clicks);
   } else if (event->button == 3) {
-    window->proxy->Control_DoRMouseDown(self->control, &p);
+    CallProxy(window->proxy, &CCommonUIProxy::Control_DoRMouseDown, self->control, &p);
   }
   return TRUE;
 }
@@ -566,7 +586,7 @@ gboolean ControlButtonRelease(GtkWidget* widget, GdkEventButton* event) {
   CocoaWindow* window;
   if (event->button == 1 && EventTarget(widget, self, window)) {
     CUIPoint p{event->x, event->y};
-    window->proxy->Control_DoMouseUp(self->control, &p);
+    CallProxy(window->proxy, &CCommonUIProxy::Control_DoMouseUp, self->control, &p);
   }
   return TRUE;
 }
@@ -577,12 +597,12 @@ gboolean ControlMotion(GtkWidget* widget, GdkEventMotion* event) {
   if (!EventTarget(widget, self, window)) return TRUE;
   if (event->state & GDK_BUTTON1_MASK) {
     CUIPoint p{event->x, event->y};
-    window->proxy->Control_DoMouseTrack(self->control, &p);
+    CallProxy(window->proxy, &CCommonUIProxy::Control_DoMouseTrack, self->control, &p);
   } else {
     GtkAllocation a;
     gtk_widget_get_allocation(widget, &a);
     CUIPoint p{event->x + a.x, event->y + a.y};
-    window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+    CallProxy(window->proxy, &CCommonUIProxy::Dialog_DoMouseMove, window->dialog, &p);
   }
   return TRUE;
 }
@@ -598,7 +618,7 @@ gboolean ControlEnter(GtkWidget* widget, GdkEventCrossing* event) {
   GtkAllocation a;
   gtk_widget_get_allocation(widget, &a);
   CUIPoint p{event->x + a.x, event->y + a.y};
-  window->proxy->Dialog_DoMouseMove(window->dialog, &p);
+  CallProxy(window->proxy, &CCommonUIProxy::Dialog_DoMouseMove, window->dialog, &p);
   return FALSE;
 }
 
@@ -621,7 +641,7 @@ gboolean ControlScroll(GtkWidget* widget, GdkEventScroll* event) {
   if (event->direction != GDK_SCROLL_SMOOTH && gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(event)))
     return TRUE;
   CUIPoint p{event->x, event->y};
-  window->proxy->Control_DoMouseWheel(self->control, &p, dx, dy);
+  CallProxy(window->proxy, &CCommonUIProxy::Control_DoMouseWheel, self->control, &p, dx, dy);
   return TRUE;
 }
 
@@ -671,10 +691,10 @@ gboolean TextFieldKeyRelease(GtkWidget* widget, GdkEventKey* event) {
   CocoaWindow* window;
   int code = MacKeyCodeFromEvent(event);
   if (!EventTarget(widget, self, window) || code < 0) return TRUE;
-  if (!window->proxy->Control_DoTextKeyUp(self->control, code) && window->proxy) {
+  if (!CallProxy(window->proxy, &CCommonUIProxy::Control_DoTextKeyUp, self->control, code) && window->proxy) {
     // Keys the field does not act on still reach the focus control's key-up.
     CUIPoint mouse = CocoaWindowMousePoint(GTK_WIDGET(window));
-    window->proxy->Dialog_DoKeyUp(window->dialog, &mouse, code);
+    CallProxy(window->proxy, &CCommonUIProxy::Dialog_DoKeyUp, window->dialog, &mouse, code);
   }
   return TRUE;
 }
