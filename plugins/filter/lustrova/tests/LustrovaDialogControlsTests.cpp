@@ -162,6 +162,9 @@ TEST_F(LustrovaDialogControls, PickersOpenTheMaskPreviewAndShortcutsChooseTheMat
     // Without auto-expand the group keeps its state.
     ClickAt(dialog.GetMaskPreviewGroup()->GetCaptionGroup()->GetElement(0), 5, 8);
     EXPECT_EQ(dialog.GetAutoExpand(), 0);
+    // The dialog's preferences keep it.
+    dialog.SavePreferences();
+    EXPECT_EQ(app.GetPreferenceValue('prMe', -1), 0);
     dialog.OnAction(nullptr, nullptr, LV_ACTION_MENU_PICK);
     EXPECT_FALSE(preview->IsExpanded());
 

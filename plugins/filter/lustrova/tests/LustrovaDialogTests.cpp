@@ -62,6 +62,13 @@ void Shortcut(CGenericDialog& d, guint key, bool shift = false) {
   SendKey(window, GDK_KEY_Control_L, false, GDK_CONTROL_MASK);
 }
 
+// Waits until the preview has taken the last change and filtered it (the
+// filtering starts a moment after the change).
+bool Settled(CLustrovaFilter& d) {
+  uitest::RunUntil([] { return false; }, 200);
+  return wbtest::WaitFiltered(d);
+}
+
 // A click on the preview at a pixel of the portrait.
 void ClickImageAt(CLustrovaFilter& d, int x, int y) {
   CImageLVView* view = d.GetLVImageView();
@@ -150,7 +157,7 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     EXPECT_FALSE(dialog.GetSampleBox()->IsBlack());
     EXPECT_NE(std::wstring(dialog.GetReadOutLabel(0)->GetText()), L"");
     EXPECT_NE(std::wstring(dialog.GetReadOutLabel(0)->GetText()), L"Not a skin color");
-    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ASSERT_TRUE(Settled(dialog));
     ShootWindow(dialog, "lustrova-dialog-picked-dark.png");
 
     // Expand towards the forehead: the latitude never narrows. (A step
@@ -165,14 +172,14 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     ClickAt(RadioOf(dialog, 132), 5, 8);
     EXPECT_EQ(value('lvSa'), 1);
     EXPECT_TRUE(dialog.GetPreviewPopupMenuItemChecked(132));
-    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ASSERT_TRUE(Settled(dialog));
     ShootWindow(dialog, "lustrova-dialog-white-matte-dark.png");
     Shortcut(dialog, GDK_KEY_b, true);
     EXPECT_EQ(value('lvSa'), 2);
     EXPECT_EQ(dialog.GetMatteBlack(), 1);
     EXPECT_EQ(dialog.GetMatteWhite(), 0);
     EXPECT_TRUE(RadioOf(dialog, 133)->IsChecked());
-    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ASSERT_TRUE(Settled(dialog));
     ShootWindow(dialog, "lustrova-dialog-black-matte-dark.png");
     Shortcut(dialog, GDK_KEY_n, true);
     EXPECT_EQ(value('lvSa'), 0);
@@ -198,7 +205,7 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     Shortcut(dialog, GDK_KEY_comma);
     EXPECT_EQ(app->GetPreferenceValue('prTm', -1), 1);
     EXPECT_EQ(app->GetPreferenceValue('prMl', -1), 25);
-    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ASSERT_TRUE(Settled(dialog));
     ShootWindow(dialog, "lustrova-dialog-light.png");
 
     // The mask off: no picking, the mask's controls disabled, no matte.
@@ -221,7 +228,7 @@ TEST_F(LustrovaDialog, PickExpandMattesUndoPreferencesThenOkGiveTheSilentRunsRes
     Shortcut(dialog, GDK_KEY_n, true);
     EXPECT_EQ(value('lvSa'), 0);
 
-    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ASSERT_TRUE(Settled(dialog));
     ClickAt(dialog.GetOKButton(), 10, 10);
   });
   ASSERT_EQ(r.result, 0) << ph::ResultText(r.result);
@@ -275,7 +282,7 @@ TEST_F(LustrovaDialog, WorksOnWindowClassesAnotherProductRegistered) {
     ClickImageAt(dialog, 253, 120);
     EXPECT_EQ(current->GetByKey('lvMn')->GetInt(), 2);
     Shortcut(dialog, GDK_KEY_n, true);
-    ASSERT_TRUE(wbtest::WaitFiltered(dialog));
+    ASSERT_TRUE(Settled(dialog));
     ClickAt(dialog.GetOKButton(), 10, 10);
   });
   EXPECT_EQ(r.result, 0) << ph::ResultText(r.result);
