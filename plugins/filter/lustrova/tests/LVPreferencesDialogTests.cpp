@@ -19,35 +19,16 @@
 #include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
 #include "ui/tests/ControlTestSupport.h"
+#include "workbench/tests/ProductDialogTest.h"
 
 using namespace uitest;
 
 namespace {
 
-class LustrovaPreferences : public core_test::SettingsTest {
+class LustrovaPreferences : public wbtest::CProductDialogTest<CLVApplication> {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    CPluginBundle::SetPath(LUSTROVA_DIALOG_TEST_BUNDLE);
-    ClearBundleImageCache();
-    product = new CLVApplication(&app);
-    app.SetFunction(product);
-    product->InitFilterParams();
-    product->InitPrefParams();
-    gApplication = &app;
-  }
-  void TearDown() override {
-    gApplication = nullptr;
-    CPluginBundle::SetPath("");
-    ClearBundleImageCache();
-  }
-  int Pref(long key) { return app.GetPreferenceValue(key, -1); }
-  void SetPref(long key, int value) { app.GetPreferences()->SetPrefParam(key, value); }
+  LustrovaPreferences() : CProductDialogTest(LUSTROVA_DIALOG_TEST_BUNDLE) {}
   bool Run(CLVPreferencesDialog& d, const std::function<void()>& script) { return RunShown(d, script); }
-
-  FakeApplication app;
-  CLVApplication* product = nullptr;  // owned by the application
 };
 
 TEST_F(LustrovaPreferences, ThreeTabsEditThePreferencesLive) {

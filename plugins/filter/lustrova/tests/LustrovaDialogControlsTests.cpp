@@ -22,41 +22,30 @@
 #include "ui/tests/ControlTestSupport.h"
 #include "workbench/FilterActions.h"
 #include "workbench/ImageView.h"
+#include "workbench/tests/ProductDialogTest.h"
 #include "workbench/tests/WorkbenchTestSupport.h"
 
 using namespace uitest;
 
 namespace {
 
-class LustrovaDialogControls : public core_test::SettingsTest {
+class LustrovaDialogControls : public wbtest::CProductDialogTest<CLVApplication> {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    CPluginBundle::SetPath(LUSTROVA_DIALOG_TEST_BUNDLE);
-    ClearBundleImageCache();
-    product = new CLVApplication(&app);
-    app.SetFunction(product);
-    product->InitFilterParams();
-    product->InitPrefParams();
-    gApplication = &app;
-  }
+  LustrovaDialogControls() : CProductDialogTest(LUSTROVA_DIALOG_TEST_BUNDLE) {}
   void TearDown() override {
-    gApplication = nullptr;
+    Close();
+    CProductDialogTest::TearDown();
+  }
+  void Close() {
     app.SetImageFilter(nullptr);
     filter.reset();
     app.SetImageDataProvider(nullptr);
     host.reset();
-    CPluginBundle::SetPath("");
-    ClearBundleImageCache();
   }
   // A skin-coloured image, with or without a layer that takes transparency.
+  // One host at a time: a host's end takes the host calls away.
   void Open(bool transparency) {
-    // One host at a time: a host's end takes the host calls away.
-    app.SetImageFilter(nullptr);
-    filter.reset();
-    app.SetImageDataProvider(nullptr);
-    host.reset();
+    Close();
     host = std::make_unique<wbtest::CPreviewHost>(
         160, 120, [](int x, int, int c) { return (c == 0 ? 200 : c == 1 ? 150 : 120) * 257 - x; }, false, nullptr, &app);
     host->Host().record.outTransparencyMask = transparency ? 1 : 0;
@@ -76,8 +65,6 @@ class LustrovaDialogControls : public core_test::SettingsTest {
     return FindControl<CFilterRadioButton>(d, [action](CFilterRadioButton* r) { return r->GetActionID() == action; });
   }
 
-  FakeApplication app;
-  CLVApplication* product = nullptr;  // owned by the application
   std::unique_ptr<wbtest::CPreviewHost> host;
   std::unique_ptr<CImageFilter> filter;
 };

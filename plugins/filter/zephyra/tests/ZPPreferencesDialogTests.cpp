@@ -16,35 +16,16 @@
 #include "ui/TabBar.h"
 #include "ui/ValueDropDownBox.h"
 #include "ui/tests/ControlTestSupport.h"
+#include "workbench/tests/ProductDialogTest.h"
 
 using namespace uitest;
 
 namespace {
 
-class ZephyraPreferences : public core_test::SettingsTest {
+class ZephyraPreferences : public wbtest::CProductDialogTest<CZPApplication> {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    CPluginBundle::SetPath(ZEPHYRA_DIALOG_TEST_BUNDLE);
-    ClearBundleImageCache();
-    product = new CZPApplication(&app);
-    app.SetFunction(product);
-    product->InitFilterParams();
-    product->InitPrefParams();
-    gApplication = &app;
-  }
-  void TearDown() override {
-    gApplication = nullptr;
-    CPluginBundle::SetPath("");
-    ClearBundleImageCache();
-  }
-  int Pref(long key) { return app.GetPreferenceValue(key, -1); }
-  void SetPref(long key, int value) { app.GetPreferences()->SetPrefParam(key, value); }
+  ZephyraPreferences() : CProductDialogTest(ZEPHYRA_DIALOG_TEST_BUNDLE) {}
   bool Run(CZPPreferencesDialog& d, const std::function<void()>& script) { return RunShown(d, script); }
-
-  FakeApplication app;
-  CZPApplication* product = nullptr;  // owned by the application
 };
 
 TEST_F(ZephyraPreferences, ChangesShowAtOnceAndTheBrightnessBelongsToTheDarkTheme) {
