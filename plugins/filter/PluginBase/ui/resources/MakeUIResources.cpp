@@ -198,17 +198,41 @@ Painter Warning() {
 }
 
 // The mask view modes of the portrait product: a whole and a half disc.
-Painter Disc(bool half) {
-  return [half](cairo_t* cr, int w, int h, Rgb ink) {
-    Ink(cr, ink);
-    cairo_set_line_width(cr, 1.2);
-    cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.38, 0, 2 * M_PI);
-    cairo_stroke(cr);
-    if (half)
-      cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.38, M_PI / 2, 1.5 * M_PI);
-    else
-      cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.38, 0, 2 * M_PI);
-    cairo_fill(cr);
+// The picker buttons' eyedropper (with a plus for the one that widens the
+// colour): from its tip at the lower left up to the bulb. An enabled one has
+// a dark edge under a light line, so it reads on the button face of either
+// theme; a disabled one is drawn in the ink alone.
+Painter Eyedropper(bool plus, bool enabled) {
+  return [plus, enabled](cairo_t* cr, int w, int h, Rgb ink) {
+    const double u = std::min(w, h) / 20.0;
+    for (int pass = enabled ? 0 : 1; pass < 2; ++pass) {
+      const double edge = pass ? 0 : 1.6 * u;
+      if (pass)
+        Ink(cr, ink);
+      else
+        cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_width(cr, 2.0 * u + edge);
+      cairo_move_to(cr, 4 * u, 16 * u);
+      cairo_line_to(cr, 11.5 * u, 8.5 * u);
+      cairo_stroke(cr);
+      cairo_set_line_width(cr, 4.5 * u + edge);
+      cairo_move_to(cr, 12.5 * u, 7.5 * u);
+      cairo_line_to(cr, 15.5 * u, 4.5 * u);
+      cairo_stroke(cr);
+      cairo_set_line_width(cr, 1.4 * u + edge);
+      cairo_move_to(cr, 10 * u, 6 * u);
+      cairo_line_to(cr, 14 * u, 10 * u);
+      cairo_stroke(cr);
+      if (plus) {
+        cairo_set_line_width(cr, 1.6 * u + edge);
+        cairo_move_to(cr, 3 * u, 6 * u);
+        cairo_line_to(cr, 9 * u, 6 * u);
+        cairo_move_to(cr, 6 * u, 3 * u);
+        cairo_line_to(cr, 6 * u, 9 * u);
+        cairo_stroke(cr);
+      }
+    }
   };
 }
 
@@ -330,10 +354,10 @@ std::vector<Image> Images(const std::string& product) {
     images.push_back({2004 + i, 20, 20, kDarkInk, Panes(i)});
     images.push_back({2014 + i, 20, 20, kDisabledInk, Panes(i)});
   }
-  images.push_back({2101, 20, 20, kDarkInk, Disc(false)});
-  images.push_back({2102, 20, 20, kDarkInk, Disc(true)});
-  images.push_back({2111, 20, 20, kDisabledInk, Disc(false)});
-  images.push_back({2112, 20, 20, kDisabledInk, Disc(true)});
+  images.push_back({2101, 20, 20, Rgb{0.95, 0.95, 0.95}, Eyedropper(false, true)});
+  images.push_back({2102, 20, 20, Rgb{0.95, 0.95, 0.95}, Eyedropper(true, true)});
+  images.push_back({2111, 20, 20, kDisabledInk, Eyedropper(false, false)});
+  images.push_back({2112, 20, 20, kDisabledInk, Eyedropper(true, false)});
   return images;
 }
 
