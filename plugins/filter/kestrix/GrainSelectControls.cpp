@@ -1,6 +1,8 @@
 #include "GrainSelectControls.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "GrainImageFilter.h"
 #include "GrainTables.h"
@@ -9,6 +11,8 @@
 #include "core/Session.h"
 #include "core/ValueList.h"
 #include "ui/GenericDialog.h"
+#include "ui/Label.h"
+#include "ui/MacControlDC.h"
 #include "ui/ValueDropDownBox.h"
 
 TARVELLO_NS_BEGIN
@@ -34,6 +38,24 @@ void AnnounceChange(CGenericControl* control, bool redraw) {
 }  // namespace
 
 // ------------------------------------------------------------ lists
+
+CGrainDropDown::CGrainDropDown(CGenericControl* parent, const UIChar* text, CValue* value)
+    : CFilterDropDown(parent, text, value) {
+  CValueDropDownBox* box = GetBox();
+  if (!box) return;
+  std::vector<std::pair<UIString, unsigned int>> entries;
+  for (int i = 0; i < box->GetEntriesCount(); ++i) {
+    const UIChar* entry = box->GetEntryText(i);
+    entries.emplace_back(entry ? entry : UI_TEXT(""), box->GetEntryValue(i));
+  }
+  RemoveAll();
+  for (const auto& [entry, number] : entries) {
+    if (entry.empty())
+      AddSeparator();
+    else
+      AddEntry(entry.c_str(), number);
+  }
+}
 
 CValueList* CGrainDropDown::Current() { return CurrentOf(this); }
 
@@ -167,6 +189,31 @@ void CAutoResCheckBox::OnValueChanged() {
   m_lastValue = value;
   m_forced = false;
   AnnounceChange(this, false);
+}
+
+CResolutionSlider::CResolutionSlider(CGenericControl* parent, const UIChar* text, CValue* value)
+    : CGrainSlider(parent, text, value), m_unitLabel(new CLabel(this)) {
+  m_unitLabel->SetText(UI_TEXT("dpi"));
+  m_unitLabel->SetTextAlign(TEXT_ALIGN_RIGHT);
+}
+
+CResolutionSlider::~CResolutionSlider() { delete m_unitLabel; }
+
+void CResolutionSlider::SetRect(CDRect* rect) {
+  CGrainSlider::SetRect(rect);
+  if (!rect) return;
+  // After the number box, where a percentage shows its sign.
+  const int w = RectWidth(*rect);
+  CDRect unit = MakeCDRect(0, w - 18, 20, w);
+  m_unitLabel->SetRect(&unit);
+}
+
+void CResolutionSlider::OnDraw(MacControlDC* dc) {
+  CGrainSlider::OnDraw(dc);
+  if (!dc) return;
+  dc->BeginDraw();
+  m_unitLabel->OnDraw(dc);
+  dc->EndDraw();
 }
 
 bool CResolutionSlider::UnchekAuto(CFilterSlider* slider, bool blur) {

@@ -16,6 +16,7 @@
 
 TARVELLO_NS_BEGIN
 
+class CLabel;
 class CValueList;
 
 namespace Grain {
@@ -38,10 +39,12 @@ class CGrainDialogLinks {
   virtual CFilterSlider* GetBlurSlider() = 0;
 };
 
-// The Kestrix lists' wheel: one entry per notch, two over an empty entry.
+// Kestrix's lists: an empty entry of the value's list shows as a separator
+// in the menu, and the wheel steps over it (one entry per notch, two over a
+// separator).
 class CGrainDropDown : public CFilterDropDown {
  public:
-  CGrainDropDown(CGenericControl* parent, const UIChar* text, CValue* value) : CFilterDropDown(parent, text, value) {}
+  CGrainDropDown(CGenericControl* parent, const UIChar* text, CValue* value);
   void OnMouseWheel(CDPoint* point, int delta) override;
 
  protected:
@@ -141,11 +144,18 @@ class CGrainSlider : public CFilterSlider {
 // value switches Auto Resolution off.
 class CResolutionSlider : public CGrainSlider {
  public:
-  CResolutionSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CGrainSlider(parent, text, value) {}
+  // With the unit "dpi" after the number.
+  CResolutionSlider(CGenericControl* parent, const UIChar* text, CValue* value);
+  ~CResolutionSlider() override;
+  void SetRect(CDRect* rect) override;
+  void OnDraw(MacControlDC* dc) override;
   void OnValueChanged() override;
   // Switches Auto off when the slider's value is not the automatic one
   // (the blur's when `blur`); true when it did.
   static bool UnchekAuto(CFilterSlider* slider, bool blur);
+
+ private:
+  CLabel* m_unitLabel;
 };
 class CBlurSlider : public CGrainSlider {
  public:
