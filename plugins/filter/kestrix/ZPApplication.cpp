@@ -1,5 +1,6 @@
 #include "ZPApplication.h"
 
+#include "GrainFilterDialog.h"
 #include "GrainImageFilter.h"
 #include "GrainProfiler.h"
 #include "ZPPreferencesDialog.h"
@@ -24,7 +25,7 @@ bool IsGreyscaleImage(CImagePSDataProvider* provider) {
 // The host entry point builds Kestrix's product object here.
 CApplicationFunction* NewApplicationFunction(CApplication* application) { return new CZPApplication(application); }
 
-CGenericDialog* CZPApplication::NewMainWindow() { return nullptr; }
+CGenericDialog* CZPApplication::NewMainWindow() { return new CZephyraFilter(GetApplication()); }
 
 CImageFilter* CZPApplication::NewImageFilter() {
   auto* filter = new Grain::CImageZPFilter();

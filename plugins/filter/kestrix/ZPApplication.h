@@ -17,8 +17,7 @@ class CZPApplication : public CZPApplicationMeta {
   explicit CZPApplication(CApplication* application) : CZPApplicationMeta(application) {}
   ~CZPApplication() override = default;
 
-  // The grain dialog. Null until the dialog is built: the application then
-  // runs without one.
+  // The grain dialog, CZephyraFilter.
   CGenericDialog* NewMainWindow() override;
   // A new grain filter that answers its value look-ups through the
   // application; the image data provider keeps 16-bit samples on the host's

@@ -1,0 +1,111 @@
+#include "GrainFilterDialog.h"
+
+#include "CurveBox.h"
+
+#include "core/Application.h"
+#include "core/ImageDataProvider.h"
+#include "core/ImageFilter.h"
+#include "core/Session.h"
+#include "workbench/FilterActions.h"
+#include "workbench/ImageView.h"
+#include "workbench/PresetDropDown.h"
+#include "workbench/PreviewTabBar.h"
+#include "workbench/UndoRedoDropDown.h"
+
+TARVELLO_NS_BEGIN
+
+// ----------------------------------------------------------------- dialog
+
+CZephyraFilter::CZephyraFilter(CApplication* application)
+    : CGenericFilterDlg(application),
+      m_undoListTimer(nullptr),
+      m_shortSliderMenus(false),
+      m_resolutionSlider(nullptr),
+      m_blurSlider(nullptr) {
+  m_settingsTabBar = nullptr;
+  // Kestrix opens in accurate preview.
+  m_previewMode = 0;
+}
+
+CZephyraFilter::~CZephyraFilter() {
+  if (m_undoListTimer) {
+    m_undoListTimer->StopTimer();
+    delete m_undoListTimer;
+    m_undoListTimer = nullptr;
+  }
+}
+
+CImageView* CZephyraFilter::_CreateImageView(CFilterParamGroup* group) {
+  if (!group) return nullptr;
+  return static_cast<CImageView*>(group->AddElementSafe(new CImageView(group, nullptr)));
+}
+
+void CZephyraFilter::DeclareDialog() {
+  CGenericFilterDlg::DeclareDialog();
+  if (m_undoRedoDropDown) m_undoRedoDropDown->SetThumbEnabled(true);
+  if (m_presetDropDown) m_presetDropDown->SetThumbEnabled(true);
+  if (m_previewTabBar) m_previewTabBar->SetHaveThumbnails(true);
+}
+
+void CZephyraFilter::OnShowDialog() {
+  // The histogram behind the curve: the image's lightness, counted once.
+  CApplication* application = GetDialogApplication();
+  if (application && !m_histogram.IsBuilt()) {
+    try {
+      m_histogram.Build(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()));
+    } catch (...) {
+      m_histogram.Reset();  // a host without colour conversion: an empty histogram
+    }
+    if (m_controls.curveBox) m_controls.curveBox->RedrawControl(true, false);
+  }
+  if (!m_imageView) return;
+  m_imageView->ZoomTo(100, nullptr);
+  m_imageView->SetViewAvailable(true);
+  m_imageView->RedrawImageControls();
+}
+
+bool CZephyraFilter::ProcessKeyDown(bool command, bool shift, bool option, int character) {
+  return CGenericFilterDlg::ProcessKeyDown(command, shift, option, character);
+}
+
+bool CZephyraFilter::OnBeforeOK() {
+  CApplication* application = GetDialogApplication();
+  if (CImageFilter* filter = application ? application->GetImageFilter() : nullptr) filter->StopFilter();
+  return CGenericFilterDlg::OnBeforeOK();
+}
+
+bool CZephyraFilter::OnBeforeCancel(bool force) {
+  if (force || !IsResetMode()) {
+    CApplication* application = GetDialogApplication();
+    if (CImageFilter* filter = application ? application->GetImageFilter() : nullptr) filter->StopFilter();
+  }
+  return CGenericFilterDlg::OnBeforeCancel(force);
+}
+
+void CZephyraFilter::PostUpdatePreview(int step, bool redraw, bool process) {
+  if (IsDialogDeclared()) CGenericFilterDlg::PostUpdatePreview(step, redraw, process);
+  if (!m_undoListTimer) m_undoListTimer = new CUndoListRefreshTimer(this);
+  m_undoListTimer->Schedule(redraw);
+}
+
+bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return PreviewMenuItemEnabled(*this, action); }
+
+bool CZephyraFilter::GetPreviewPopupMenuItemChecked(int action) { return PreviewMenuItemChecked(*this, action); }
+
+void CZephyraFilter::OnAction(CGenericControl* source, CDPoint* point, int action) {
+  switch (action) {
+    case ACTION_FAST_PREVIEW:
+    case ACTION_ACCURATE:
+      PostUpdatePreview(0, true, true);
+      return;
+    case ACTION_SAVE_SETTINGS:
+      SaveSettingsFromChosenPreset(*this);
+      return;
+    case 40002:  // no Load Settings command in this product
+      return;
+    default:
+      CGenericFilterDlg::OnAction(source, point, action);
+  }
+}
+
+TARVELLO_NS_END

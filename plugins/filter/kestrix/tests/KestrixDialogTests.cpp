@@ -1,0 +1,417 @@
+// Kestrix's dialog on a real photograph, run as plughost runs it with
+// --dialog: a session driven like a user (a film stock chosen, the curve
+// dragged, a lens filter and a toner picked, Auto Resolution switched off
+// and on, a parameter bracketed, the preferences changed) ends with OK, and
+// the result is what a silent run with the same settings and the recorded
+// action give. The synchronisation pass is checked through what the
+// controls show: enabled, shown and their values.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ActionFile.h"
+#include "ColorStripBoxes.h"
+#include "CurveBox.h"
+#include "FilterRun.h"
+#include "GrainFilterDialog.h"
+#include "GrainImageFilter.h"
+#include "GrainTables.h"
+#include "HostSession.h"
+#include "ImageFile.h"
+#include "PluginRegistry.h"
+#include "TestSupport.h"
+#include "ZPApplication.h"
+#include "ZPPreferencesDialog.h"
+#include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
+#include "core/Preset.h"
+#include "core/Session.h"
+#include "core/tests/LicenceTestSupport.h"
+#include "core/tests/SettingsTestSupport.h"
+#include "ui/BundleResources.h"
+#include "ui/FilterCheckbox.h"
+#include "ui/FilterDropDown.h"
+#include "ui/FilterSlider.h"
+#include "ui/TabBar.h"
+#include "ui/tests/ControlTestSupport.h"
+#include "workbench/Bracketing.h"
+#include "workbench/ImageView.h"
+#include "workbench/PresetDropDown.h"
+#include "workbench/PreviewTabBar.h"
+#include "workbench/tests/ModalAnswers.h"
+#include "ui/TreeControl.h"
+
+namespace {
+
+namespace ph = plughost;
+namespace pt = plughost::test;
+
+TARVELLO_USING_NS
+using namespace TARVELLO_NS::Grain;
+using uitest::BoundControl;
+using uitest::ClickAt;
+using uitest::FindControl;
+using uitest::SendKey;
+using wbtest::WhenShown;
+
+constexpr const char* kKestrixEvent = "8db7970f-1a73-4426-b762-89bd34743970";
+// The sample photograph of the repository, 868 x 600.
+constexpr const char* kPhoto = TARVELLO_SAMPLES "/building.jpg";
+
+class KestrixDialog : public core_test::SettingsTest {
+ protected:
+  void SetUp() override {
+    core_test::SettingsTest::SetUp();
+    REQUIRE_DISPLAY();
+    core_test::AcceptLicence();
+    CPluginBundle::SetPath(KESTRIX_DIALOG_TEST_BUNDLE);
+    ClearBundleImageCache();
+    plugin = session.plugins().add(
+        std::make_unique<ph::Plugin>(ph::ReadManifest(KESTRIX_MANIFEST, "Kestrix"), KESTRIX_DIALOG_TEST_BUNDLE));
+    plugin->attachEntry(&PluginMain);
+  }
+  void TearDown() override {
+    CPluginBundle::SetPath("");
+    ClearBundleImageCache();
+  }
+
+  ph::Document& Open(const std::string& photo) { return session.openDocument(ph::ReadImage(photo)); }
+  std::string PhotoPng(bool grey = false) {
+    const std::string png = Scratch(grey ? "grey.png" : "photo.png");
+    if (!core_test::PathExists(png)) {
+      auto image = ph::ReadImage(kPhoto);
+      if (grey) image = ph::ConvertDocument(*image, ph::ColorMode::Grey, 8);
+      ph::WriteImage(*image, png);
+    }
+    return png;
+  }
+
+  // Runs Kestrix with its dialog on the current document; the script runs
+  // once the dialog is on screen and its first preview is filtered.
+  ph::FilterRunResult RunDialog(const std::function<void(CZephyraFilter&)>& script) {
+    struct Job {
+      std::function<void(CZephyraFilter&)> script;
+      bool done = false;
+    } job{script, false};
+    guint poll = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          auto* j = static_cast<Job*>(data);
+          auto* dialog = dynamic_cast<CZephyraFilter*>(CGenericDialog::GetTopModalDialog());
+          if (!dialog) return G_SOURCE_CONTINUE;
+          GtkWidget* window = GTK_WIDGET(dialog->GetWindowHandle());
+          if (!window || !gtk_widget_get_mapped(window)) return G_SOURCE_CONTINUE;
+          j->done = true;
+          uitest::IsolateFromThePointer(window);
+          uitest::HoldFocus(window);
+          WaitFiltered(*dialog);
+          j->script(*dialog);
+          return G_SOURCE_REMOVE;
+        },
+        &job);
+    guint watchdog = g_timeout_add_seconds(
+        240,
+        [](gpointer) -> gboolean {
+          ADD_FAILURE() << "the dialog was still open when the watchdog fired";
+          while (CGenericDialog* top = CGenericDialog::GetTopModalDialog()) top->CloseDialog(2);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    ph::FilterRunResult r = session.actions().runFilterEvent(*plugin, nullptr, kHostPlayShowDialog, false);
+    g_source_remove(watchdog);
+    if (!job.done) g_source_remove(poll);
+    EXPECT_TRUE(job.done) << "the dialog never showed";
+    return r;
+  }
+
+  static bool WaitFiltered(CZephyraFilter& dialog, int timeoutMs = 60000) {
+    CImageView* view = dialog.GetImageView();
+    return uitest::RunUntil(
+        [&] {
+          CImageFilter* filter = view ? view->GetImageFilter() : nullptr;
+          return view && view->GetFilteredPerc() == 100 && filter && !filter->IsRunning() && !view->IsWaitingShown();
+        },
+        timeoutMs);
+  }
+
+  pt::ProcessResult Plughost(const std::vector<std::string>& args) {
+    return pt::RunPlughostProgram(args, {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}});
+  }
+
+  ph::HostSession session;
+  ph::Plugin* plugin = nullptr;
+};
+
+CFilterSlider* SliderOf(CGenericDialog& d, long key) { return BoundControl<CFilterSlider>(d, key); }
+
+// A click on a tab of a tab bar.
+void ClickTab(CTabBar* bar, int index) {
+  const CDRect& tab = *bar->GetTab(index)->GetRect();
+  ClickAt(bar, tab.left + 12 - bar->GetScrollOffset(), (tab.top + tab.bottom) / 2);
+}
+
+// Chooses an entry of a list as a click in its menu does.
+void Choose(CFilterDropDown* list, int entry) {
+  ASSERT_NE(list, nullptr);
+  list->SetInt(entry);
+  list->OnValueChanged();
+}
+
+void Shortcut(CGenericDialog& d, guint key) {
+  GtkWidget* window = GTK_WIDGET(d.GetWindowHandle());
+  SendKey(window, GDK_KEY_Control_L, true);
+  SendKey(window, key, true, GDK_CONTROL_MASK);
+  SendKey(window, key, false, GDK_CONTROL_MASK);
+  SendKey(window, GDK_KEY_Control_L, false, GDK_CONTROL_MASK);
+}
+
+TEST_F(KestrixDialog, ASessionDrivenLikeAUserEndsWithTheResultOfTheSameSettingsRunSilently) {
+  const std::string photo = PhotoPng();
+  ph::Document& doc = Open(photo);
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CSession* s = dialog.GetDialogApplication()->GetSession();
+    CValueList* current = s->GetCurrent();
+    auto value = [&](long key) { return current->GetByKey(key)->GetInt(); };
+    CZephyraFilter::Controls& c = dialog.GetControls();
+
+    // Five tabs, the Grain tab first, the image at 100 %.
+    CTabBar* tabs = dialog.GetSettingsTabBar();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), 5);
+    const wchar_t* captions[5] = {L"Grain", L"Tone", L"Color", L"B&W", L"Tint/Toning"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(UIString(tabs->GetTab(i)->GetText()), captions[i]);
+    EXPECT_EQ(tabs->GetSelectIndex(), 0);
+    EXPECT_EQ(dialog.GetImageView()->GetZoom(), 100.0f);
+    uitest::ShootWindow(dialog, "kestrix-dialog-grain-dark.png");
+
+    // A film stock: the preset list's choice.
+    CPreset* trix = nullptr;
+    for (CPreset& p : *dialog.GetDialogApplication()->GetPresets())
+      if (p.GetName() == std::wstring(L"Kodak Tri-X 400TX")) trix = &p;
+    ASSERT_NE(trix, nullptr);
+    CFilterPresetDropDown* presets = dialog.GetPresetDropDown();
+    CPresetTreeItemFinder finder(trix->GetId());
+    CTreeItem* item = presets->GetTree()->GetRoot()->Find(&finder);
+    ASSERT_NE(item, nullptr);
+    presets->OnSelectionChange(item, true);
+    EXPECT_EQ(value('kxFs'), 1);
+    ASSERT_TRUE(WaitFiltered(dialog));
+
+    // Auto Resolution off and on.
+    ASSERT_NE(c.autoResolution, nullptr);
+    const int automatic = value('kxAr');
+    ClickAt(c.autoResolution, 5, 8);
+    EXPECT_NE(value('kxAr'), automatic);
+    ClickAt(c.autoResolution, 5, 8);
+    EXPECT_EQ(value('kxAr'), automatic);
+    if (value('kxAr') == 1) {
+      EXPECT_FALSE(dialog.GetResolutionSlider()->IsEnabled());
+      EXPECT_TRUE(c.filmFormat->IsEnabled());
+    }
+
+    // The curve: drag its mid point.
+    ClickTab(tabs, 1);
+    ASSERT_NE(c.curveBox, nullptr);
+    EXPECT_TRUE(c.curveBox->IsVisible());
+    uitest::DragFromTo(c.curveBox, 64, 64, 90, 64);
+    EXPECT_GT(value('kxGp'), 0);
+    EXPECT_EQ(value('kxTc'), 6);  // the curve is no named one now: Custom
+    ASSERT_TRUE(WaitFiltered(dialog));
+    uitest::ShootWindow(dialog, "kestrix-dialog-tone-dark.png");
+
+    // The colour ranges (not for a black-and-white conversion).
+    ClickTab(tabs, 2);
+    EXPECT_FALSE(c.hue->IsEnabled());
+    uitest::ShootWindow(dialog, "kestrix-dialog-color-dark.png");
+
+    // A lens filter: orange.
+    ClickTab(tabs, 3);
+    CFilterCheckbox* add = BoundControl<CFilterCheckbox>(dialog, 'kxFa');
+    ASSERT_NE(add, nullptr);
+    if (value('kxFa') != 1) ClickAt(add, 5, 8);
+    EXPECT_TRUE(c.lensFilter->IsEnabled());
+    Choose(c.lensFilter, 1);
+    EXPECT_EQ(value('kxFc'), 30);
+    ASSERT_TRUE(WaitFiltered(dialog));
+    uitest::ShootWindow(dialog, "kestrix-dialog-bw-dark.png");
+
+    // A toner: sepia in the shadows.
+    ClickTab(tabs, 4);
+    Choose(c.shadowsToner, 1);
+    EXPECT_EQ(value('kxTr'), 40);
+    EXPECT_EQ(value('kxTb'), 40);
+    ASSERT_TRUE(WaitFiltered(dialog));
+    uitest::ShootWindow(dialog, "kestrix-dialog-toning-dark.png");
+
+    // Bracketing of the lens density in three previews.
+    WhenShown<CBracketingDialog>([&](CBracketingDialog& b) {
+      CFilterDropDown* parameter = b.GetParameterDropDown();
+      parameter->SelectEntry(static_cast<unsigned>('kxFt'));
+      parameter->OnValueChanged();
+      b.GetPreviewsDropDown()->SelectEntry(3);
+      ClickAt(b.GetOKButton(), 10, 10);
+    });
+    ClickAt(FindControl<CPushButton>(dialog, [](CPushButton* p) { return p->GetText() && UIString(p->GetText()) == L"Bracketing"; }), 10, 10);
+    EXPECT_EQ(dialog.GetPreviewTabBar()->GetTabCount(), 3);
+    ASSERT_TRUE(WaitFiltered(dialog));
+
+    // The preferences: the silver theme.
+    WhenShown<CZPPreferencesDialog>([&](CZPPreferencesDialog& p) {
+      CFilterDropDown* theme = BoundControl<CFilterDropDown>(p, 'prTm');
+      ASSERT_NE(theme, nullptr);
+      theme->SelectEntry(1);
+      theme->OnValueChanged();
+      ClickAt(p.GetOKButton(), 10, 10);
+    });
+    Shortcut(dialog, GDK_KEY_comma);
+    EXPECT_EQ(dialog.GetDialogApplication()->GetPreferenceValue('prTm', -1), 1);
+    ClickTab(tabs, 1);
+    ASSERT_TRUE(WaitFiltered(dialog));
+    uitest::ShootWindow(dialog, "kestrix-dialog-tone-light.png");
+    ClickTab(tabs, 0);
+    uitest::ShootWindow(dialog, "kestrix-dialog-grain-light.png");
+
+    ClickAt(dialog.GetOKButton(), 10, 10);
+  });
+  ASSERT_EQ(r.result, 0) << ph::ResultText(r.result);
+  ASSERT_TRUE(r.recorded.has_value());
+  ph::WriteImage(doc, Scratch("dialog.png"));
+  pt::WriteOneStepAction(Scratch("dialog.action"), kKestrixEvent, "Kestrix", *r.recorded);
+
+  const auto input = ph::ReadImage(photo), output = ph::ReadImage(Scratch("dialog.png"));
+  EXPECT_NE(pt::FirstDifference(input->layer(0), output->layer(0)), "");
+  pt::ProcessResult silent = Plughost({"--quiet", "run", "Kestrix", photo, Scratch("silent.png")});
+  ASSERT_EQ(silent.exitCode, 0) << silent.err;
+  EXPECT_EQ(pt::FirstDifference(output->layer(0), ph::ReadImage(Scratch("silent.png"))->layer(0)), "");
+  pt::ProcessResult replay = Plughost({"--quiet", "play", Scratch("dialog.action"), photo, Scratch("replay.png")});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(pt::FirstDifference(output->layer(0), ph::ReadImage(Scratch("replay.png"))->layer(0)), "");
+}
+
+// The synchronisation pass through what the controls show: each case sets
+// values on a tab, runs the pass and checks the controls and the values.
+TEST_F(KestrixDialog, TheSynchronisationPassKeepsThePanelInLineWithTheValues) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CValueList* current = dialog.GetDialogApplication()->GetSession()->GetCurrent();
+    auto value = [&](long key) { return current->GetByKey(key)->GetInt(); };
+    auto set = [&](long key, int v) { current->GetByKey(key)->SetInt(v); };
+    CZephyraFilter::Controls& c = dialog.GetControls();
+    CTabBar* tabs = dialog.GetSettingsTabBar();
+    auto pass = [&](int tab) {
+      tabs->SelectTab(tab);
+      dialog.ProcessControls(true);
+    };
+
+    // Grain: the grain style shows the resolution or the size pane; Auto
+    // Resolution works out the values the engine applies.
+    set('kxGs', 0);
+    set('kxAr', 1);
+    set('kxFf', 0);
+    pass(CZephyraFilter::kGrainTab);
+    EXPECT_TRUE(c.resolutionPane->IsVisible());
+    EXPECT_FALSE(c.sizePane->IsVisible());
+    EXPECT_EQ(value('kxRs'), TARVELLO_NS::Grain::AutoResolution(868, 600, 0));
+    EXPECT_FALSE(dialog.GetResolutionSlider()->IsEnabled());
+    EXPECT_FALSE(dialog.GetBlurSlider()->IsEnabled());
+    EXPECT_TRUE(c.filmFormat->IsEnabled());
+    set('kxFf', 7);  // 6x17: below the lowest resolution, raised to it
+    pass(CZephyraFilter::kGrainTab);
+    EXPECT_EQ(value('kxRs'), 1800);
+    set('kxAr', 0);
+    set('kxGs', 1);
+    pass(CZephyraFilter::kGrainTab);
+    EXPECT_FALSE(c.resolutionPane->IsVisible());
+    EXPECT_TRUE(c.sizePane->IsVisible());
+    EXPECT_TRUE(dialog.GetResolutionSlider()->CanEnable());
+    EXPECT_FALSE(c.filmFormat->CanEnable());
+    EXPECT_TRUE(c.colorGrain->IsEnabled());
+    // Black and white: no colour grain, no colour ranges.
+    set('kxFs', 1);
+    pass(CZephyraFilter::kGrainTab);
+    EXPECT_FALSE(c.colorGrain->IsEnabled());
+    EXPECT_FALSE(c.greenRedGrain->IsEnabled());
+    pass(CZephyraFilter::kColorTab);
+    for (CGenericControl* g : {c.master, c.hue, c.saturation, c.brightness}) EXPECT_FALSE(g->IsEnabled());
+    // B&W: the lens controls follow their check box.
+    set('kxFa', 0);
+    pass(CZephyraFilter::kBlackWhiteTab);
+    EXPECT_TRUE(c.colorBalance->IsEnabled());
+    EXPECT_FALSE(c.lensFilter->IsEnabled());
+    EXPECT_FALSE(c.lensBox->IsEnabled());
+    set('kxFa', 1);
+    pass(CZephyraFilter::kBlackWhiteTab);
+    EXPECT_TRUE(c.lensFilter->IsEnabled());
+    EXPECT_TRUE(c.lensHue->IsEnabled());
+    set('kxFs', 0);
+    pass(CZephyraFilter::kBlackWhiteTab);
+    EXPECT_FALSE(c.colorResponse->IsEnabled());
+
+    // Named entries turn to Custom when their values leave them, and the
+    // values are remembered for Custom.
+    set('kxCz', 1);
+    set('kxTr', 40);
+    set('kxTb', 30);
+    set('kxFp', 6);
+    set('kxFc', 200);
+    set('kxTc', 1);
+    set('kxCs', 10);
+    set('st4W', 20);
+    pass(CZephyraFilter::kToneTab);
+    EXPECT_EQ(value('kxCz'), 19);
+    EXPECT_EQ(dialog.GetCustomValues()->shadowsToning[1], 30);
+    EXPECT_EQ(value('kxFp'), 9);
+    EXPECT_EQ(dialog.GetCustomValues()->lensHue, 200);
+    EXPECT_EQ(value('kxTc'), 1);  // Medium Contrast is still exactly the curve
+    set('kxCh', 5);
+    pass(CZephyraFilter::kToneTab);
+    EXPECT_EQ(value('kxTc'), 6);
+    EXPECT_EQ(dialog.GetCustomValues()->curve[6], 5);
+    // The curve box draws the curve the engine applies.
+    dialog.GetControls().curveBox->RedrawControl(true, true);
+    CDisplayCurves curves;
+    curves.Calculate(current);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(c.curveBox->GetCurveTable()[i], curves.GetToneCurve()[i]) << i;
+    // Tint/Toning: one toner for both shows the shadows toner again, disabled.
+    set('kxSt', 1);
+    pass(CZephyraFilter::kToningTab);
+    EXPECT_FALSE(c.separateTonerPane->IsVisible());
+    EXPECT_TRUE(c.sameTonerPane->IsVisible());
+    EXPECT_FALSE(c.sameTonerPane->IsEnabled());
+    set('kxSt', 0);
+    pass(CZephyraFilter::kToningTab);
+    EXPECT_TRUE(c.separateTonerPane->IsVisible());
+    EXPECT_FALSE(c.sameTonerPane->IsVisible());
+    EXPECT_TRUE(dialog.GetAddPreviewButton()->IsEnabled());
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// A greyscale image has no colour to tone or to convert.
+TEST_F(KestrixDialog, AGreyscaleImageDisablesTheColourControls) {
+  Open(PhotoPng(true));
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CZephyraFilter::Controls& c = dialog.GetControls();
+    CTabBar* tabs = dialog.GetSettingsTabBar();
+    tabs->SelectTab(CZephyraFilter::kToningTab);
+    dialog.ProcessControls(true);
+    for (CGenericControl* g : {c.splitBalance, c.shadowsToning, c.highlightsToning}) EXPECT_FALSE(g->IsEnabled());
+    EXPECT_FALSE(c.separateTonerPane->IsVisible());
+    EXPECT_FALSE(c.sameTonerPane->IsVisible());
+    uitest::ShootWindow(dialog, "kestrix-dialog-grey-toning-dark.png");
+    tabs->SelectTab(CZephyraFilter::kBlackWhiteTab);
+    dialog.ProcessControls(true);
+    EXPECT_FALSE(c.convert->IsEnabled());
+    tabs->SelectTab(CZephyraFilter::kGrainTab);
+    dialog.ProcessControls(true);
+    EXPECT_FALSE(c.colorGrain->IsEnabled());
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+}  // namespace
