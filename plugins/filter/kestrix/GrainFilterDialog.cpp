@@ -88,9 +88,9 @@ void CZephyraFilter::PostUpdatePreview(int step, bool redraw, bool process) {
   m_undoListTimer->Schedule(redraw);
 }
 
-bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return PreviewMenuItemEnabled(*this, action); }
+bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return IsViewMenuItemEnabled(action); }
 
-bool CZephyraFilter::GetPreviewPopupMenuItemChecked(int action) { return PreviewMenuItemChecked(*this, action); }
+bool CZephyraFilter::GetPreviewPopupMenuItemChecked(int action) { return IsViewMenuItemChecked(action); }
 
 void CZephyraFilter::OnAction(CGenericControl* source, CDPoint* point, int action) {
   switch (action) {
@@ -99,7 +99,7 @@ void CZephyraFilter::OnAction(CGenericControl* source, CDPoint* point, int actio
       PostUpdatePreview(0, true, true);
       return;
     case ACTION_SAVE_SETTINGS:
-      SaveSettingsFromChosenPreset(*this);
+      SaveSettings();
       return;
     case 40002:  // no Load Settings command in this product
       return;

@@ -67,39 +67,13 @@ const CDColor kReductionColors[7] = {MakeCDColor(255, 0, 0),   MakeCDColor(255, 
                                      MakeCDColor(0, 0, 0)};
 const CDColor kWhite = MakeCDColor(255, 255, 255);
 
-// The settings tabs: choosing one lets the dialog show the sliders the
-// range switch asks for on its page.
-class CZephyraSettingsTabBar : public CTabBar {
- public:
-  explicit CZephyraSettingsTabBar(CGenericContainer* parent) : CTabBar(parent) {}
-  bool SelectTab(int index) override {
-    const bool selected = CTabBar::SelectTab(index);
-    if (selected)
-      if (CGenericDialog* dialog = GetDialog()) dialog->ProcessControls(false);
-    return selected;
-  }
-};
-
 }  // namespace
-
-// ------------------------------------------------------------------ timer
-
-CZephyraFilterPostUpdateTimer::~CZephyraFilterPostUpdateTimer() = default;
-
-void CZephyraFilterPostUpdateTimer::OnTimer() {
-  StopTimer();
-  CUndoRedoDropDown* undo = m_filter ? m_filter->GetUndoRedoDropDown() : nullptr;
-  if (!undo) return;
-  undo->Reload();
-  undo->RedrawControl(true, false);
-  undo->Refresh();
-}
 
 // ----------------------------------------------------------------- dialog
 
 CZephyraFilter::CZephyraFilter(CApplication* application)
     : CGenericFilterDlg(application),
-      m_postUpdateTimer(nullptr),
+      m_undoListTimer(nullptr),
       m_levelsShown(1),
       m_reductionsShown(0),
       m_levelsButton(nullptr),
@@ -114,10 +88,10 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
 }
 
 CZephyraFilter::~CZephyraFilter() {
-  if (m_postUpdateTimer) {
-    m_postUpdateTimer->StopTimer();
-    delete m_postUpdateTimer;
-    m_postUpdateTimer = nullptr;
+  if (m_undoListTimer) {
+    m_undoListTimer->StopTimer();
+    delete m_undoListTimer;
+    m_undoListTimer = nullptr;
   }
 }
 
@@ -186,7 +160,7 @@ void CZephyraFilter::_CreateSettingsPanel(CFilterParamGroup* column, CFilterPara
   }
   AddSpacer(spacerColumn);
 
-  m_settingsTabBar = static_cast<CTabBar*>(column->AddElementSafe(new CZephyraSettingsTabBar(column)));
+  m_settingsTabBar = static_cast<CTabBar*>(column->AddElementSafe(new CSettingsTabBar(column)));
   if (!m_settingsTabBar) return;
   if (CFilterParamGroup* pages = m_settingsTabBar->CreateTabGroup()) {
     pages->SetPadding(0);
@@ -329,12 +303,8 @@ void CZephyraFilter::ProcessControls(bool update) {
 
 void CZephyraFilter::PostUpdatePreview(int step, bool redraw, bool process) {
   if (IsDialogDeclared()) CGenericFilterDlg::PostUpdatePreview(step, redraw, process);
-  if (!m_postUpdateTimer) m_postUpdateTimer = new CZephyraFilterPostUpdateTimer(this);
-  m_postUpdateTimer->StopTimer();
-  if (redraw)
-    m_postUpdateTimer->OnTimer();
-  else
-    m_postUpdateTimer->StartTimer(kUndoListDelay);
+  if (!m_undoListTimer) m_undoListTimer = new CUndoListRefreshTimer(this);
+  m_undoListTimer->Schedule(redraw);
 }
 
 bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return IsViewMenuItemEnabled(action); }

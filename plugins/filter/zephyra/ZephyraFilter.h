@@ -8,35 +8,19 @@
 #pragma once
 
 #include "core/FrameworkNamespace.h"
-#include "core/Timer.h"
 #include "workbench/FilterDialog.h"
+#include "workbench/FilterDialogSteps.h"
 
 TARVELLO_NS_BEGIN
 
 class CFilterRadioButton;
 class CFilterSlider;
-class CZephyraFilter;
-
-// Rebuilds the dialog's undo list once, then stops.
-class CZephyraFilterPostUpdateTimer : public CTimer {
- public:
-  explicit CZephyraFilterPostUpdateTimer(CZephyraFilter* filter) : m_filter(filter) {}
-  ~CZephyraFilterPostUpdateTimer() override;
-  void OnTimer() override;
-  virtual CZephyraFilter* GetFilter() { return m_filter; }
-  virtual void SetFilter(CZephyraFilter* filter) { m_filter = filter; }
-
- private:
-  CZephyraFilter* m_filter;
-};
 
 class CZephyraFilter : public CGenericFilterDlg {
  public:
   // Actions of the Tonal & Color Range switch.
   static constexpr int kShowLevelsAction = 144;
   static constexpr int kShowReductionsAction = 145;
-  // The delay after which the undo list follows a burst of changes.
-  static constexpr int kUndoListDelay = 50;
 
   explicit CZephyraFilter(CApplication* application);
   ~CZephyraFilter() override;
@@ -70,14 +54,14 @@ class CZephyraFilter : public CGenericFilterDlg {
   CFilterParamGroup* GetTonalReductions() { return m_tonalReductions; }
   CFilterParamGroup* GetColorLevels() { return m_colorLevels; }
   CFilterParamGroup* GetColorReductions() { return m_colorReductions; }
-  CZephyraFilterPostUpdateTimer* GetPostUpdateTimer() { return m_postUpdateTimer; }
+  CUndoListRefreshTimer* GetUndoListTimer() { return m_undoListTimer; }
 
  private:
   // A slider of the level (false) or reduction (true) kind, with its menu.
   CFilterSlider* AddSlider(CFilterParamGroup* group, long key, bool reduction);
   void AddColorSliders(CFilterParamGroup* group, const long (&keys)[7], bool reduction);
 
-  CZephyraFilterPostUpdateTimer* m_postUpdateTimer;
+  CUndoListRefreshTimer* m_undoListTimer;
   int m_levelsShown;
   int m_reductionsShown;
   CFilterRadioButton* m_levelsButton;

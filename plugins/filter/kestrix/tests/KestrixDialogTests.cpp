@@ -41,6 +41,7 @@
 #include "workbench/ImageView.h"
 #include "workbench/PresetDropDown.h"
 #include "workbench/PreviewTabBar.h"
+#include "workbench/tests/FilterDialogRun.h"
 #include "workbench/tests/ModalAnswers.h"
 #include "ui/TreeControl.h"
 
@@ -89,53 +90,10 @@ class KestrixDialog : public core_test::SettingsTest {
     return png;
   }
 
-  // Runs Kestrix with its dialog on the current document; the script runs
-  // once the dialog is on screen and its first preview is filtered.
   ph::FilterRunResult RunDialog(const std::function<void(CZephyraFilter&)>& script) {
-    struct Job {
-      std::function<void(CZephyraFilter&)> script;
-      bool done = false;
-    } job{script, false};
-    guint poll = g_timeout_add(
-        20,
-        [](gpointer data) -> gboolean {
-          auto* j = static_cast<Job*>(data);
-          auto* dialog = dynamic_cast<CZephyraFilter*>(CGenericDialog::GetTopModalDialog());
-          if (!dialog) return G_SOURCE_CONTINUE;
-          GtkWidget* window = GTK_WIDGET(dialog->GetWindowHandle());
-          if (!window || !gtk_widget_get_mapped(window)) return G_SOURCE_CONTINUE;
-          j->done = true;
-          uitest::IsolateFromThePointer(window);
-          uitest::HoldFocus(window);
-          WaitFiltered(*dialog);
-          j->script(*dialog);
-          return G_SOURCE_REMOVE;
-        },
-        &job);
-    guint watchdog = g_timeout_add_seconds(
-        240,
-        [](gpointer) -> gboolean {
-          ADD_FAILURE() << "the dialog was still open when the watchdog fired";
-          while (CGenericDialog* top = CGenericDialog::GetTopModalDialog()) top->CloseDialog(2);
-          return G_SOURCE_REMOVE;
-        },
-        nullptr);
-    ph::FilterRunResult r = session.actions().runFilterEvent(*plugin, nullptr, kHostPlayShowDialog, false);
-    g_source_remove(watchdog);
-    if (!job.done) g_source_remove(poll);
-    EXPECT_TRUE(job.done) << "the dialog never showed";
-    return r;
+    return wbtest::RunFilterDialog<CZephyraFilter>(session, *plugin, script);
   }
-
-  static bool WaitFiltered(CZephyraFilter& dialog, int timeoutMs = 60000) {
-    CImageView* view = dialog.GetImageView();
-    return uitest::RunUntil(
-        [&] {
-          CImageFilter* filter = view ? view->GetImageFilter() : nullptr;
-          return view && view->GetFilteredPerc() == 100 && filter && !filter->IsRunning() && !view->IsWaitingShown();
-        },
-        timeoutMs);
-  }
+  static bool WaitFiltered(CZephyraFilter& dialog) { return wbtest::WaitFiltered(dialog); }
 
   pt::ProcessResult Plughost(const std::vector<std::string>& args) {
     return pt::RunPlughostProgram(args, {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}, {"XDG_DATA_HOME", m_DataFolder}});

@@ -15,32 +15,15 @@
 #include "ui/TabBar.h"
 #include "ui/ValueDropDownBox.h"
 #include "ui/tests/ControlTestSupport.h"
+#include "workbench/tests/ProductDialogTest.h"
 
 using namespace uitest;
 
 namespace {
 
-class KestrixPreferences : public core_test::SettingsTest {
+class KestrixPreferences : public wbtest::CProductDialogTest<CZPApplication> {
  protected:
-  void SetUp() override {
-    core_test::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    CPluginBundle::SetPath(KESTRIX_DIALOG_TEST_BUNDLE);
-    ClearBundleImageCache();
-    product = new CZPApplication(&app);
-    app.SetFunction(product);
-    product->InitFilterParams();
-    product->InitPrefParams();
-    gApplication = &app;
-  }
-  void TearDown() override {
-    gApplication = nullptr;
-    CPluginBundle::SetPath("");
-    ClearBundleImageCache();
-  }
-  int Pref(long key) { return app.GetPreferenceValue(key, -1); }
-  FakeApplication app;
-  CZPApplication* product = nullptr;  // owned by the application
+  KestrixPreferences() : wbtest::CProductDialogTest<CZPApplication>(KESTRIX_DIALOG_TEST_BUNDLE) {}
 };
 
 TEST_F(KestrixPreferences, BothBackgroundsAreNamedAndTheThumbnailSettingsAreOnThePerformanceTab) {
