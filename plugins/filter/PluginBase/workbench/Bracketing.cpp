@@ -18,10 +18,6 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-constexpr long kParameterKey = 'prBp';
-constexpr long kPreviewsKey = 'prBr';
-constexpr long kStepKey = 'prBs';
-constexpr long kReplaceKey = 'prBc';
 constexpr int kDialogIcon = 202;
 
 // The steps offered for a display format: integers for plain and signed
@@ -114,10 +110,10 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
   CApplication* application = GetDialogApplication();
   CPreferences* preferences = application ? application->GetPreferences() : nullptr;
   if (preferences) {
-    m_parameterKey = preferences->GetPrefParam(kParameterKey);
-    m_previews = preferences->GetPrefParam(kPreviewsKey);
-    m_step = preferences->GetPrefParam(kStepKey);
-    m_replace = preferences->GetPrefParam(kReplaceKey) == 1 ? 1 : 0;
+    m_parameterKey = preferences->GetPrefParam(kBracketingParameterKey);
+    m_previews = preferences->GetPrefParam(kBracketingPreviewsKey);
+    m_step = preferences->GetPrefParam(kBracketingStepKey);
+    m_replace = preferences->GetPrefParam(kBracketingReplaceKey) == 1 ? 1 : 0;
   }
   if (m_previews != 3 && m_previews != 5 && m_previews != 7) m_previews = 3;
 
@@ -259,10 +255,10 @@ bool CBracketingDialog::OnBeforeOK() {
   CApplication* application = GetDialogApplication();
   if (application) {
     CPreferences* preferences = application->GetPreferences();
-    preferences->SetPrefParam(kParameterKey, m_parameterKey);
-    preferences->SetPrefParam(kPreviewsKey, m_previews);
-    preferences->SetPrefParam(kStepKey, m_step);
-    preferences->SetPrefParam(kReplaceKey, m_replace);
+    preferences->SetPrefParam(kBracketingParameterKey, m_parameterKey);
+    preferences->SetPrefParam(kBracketingPreviewsKey, m_previews);
+    preferences->SetPrefParam(kBracketingStepKey, m_step);
+    preferences->SetPrefParam(kBracketingReplaceKey, m_replace);
     if (!application->SavePreferences()) application->ReportUnsavedSettings("preferences");
   }
   return CGenericDialog::OnBeforeOK();

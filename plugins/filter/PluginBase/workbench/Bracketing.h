@@ -13,6 +13,14 @@
 
 TARVELLO_NS_BEGIN
 
+// The preferences that keep the Parameter Bracketing dialog's choices: the
+// parameter, the number of previews, the step and whether the series
+// replaces the open previews.
+constexpr long kBracketingParameterKey = 'prBp';
+constexpr long kBracketingPreviewsKey = 'prBr';
+constexpr long kBracketingStepKey = 'prBs';
+constexpr long kBracketingReplaceKey = 'prBc';
+
 class CFilterCheckbox;
 class CFilterDropDown;
 class CValue;

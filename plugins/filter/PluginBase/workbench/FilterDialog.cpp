@@ -35,7 +35,6 @@ constexpr long kWidthKey = 'prWw';
 constexpr long kHeightKey = 'prWh';
 constexpr long kPreviewModeKey = 'prPm';
 constexpr long kSplitModeKey = 'prPs';
-constexpr long kReplacePreviewsKey = 'prBc';
 constexpr int kTileSize = 600;
 constexpr int kTilePadding = 92;
 constexpr int kLogoImage = 11003;
@@ -129,7 +128,7 @@ void CGenericFilterDlg::LoadPreferences() {
   SetWindowSize(preferences->GetPrefParam(kWidthKey), preferences->GetPrefParam(kHeightKey));
   m_previewMode = preferences->GetPrefParam(kPreviewModeKey);
   m_previewSplitMode = preferences->GetPrefParam(kSplitModeKey);
-  m_replacePreviews = preferences->GetPrefParam(kReplacePreviewsKey);
+  m_replacePreviews = preferences->GetPrefParam(kBracketingReplaceKey);
 }
 
 void CGenericFilterDlg::SavePreferences() {

@@ -420,9 +420,9 @@ void CGenericFilterDlg::ShowPreviewThumbs() {
   }
   if (!confirmed) return;
   CPreferences* preferences = application->GetPreferences();
-  m_replacePreviews = preferences->GetPrefParam('prBc');
-  DoBracketing(preferences->GetPrefParam('prBp'), preferences->GetPrefParam('prBr'), preferences->GetPrefParam('prBs'),
-               false, m_replacePreviews);
+  m_replacePreviews = preferences->GetPrefParam(kBracketingReplaceKey);
+  DoBracketing(preferences->GetPrefParam(kBracketingParameterKey), preferences->GetPrefParam(kBracketingPreviewsKey),
+               preferences->GetPrefParam(kBracketingStepKey), false, m_replacePreviews);
 }
 
 void CGenericFilterDlg::DoBracketing(long key, int previews, int step, bool remember, int replace) {
