@@ -107,21 +107,20 @@ void CZephyraFilter::_CreateSettingsPanel(CFilterParamGroup* group, CFilterParam
   if (!m_settingsTabBar) return;
   if (CFilterParamGroup* pages = m_settingsTabBar->CreateTabGroup()) pages->SetPadding(0);
   m_settingsTabBar->SetPadding(0);
-  struct Tab {
-    const UIChar* caption;
-    void (CZephyraFilter::*build)(CFilterParamGroup*);
-  };
-  const Tab tabs[kTabCount] = {{UI_TEXT("Grain"), &CZephyraFilter::CreateGrainTab},
-                               {UI_TEXT("Tone"), &CZephyraFilter::CreateToneTab},
-                               {UI_TEXT("Color"), &CZephyraFilter::CreateColorTab},
-                               {UI_TEXT("B&W"), &CZephyraFilter::CreateBlackWhiteTab},
-                               {UI_TEXT("Tint/Toning"), &CZephyraFilter::CreateToningTab}};
+  const UIChar* const captions[kTabCount] = {UI_TEXT("Grain"), UI_TEXT("Tone"), UI_TEXT("Color"), UI_TEXT("B&W"),
+                                             UI_TEXT("Tint/Toning")};
   for (int i = 0; i < kTabCount; ++i) {
-    CTabStrip* tab = m_settingsTabBar->AddTab(tabs[i].caption, tabs[i].caption, tabs[i].caption, true);
+    CTabStrip* tab = m_settingsTabBar->AddTab(captions[i], captions[i], captions[i], true);
     auto* page = tab ? static_cast<CFilterParamGroup*>(tab->GetPage()) : nullptr;
     if (!page) continue;
     m_shortSliderMenus = i >= kBlackWhiteTab;
-    (this->*tabs[i].build)(page);
+    switch (i) {
+      case kGrainTab: CreateGrainTab(page); break;
+      case kToneTab: CreateToneTab(page); break;
+      case kColorTab: CreateColorTab(page); break;
+      case kBlackWhiteTab: CreateBlackWhiteTab(page); break;
+      default: CreateToningTab(page); break;
+    }
     page->ShowControl(false);
   }
   m_shortSliderMenus = false;
