@@ -221,17 +221,30 @@ function(tarvello_add_gtest name)
   cmake_parse_arguments(T "OWN_DISPLAY" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(T_OWN_DISPLAY)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
-  endif()
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  # The environment goes on the command line (env VAR=value ...), not in the
+  # ENVIRONMENT property: gtest_discover_tests hands its PROPERTIES on as one
+  # flat list, which split a list-valued ENVIRONMENT into property names, so
+  # that each test saw XDG_DATA_HOME alone and lost every property after it.
+  set(executor env
+    XDG_DATA_HOME=${home}/data
+    XDG_CONFIG_HOME=${home}/config
+    TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR}
+    TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR}
+    TARVELLO_UPDATE_URL=${TARVELLO_TEST_UPDATE_URL})
+  if(T_OWN_DISPLAY)
+    list(APPEND executor ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh)
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${executor}")
+  if(T_PROPERTIES)
+    set(properties PROPERTIES ${T_PROPERTIES})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;TARVELLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARVELLO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVELLO_PLUGINS_DIR=${TARVELLO_PLUGINS_DIR};TARVELLO_UPDATE_URL=${TARVELLO_TEST_UPDATE_URL}"
-      ${T_PROPERTIES})
+    ${properties})
 endfunction()
 
 # tarvello_builtin_presets(<Name> FRAMEWORK <framework target> SOURCES <product sources...>)
