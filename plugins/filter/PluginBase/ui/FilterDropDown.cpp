@@ -41,7 +41,7 @@ void CFilterDropDown::Construct(CGenericControl*, const UIChar*, CValue* value, 
   if (text && *text) m_label = new CLabel(this);
   m_box = box;
   if (value && value->GetFormat() == VF_List)
-    for (int i = 0; i < value->GetEnumEntriesCount(); ++i) AddEntry(value->GetEnumEntry(i));
+    for (int i = 0; i < value->GetEnumEntriesCount(); ++i) AddEntry(UIText(value->GetEnumEntry(i)).c_str());
 }
 
 CFilterDropDown::~CFilterDropDown() {

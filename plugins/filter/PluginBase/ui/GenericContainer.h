@@ -44,7 +44,8 @@ class CGenericContainer : public CGenericControl {
   T* AddParam(const UIChar* text, long key, CValueList* list) {
     CValue* value = list ? list->GetByKey(key) : nullptr;
     if (!value) return nullptr;
-    T* control = new T(this, text ? text : value->GetValueName(), value);
+    const UIString caption = text ? UIString(text) : UIText(value->GetValueName());
+    T* control = new T(this, caption.c_str(), value);
     return AddElementSafe(control->GetMainControl()) ? control : nullptr;
   }
   // The same with the display format chosen from the value: a percentage
@@ -55,7 +56,8 @@ class CGenericContainer : public CGenericControl {
     if (!value) return nullptr;
     ValueFormat format = value->GetMinValue() < 0 ? (percent ? VF_SignedPercent : VF_Signed)
                                                   : (percent ? VF_Percent : VF_Plain);
-    T* control = new T(this, text ? text : value->GetValueName(), value, format);
+    const UIString caption = text ? UIString(text) : UIText(value->GetValueName());
+    T* control = new T(this, caption.c_str(), value, format);
     return AddElementSafe(control->GetMainControl()) ? control : nullptr;
   }
 

@@ -217,14 +217,14 @@ CFilterParamGroup* CGenericDialog::AddMainGroup() {
 CGenericContainer* CGenericDialog::GetActionButtonGroup() { return GetMainGroup(); }
 
 CGenericControl* CGenericDialog::AddOKButton() {
-  COKButton* button = AddActionButton<COKButton>(TRANSLATOR::_OK);
+  COKButton* button = AddActionButton<COKButton>(UITableText(TRANSLATOR::_OK));
   if (button) button->SetDefault(true);
   m_okButton = button;
   return button;
 }
 
 CGenericControl* CGenericDialog::AddCancelButton() {
-  m_cancelButton = AddActionButton<CCancelButton>(TRANSLATOR::_Cancel);
+  m_cancelButton = AddActionButton<CCancelButton>(UITableText(TRANSLATOR::_Cancel));
   return m_cancelButton;
 }
 

@@ -3,6 +3,10 @@
 #include <glib.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
+
+#include "core/TextUtils.h"
 
 TARVELLO_NS_BEGIN
 
@@ -20,6 +24,25 @@ std::string UITextToUTF8(const UIChar* text) {
 UIString UITextFromUTF8(const char* utf8) {
   return utf8 ? UITextToUTF8(utf8) : UIString();
 }
+
+UIString UIText(const std::wstring& text) { return WideToUtf8(text); }
+
+UIString UIText(const wchar_t* text) { return WideToUtf8(text); }
+
+const UIChar* UITableText(const wchar_t* text) {
+  if (!text) return nullptr;
+  // Kept for the whole process, as the table's own texts are; a set keyed
+  // by the text (not by its address) never hands out a stale conversion.
+  static std::mutex lock;
+  static std::set<std::string, std::less<>> texts;
+  std::string utf8 = WideToUtf8(text);
+  std::lock_guard<std::mutex> hold(lock);
+  return texts.insert(std::move(utf8)).first->c_str();
+}
+
+std::wstring WideText(const UIChar* text) { return Utf8ToWide(text); }
+
+std::wstring WideText(const UIString& text) { return Utf8ToWide(text); }
 
 #else
 

@@ -21,7 +21,7 @@ CValueDropDownBox::CValueDropDownBox(CGenericControl* owner, CValueHolder* holde
 CValueDropDownBox::~CValueDropDownBox() = default;
 
 void CValueDropDownBox::AddEntry(const UIChar* text, unsigned int value) {
-  CSimpleString copy(text ? text : UI_TEXT(""));
+  UIString copy(text ? text : UI_TEXT(""));
   m_texts.Add(&copy);
   m_values.Add(&value);
 }
@@ -43,7 +43,7 @@ int CValueDropDownBox::GetEntriesCount() { return m_texts.GetCount(); }
 
 const UIChar* CValueDropDownBox::GetEntryText(int index) {
   if (index < 0 || index >= m_texts.GetCount()) return nullptr;
-  return m_texts.Get(index)->GetBuffer();
+  return m_texts.Get(index)->c_str();
 }
 
 unsigned int CValueDropDownBox::GetEntryValue(int index) {

@@ -4,9 +4,9 @@
 // hands it the clicks that hit it, and announces the change afterwards.
 #pragma once
 
-#include "core/SimpleString.h"
 #include "ui/ControlComponent.h"
 #include "ui/SimpleList.h"
+#include "ui/UIText.h"
 
 TARVELLO_NS_BEGIN
 
@@ -51,7 +51,7 @@ class CValueDropDownBox : public CValueComponent {
 
  private:
   int m_style;
-  CSimpleList<CSimpleString> m_texts;
+  CSimpleList<UIString> m_texts;
   CSimpleList<unsigned int> m_values;
 };
 

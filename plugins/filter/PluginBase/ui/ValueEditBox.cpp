@@ -246,12 +246,12 @@ bool CValueEditBox::OnKeyDown(int key) {
   } else if (CGenericControl::IsCtrlPressed() && (k == 'C' || k == 'X')) {
     if (SelectionOf(n, lo, hi)) {
       UIString selected = text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
-      if (SetClipboardText(selected.c_str()) && k == 'X') removeSelection();
+      if (SetClipboardText(WideText(selected).c_str()) && k == 'X') removeSelection();
     }
   } else if (CGenericControl::IsCtrlPressed() && k == 'V') {
     wchar_t* pasted = GetClipboardText();
     if (pasted) {
-      UIString p = pasted;
+      UIString p = UIText(pasted);
       std::free(pasted);
       if (n + static_cast<int>(p.size()) < kMaxText + 1) {
         removeSelection();

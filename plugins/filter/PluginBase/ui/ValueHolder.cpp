@@ -51,7 +51,7 @@ void CValueHolder::ConstructToolTip(UIChar* buffer, int maxChars) {
   long long step = m_value->GetValueStep();
   long long lo = static_cast<long long>(GetMinValue()) * step;
   long long hi = static_cast<long long>(GetMaxValue()) * step;
-  UIString text = m_value->GetValueToolTip();
+  UIString text = UIText(m_value->GetValueToolTip());
   auto number = [](long long v) {
     std::string digits = std::to_string(v);
     return UIString(digits.begin(), digits.end());

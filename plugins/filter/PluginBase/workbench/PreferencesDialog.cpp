@@ -46,7 +46,7 @@ void CPreferencesDialog::DeclareDialog() {
   }
   AddOKButton();
   AddCancelButton();
-  AddFunctionButton<CResetDefaultPushButton>(TRANSLATOR::_Reset);
+  AddFunctionButton<CResetDefaultPushButton>(UITableText(TRANSLATOR::_Reset));
   SetDialogDeclared(true);
 }
 

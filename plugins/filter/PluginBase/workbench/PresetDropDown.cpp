@@ -5,50 +5,8 @@
 #include "core/Application.h"
 #include "core/Session.h"
 #include "ui/GenericDialog.h"
-#include "ui/Translator.h"
 
 TARVELLO_NS_BEGIN
-
-bool CPresetTreeItemFinder::Check(CTreeItem* item) {
-  return item && item->data && static_cast<CPreset*>(item->data)->GetId() == m_id;
-}
-
-void ReloadPresetTree(CTreeItem* root, const std::wstring& group, const std::multimap<std::wstring, CPreset*>& byGroup,
-                      bool groupsSelectable) {
-  CTreeItem* item = root->Add(group.empty() ? TRANSLATOR::_CustomPresets : group.c_str(), nullptr);
-  item->selectable = groupsSelectable;
-  item->SetExpanded(true);
-  item->header = true;
-  auto [first, last] = byGroup.equal_range(group);
-  for (auto it = first; it != last; ++it) {
-    CTreeItem* leaf = item->Add(it->second->GetName(), it->second);
-    leaf->description = it->second->GetDescription();
-  }
-}
-
-void ReloadPresetTree(CTreeItem* root, std::vector<CPreset>& presets, bool groupsSelectable, bool withGeneric) {
-  std::set<std::wstring> groups;
-  std::multimap<std::wstring, CPreset*> byGroup;
-  for (CPreset& preset : presets) {
-    groups.insert(preset.GetGroupName());
-    byGroup.emplace(preset.GetGroupName(), &preset);
-  }
-  const std::wstring generic = TRANSLATOR::_GenericPresets;
-  if (groups.erase(generic) > 0 && withGeneric) ReloadPresetTree(root, generic, byGroup, groupsSelectable);
-  for (const std::wstring& group : groups) ReloadPresetTree(root, group, byGroup, groupsSelectable);
-}
-
-void ReloadPresetTree(CApplication* application, CTreeControl* tree, bool groupsSelectable, bool redraw,
-                      bool withGeneric) {
-  if (!tree) return;
-  tree->SetSelection(nullptr, false, false);
-  tree->GetRoot()->Clear();
-  if (application) ReloadPresetTree(tree->GetRoot(), *application->GetPresets(), groupsSelectable, withGeneric);
-  tree->ItemsChanged();
-  if (!redraw) return;
-  tree->CalcFullSize();
-  tree->RedrawControl(true, false);
-}
 
 CFilterPresetDropDown::CFilterPresetDropDown(CGenericControl* parent, const UIChar* text, CValue* value)
     : CComboDropDown(parent, text, parent ? parent->GetDialog() : nullptr),

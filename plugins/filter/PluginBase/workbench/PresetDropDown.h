@@ -2,44 +2,16 @@
 // to the preset-selection value whose list holds the application's presets
 // grouped by preset group, the built-in presets first. Choosing a preset
 // loads its values into the dialog. The preset tree is filled by
-// ReloadPresetTree, which the preset manager and import dialogs use too.
+// ReloadPresetTree (workbench/PresetTree.h).
 #pragma once
-
-#include <map>
-#include <string>
-#include <vector>
 
 #include "core/Preset.h"
 #include "ui/ComboDropDown.h"
 #include "ui/ValueHolder.h"
+#include "workbench/PresetTree.h"
 #include "workbench/ThumbnailDropDown.h"
 
 TARVELLO_NS_BEGIN
-
-class CApplication;
-
-// Finds the item of the preset with an id.
-class CPresetTreeItemFinder : public CTreeItemFinder {
- public:
-  explicit CPresetTreeItemFinder(long id) : m_id(id) {}
-  bool Check(CTreeItem* item) override;
-
- private:
-  long m_id;
-};
-
-// Clears the tree (its selection without notification) and fills it with
-// the application's presets; with redraw the tree is measured and drawn.
-void ReloadPresetTree(CApplication* application, CTreeControl* tree, bool groupsSelectable, bool redraw,
-                      bool withGeneric);
-// Fills a root: "Generic Presets" first (only with withGeneric), then the
-// other groups in the order of their names, code by code ("Custom Presets",
-// the empty group name, first among them).
-void ReloadPresetTree(CTreeItem* root, std::vector<CPreset>& presets, bool groupsSelectable, bool withGeneric);
-// Adds one group item, expanded and marked, with the group's presets in
-// the order of the preset list.
-void ReloadPresetTree(CTreeItem* root, const std::wstring& group, const std::multimap<std::wstring, CPreset*>& byGroup,
-                      bool groupsSelectable);
 
 class CFilterPresetDropDown : public CComboDropDown,
                               public CThumbnailDropDown,

@@ -12,7 +12,7 @@
 #include "ui/GenericButton.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
-#include "workbench/PresetDropDown.h"
+#include "workbench/PresetTree.h"
 
 TARVELLO_NS_BEGIN
 
@@ -74,14 +74,14 @@ int CopyPresets(const std::vector<std::wstring>& files, const std::wstring& fold
     clash = clash || present.count(name) > 0;
     copies.push_back({file, destination});
   }
-  const bool overwrite = clash && QuestionBox(TRANSLATOR::_There_are_already_some_presets);
+  const bool overwrite = clash && QuestionBox(UITableText(TRANSLATOR::_There_are_already_some_presets));
 
   int copied = 0;
   for (const Copy& copy : copies)
     if (CopyFile(copy.source, copy.destination, !overwrite)) ++copied;
 
-  UIString message = std::to_wstring(copied);
-  message += copied == 1 ? TRANSLATOR::_filecopied : TRANSLATOR::_filescopied;
+  UIString message = UIText(std::to_wstring(copied));
+  message += UITableText(copied == 1 ? TRANSLATOR::_filecopied : TRANSLATOR::_filescopied);
   MessageBox(message.c_str());
   return copied;
 }
@@ -107,10 +107,10 @@ void CPresetManagerImportDialog_::DeclareDialog() {
     outer->SetBottomPadding(50);
     outer->SetInvisibleBorder(true);
     outer->AddElementSafe(new CBlankControl(outer, 3, 3));
-    if (auto* label = static_cast<CFilterLabel*>(outer->AddElementSafe(new CFilterLabel(outer, TRANSLATOR::_PresetsToImport))))
+    if (auto* label = static_cast<CFilterLabel*>(outer->AddElementSafe(new CFilterLabel(outer, UITableText(TRANSLATOR::_PresetsToImport)))))
       label->SetMultiline(false);
     m_tree = static_cast<CCheckboxTreeControl*>(
-        outer->AddElementSafe(new CCheckboxTreeControl(outer, TRANSLATOR::_Presets)));
+        outer->AddElementSafe(new CCheckboxTreeControl(outer, UITableText(TRANSLATOR::_Presets))));
     if (m_tree) {
       m_tree->SetWidth(360);
       m_tree->SetHeight(280);

@@ -13,9 +13,11 @@
 #include "ui/FilterParamGroup.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
-#include "workbench/FilterDialog.h"
-#include "workbench/PresetDropDown.h"
 #include "workbench/PresetImport.h"
+#include "workbench/PresetTree.h"
+#ifndef TARVELLO_NARROW_TEXT  // the filter dialog's Manage Presets button; the console has neither
+#include "workbench/FilterDialog.h"
+#endif
 
 TARVELLO_NS_BEGIN
 
@@ -55,7 +57,7 @@ bool RewritePresetFile(CPreset* preset, CPreset previous) {
   CPresetFile file;
   if (!file.NewPresetFile(preset, false, true)) {
     *preset = previous;
-    MessageBox(TRANSLATOR::_The_preset_could_not_be_saved);
+    MessageBox(UITableText(TRANSLATOR::_The_preset_could_not_be_saved));
     return false;
   }
   const std::wstring oldFile = previous.GetFileName();
@@ -129,6 +131,7 @@ void CExportPushButton::OnClicked(CDPoint* point) {
   if (CPresetManagerDialog_* manager = Manager()) manager->ExportPresets();
 }
 
+#ifndef TARVELLO_NARROW_TEXT
 CManagePresetsButton::~CManagePresetsButton() = default;
 
 void CManagePresetsButton::OnClicked(CDPoint* point) {
@@ -144,6 +147,7 @@ void CManagePresetsButton::OnClicked(CDPoint* point) {
   }
   if (auto* filterDialog = dynamic_cast<CGenericFilterDlg*>(GetDialog())) filterDialog->OnPresetsManaged(before);
 }
+#endif
 
 // ---------------------------------------------------------------- dialog
 
@@ -184,21 +188,21 @@ void CPresetManagerDialog_::DeclareDialog() {
 void CPresetManagerDialog_::CreateChildren(CFilterParamGroup* spacerParent, CFilterParamGroup* parent,
                                            CGenericControl*) {
   spacerParent->AddElementSafe(new CBlankControl(spacerParent, 3, 3));
-  if (CFilterParamGroup* location = parent->AddGroup(TRANSLATOR::_Preset_Location)) {
+  if (CFilterParamGroup* location = parent->AddGroup(UITableText(TRANSLATOR::_Preset_Location))) {
     location->SetBorderStyle(1);
     m_locationLabel = static_cast<CFilterLabel*>(location->AddElementSafe(new CFilterLabel(location, UI_TEXT(""))));
     if (m_locationLabel) m_locationLabel->SetHeight(48);
   }
   if (CFilterParamGroup* row = AddButtonRow(parent)) {
-    AddButton<CBrowsePushButton>(row, TRANSLATOR::_Browse);
-    AddButton<CResetPushButton>(row, TRANSLATOR::_Reset);
+    AddButton<CBrowsePushButton>(row, UITableText(TRANSLATOR::_Browse));
+    AddButton<CResetPushButton>(row, UITableText(TRANSLATOR::_Reset));
   }
   spacerParent->AddElementSafe(new CBlankControl(spacerParent, 20, 20));
-  if (CFilterParamGroup* presets = parent->AddGroup(TRANSLATOR::_Presets)) {
+  if (CFilterParamGroup* presets = parent->AddGroup(UITableText(TRANSLATOR::_Presets))) {
     presets->SetBorderStyle(1);
     presets->SetBorderPadding(2);
     m_tree = static_cast<CPresetManagerCheckboxTreeControl*>(
-        presets->AddElementSafe(new CPresetManagerCheckboxTreeControl(presets, TRANSLATOR::_Presets, this)));
+        presets->AddElementSafe(new CPresetManagerCheckboxTreeControl(presets, UITableText(TRANSLATOR::_Presets), this)));
     if (m_tree) {
       m_tree->SetWidth(350);
       m_tree->SetHeight(195);
@@ -206,19 +210,20 @@ void CPresetManagerDialog_::CreateChildren(CFilterParamGroup* spacerParent, CFil
     }
   }
   if (CFilterParamGroup* row = AddButtonRow(parent)) {
-    m_renameButton = AddButton<CRenamePushButton>(row, TRANSLATOR::_Rename);
-    m_notesButton = AddButton<CDescribePushButton>(row, TRANSLATOR::_Notes);
-    m_deleteButton = AddButton<CDeletePushButton>(row, TRANSLATOR::_Delete);
-    m_importButton = AddButton<CImportPushButton>(row, TRANSLATOR::_Import);
-    m_exportButton = AddButton<CExportPushButton>(row, TRANSLATOR::_Export);
+    m_renameButton = AddButton<CRenamePushButton>(row, UITableText(TRANSLATOR::_Rename));
+    m_notesButton = AddButton<CDescribePushButton>(row, UITableText(TRANSLATOR::_Notes));
+    m_deleteButton = AddButton<CDeletePushButton>(row, UITableText(TRANSLATOR::_Delete));
+    m_importButton = AddButton<CImportPushButton>(row, UITableText(TRANSLATOR::_Import));
+    m_exportButton = AddButton<CExportPushButton>(row, UITableText(TRANSLATOR::_Export));
   }
 }
 
 void CPresetManagerDialog_::SetLocationText(const std::wstring& text) {
   m_locationText = text;
   if (m_locationLabel) {
-    m_locationLabel->SetText(text.c_str());
-    m_locationLabel->SetToolTip(text.c_str());
+    const UIString shown = UIText(text);
+    m_locationLabel->SetText(shown.c_str());
+    m_locationLabel->SetToolTip(shown.c_str());
   }
 }
 
@@ -295,21 +300,21 @@ bool CPresetManagerDialog_::OnPresetEdit(bool name) {
   if (!preset || !item) return false;
   CPreset previous = *preset;
   if (name) {
-    const std::wstring newName = item->name;
+    const std::wstring newName = WideText(item->name);
     if (newName == preset->GetName()) return true;
     const std::wstring folded = ToLowerAscii(newName);
     if (CApplication* presets = GetPresetsApplication()) {
       for (CPreset& other : *presets->GetPresets()) {
         if (&other == preset || other.IsPredefined()) continue;
         if (ToLowerAscii(std::wstring(other.GetName())) == folded) {
-          MessageBox(TRANSLATOR::_Apreset_with_the_specified_name_already_exists_Please_specify_a_different_name);
+          MessageBox(UITableText(TRANSLATOR::_Apreset_with_the_specified_name_already_exists_Please_specify_a_different_name));
           return false;
         }
       }
     }
     preset->SetName(newName);
   } else {
-    preset->SetDescription(item->description);
+    preset->SetDescription(WideText(item->description));
   }
   return RewritePresetFile(preset, previous);
 }
@@ -319,22 +324,22 @@ void CPresetManagerDialog_::EditSelected(int field) {
 }
 
 UIString DeleteQuestionText(const std::vector<CPreset*>& checked, int checkedCount, CPreset* selected) {
-  UIString text = TRANSLATOR::_Are_you_sure_you_want_to_permanently_delete_the;
+  UIString text = UITableText(TRANSLATOR::_Are_you_sure_you_want_to_permanently_delete_the);
   if (checkedCount == 0) {
-    text += TRANSLATOR::_preset_;
-    if (selected) text += selected->GetName();
+    text += UITableText(TRANSLATOR::_preset_);
+    if (selected) text += UIText(selected->GetName());
     text += UI_TEXT("'?");
   } else if (checkedCount == 1) {
-    text += TRANSLATOR::_checkedpreset;
-    if (!checked.empty()) text += checked.front()->GetName();
+    text += UITableText(TRANSLATOR::_checkedpreset);
+    if (!checked.empty()) text += UIText(checked.front()->GetName());
     text += UI_TEXT("'?");
   } else {
-    text += std::to_wstring(checkedCount);
-    text += TRANSLATOR::_checkedpresets;
+    text += UIText(std::to_wstring(checkedCount));
+    text += UITableText(TRANSLATOR::_checkedpresets);
     text += UI_TEXT("\n");
     for (size_t i = 0; i < checked.size() && i < static_cast<size_t>(kNamesListed); ++i) {
       text += UI_TEXT("\n'");
-      text += checked[i]->GetName();
+      text += UIText(checked[i]->GetName());
       text += UI_TEXT("'");
     }
     if (checkedCount > kNamesListed) text += UI_TEXT("\n...");
@@ -389,7 +394,7 @@ void CPresetManagerDialog_::ImportPresets() {
   {
     CPresetManagerImportDialog import(GetDialogApplication());
     import.SetPresetsApplication(presets);
-    if (import.DoModal(this, TRANSLATOR::_ImportPresets, false)) CopyPresets(import.GetChosenFiles(), m_locationText);
+    if (import.DoModal(this, UITableText(TRANSLATOR::_ImportPresets), false)) CopyPresets(import.GetChosenFiles(), m_locationText);
   }
   preferences->SetPresetsLocation(stored);
   LoadLocationPresets();
