@@ -46,16 +46,23 @@ function(_tarvello_framework_deps target scope)
 endfunction()
 
 # tarvello_framework(<target> [NAMESPACE ns] [CLASS_PREFIX prefix] [NARROW_TEXT]
+#                    [WINDOW_CLASS_LIBRARY]
 #                    [SOURCES <files relative to the framework root>...])
 # Compiles one variant of the framework as a position-independent static
 # library with hidden symbols: every framework source, or only the SOURCES
-# given (a deliverable that uses a few of the framework's pieces).
+# given (a deliverable that uses a few of the framework's pieces). With
+# WINDOW_CLASS_LIBRARY the window classes are not registered by the
+# variant itself but taken from the window-classes library PanelKit01
+# (ui/CocoaUIWindowBundle.cpp in place of ui/CocoaUIOwnClasses.cpp).
 function(tarvello_framework target)
-  cmake_parse_arguments(FW "NARROW_TEXT" "NAMESPACE;CLASS_PREFIX" "SOURCES" ${ARGN})
+  cmake_parse_arguments(FW "NARROW_TEXT;WINDOW_CLASS_LIBRARY" "NAMESPACE;CLASS_PREFIX" "SOURCES" ${ARGN})
   if(FW_SOURCES)
     list(TRANSFORM FW_SOURCES PREPEND ${TARVELLO_FRAMEWORK_ROOT}/ OUTPUT_VARIABLE srcs)
   else()
     get_property(srcs GLOBAL PROPERTY TARVELLO_FRAMEWORK_SOURCES)
+  endif()
+  if(FW_WINDOW_CLASS_LIBRARY)
+    list(TRANSFORM srcs REPLACE "/ui/CocoaUIOwnClasses\\.cpp$" "/ui/CocoaUIWindowBundle.cpp")
   endif()
   if(NOT srcs)
     # No module has sources yet: an empty translation unit keeps the target valid.

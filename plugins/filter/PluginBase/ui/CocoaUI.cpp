@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
+#include "core/ProductIdentity.h"
 #include "ui/ApplicationLink.h"
 #include "ui/GenericDialog.h"
 #include "ui/Keys.h"
@@ -15,6 +17,7 @@ TARVELLO_NS_BEGIN
 
 int CCocoaUI::count = 0;
 CMacImplCommonUIProxy* CCocoaUI::proxy = nullptr;
+void* CCocoaUI::uiBundle = nullptr;
 
 namespace {
 
@@ -34,6 +37,7 @@ CDPoint LocalTo(CGenericControl* control, CDPoint point) {
   return point;
 }
 
+#if TARVELLO_PRODUCT != TARVELLO_PRODUCT_CONSOLE
 // The number of the display a view is on: its monitor's index + 1 (0 when
 // the view is in no window).
 uint32_t ScreenNumberOf(void* view) {
@@ -46,6 +50,8 @@ uint32_t ScreenNumberOf(void* view) {
     if (gdk_display_get_monitor(display, i) == monitor) return static_cast<uint32_t>(i + 1);
   return 0;
 }
+
+#endif
 
 // A mouse event on a control's view: the control becomes its dialog's hot
 // control (no enter or leave on this road).
@@ -97,7 +103,8 @@ bool CCocoaUI::IsDisplayAvailable() { return IsPlatformDisplayAvailable(); }
 
 int CCocoaUI::Begin() {
   if (count == 0) {
-    IsDisplayAvailable();
+    // The classes are bound only where windows can be shown at all.
+    if (IsDisplayAvailable()) BindWindowClasses();
     proxy = new CMacImplCommonUIProxy();
   }
   return ++count;
@@ -106,6 +113,7 @@ int CCocoaUI::Begin() {
 int CCocoaUI::End() {
   if (count <= 0) return count;
   if (count == 1) {
+    UnbindWindowClasses();
     delete proxy;
     proxy = nullptr;
   }
@@ -114,12 +122,25 @@ int CCocoaUI::End() {
 
 const CUIClassSet& CCocoaUI::GetClasses() {
   if (gExternalClasses.window) return gExternalClasses;
-  static CUIClassSet own = {0, 0, 0, 0};
-  if (!own.window) own = RegisterCocoaClasses(TARVELLO_CLASS_PREFIX);
-  return own;
+  return BoundWindowClasses();
 }
 
 void CCocoaUI::SetClasses(const CUIClassSet& classes) { gExternalClasses = classes; }
+
+bool CCocoaUI::HasWindowClasses() {
+  const CUIClassSet& classes = GetClasses();
+  return classes.window && classes.windowView && classes.control && classes.textField;
+}
+
+bool CCocoaUI::CanShowWindows() {
+  if (!IsDisplayAvailable()) {
+    fprintf(stderr, "The dialog cannot be shown: no display can be opened.\n");
+    return false;
+  }
+  if (HasWindowClasses()) return true;
+  RunPlatformAlert("The window cannot be shown: " + WindowClassesProblem(), false, nullptr);
+  return false;
+}
 
 CDPoint CMacImplCommonUIProxy::GetCDPoint(const CUIPoint* point) {
   if (!point) return CDPoint{0, 0};
@@ -245,10 +266,14 @@ void CMacImplCommonUIProxy::Control_DoDraw(void* control) {
   if (c->IsTransparent()) return;
   MacControlDC dc(c);
   dc.BeginDraw();
+#if TARVELLO_PRODUCT != TARVELLO_PRODUCT_CONSOLE
+  // A control moved to another screen is told before it draws there. The
+  // console's build never reads the screen and never tells its controls.
   if (uint32_t screen = ScreenNumberOf(c->GetControlHandle()); screen != 0 && screen != c->GetScreenNumber()) {
     c->SetScreenNumber(screen);
     c->OnMonitorChanged();
   }
+#endif
   c->OnDraw(&dc);
   dc.EndDraw();
 }

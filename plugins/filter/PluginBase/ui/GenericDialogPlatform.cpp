@@ -148,8 +148,7 @@ void CGenericDialog::ReleaseDialogWindow() {
 
 bool CGenericDialog::DoModal(CGenericDialog* parent, const UIChar* title, bool resizable) {
   CCocoaUI::Begin();
-  if (!CCocoaUI::IsDisplayAvailable()) {
-    fprintf(stderr, "The dialog cannot be shown: no display can be opened.\n");
+  if (!CCocoaUI::CanShowWindows()) {
     CCocoaUI::End();
     return false;
   }
@@ -207,7 +206,7 @@ bool CGenericDialog::DoModal(CGenericDialog* parent, const UIChar* title, bool r
 
 bool CGenericDialog::DoModeless(CGenericDialog* parent, const UIChar* title, bool resizable, bool) {
   CCocoaUI::Begin();
-  bool available = CCocoaUI::IsDisplayAvailable();
+  bool available = CCocoaUI::IsDisplayAvailable() && CCocoaUI::HasWindowClasses();
   CCocoaUI::End();
   m_resizable = resizable;
   if (available) CreateDialogWindow(parent, title, true);
