@@ -117,14 +117,20 @@ bool WriteToFile(const std::wstring& path, const std::wstring& text) {
 
 namespace {
 
+// The bytes of a settings file: a regular file of at most
+// kMaxSettingsFileBytes.
+bool ReadSettingsBytes(const std::wstring& path, std::string& content) {
+  std::string bytes;
+  struct stat st;
+  return PathToUtf8(path, bytes) && ::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_size <= kMaxSettingsFileBytes && ReadWholeFile(bytes, content) &&
+         static_cast<long long>(content.size()) <= kMaxSettingsFileBytes;
+}
+
 bool ReadSettingsFile(const std::wstring& path, std::wstring& text, bool replaceMalformed) {
   try {
-    std::string bytes, content;
-    struct stat st;
-    if (!PathToUtf8(path, bytes) || ::stat(bytes.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size > kMaxSettingsFileBytes || !ReadWholeFile(bytes, content) ||
-        static_cast<long long>(content.size()) > kMaxSettingsFileBytes)
-      return false;
+    std::string content;
+    if (!ReadSettingsBytes(path, content)) return false;
     if (!replaceMalformed) return Utf8ToWideStrict(content, text);
     text = Utf8ToWide(content);
     return true;
@@ -136,6 +142,17 @@ bool ReadSettingsFile(const std::wstring& path, std::wstring& text, bool replace
 }  // namespace
 
 bool ReadFromFile(const std::wstring& path, std::wstring& text) { return ReadSettingsFile(path, text, false); }
+
+bool CGenericFile::Read(std::string& bytes) {
+  try {
+    std::string content;
+    if (!ReadSettingsBytes(m_Path, content)) return false;
+    bytes += content;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 bool ReadFromFileReplacingMalformed(const std::wstring& path, std::wstring& text) {
   return ReadSettingsFile(path, text, true);

@@ -37,6 +37,10 @@ class CGenericFile {
   virtual void GetFolderFiles(std::list<std::wstring>& files, const wchar_t* extension);
   virtual bool Write(const std::wstring& text);
   virtual bool Read(std::wstring& text);
+  // Appends the file's bytes as they are stored (the console hands a preset
+  // document to the host so); false, bytes unchanged, when the file is
+  // missing, no regular file or larger than kMaxSettingsFileBytes.
+  virtual bool Read(std::string& bytes);
   virtual bool ReadU(std::wstring& text);
   virtual bool Exists();
   // Appends "/" (unless the path is empty or ends with "/" or ":") and name.

@@ -80,6 +80,34 @@ TEST_F(GenericFileTest, TextFilesAreUtf8WithoutByteOrderMark) {
   EXPECT_FALSE(WriteToFile(std::wstring(L"/tmp/a\0b", 8), L"x"));
 }
 
+// The bytes of a file as stored (a preset document handed on to the host):
+// nothing decoded, appended to what the string holds; refused, the string
+// unchanged, for what is no readable regular file of a settings file's size.
+TEST_F(GenericFileTest, BytesAreReadAsStoredOrNotAtAll) {
+  const std::string stored = std::string("<a>\xC3\x84\xFF\0b</a>\r\n", 14);
+  ASSERT_TRUE(WriteFileAtomically(Scratch("preset.xml"), stored));
+  ASSERT_TRUE(WriteFileAtomically(Scratch("empty.xml"), ""));
+  ASSERT_TRUE(WriteFileAtomically(Scratch("large.xml"), std::string(static_cast<size_t>(kMaxSettingsFileBytes) + 1, ' ')));
+  struct Case {
+    std::string path;
+    bool read;
+    std::string bytes;
+  } cases[] = {
+      {Scratch("preset.xml"), true, "x" + stored},
+      {Scratch("empty.xml"), true, "x"},
+      {Scratch("missing.xml"), false, "x"},
+      {Scratch(), false, "x"},  // a folder
+      {Scratch("large.xml"), false, "x"},
+  };
+  for (const Case& c : cases) {
+    CGenericFile file;
+    file.SetPath(Utf8ToWide(c.path));
+    std::string bytes = "x";
+    EXPECT_EQ(file.Read(bytes), c.read) << c.path;
+    EXPECT_EQ(bytes, c.bytes) << c.path;
+  }
+}
+
 TEST(ConvertPathToUnicodeTest, DecodesWithoutValidation) {
   struct Case {
     std::string bytes;
