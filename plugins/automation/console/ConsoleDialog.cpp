@@ -1,11 +1,216 @@
 // The console's window, opened by "Do It" with the dialog: the portrait
-// presets with Run Preset and Open Filter. It is drawn with the toolkit's
-// window classes from the window-classes library beside the bundle; until
-// the console is built with the toolkit, "Do It" opens no window.
+// presets with Run Preset and Open Filter. Its window and control classes
+// come from the window-classes library PanelKit01 in the console's bundle.
+#include "ConsoleDialog.h"
+
+#include <string>
+
+#include "ConsoleApplication.h"
+#include "HostActions.h"
+#include "LVApplicationMeta.h"
 #include "TarvelloConsole.h"
+#include "core/GenericFile.h"
+#include "core/Preferences.h"
+#include "core/Preset.h"
+#include "core/PluginMain.h"
+#include "core/ProductIdentity.h"
+#include "ui/FilterParamGroup.h"
+#include "ui/MessageBox.h"
+#include "ui/TreeControl.h"
 
 TARVELLO_NS_BEGIN
 
-void RunConsoleDialog() {}
+namespace {
+
+// The products whose presets the console shows: the chooser's entry, the
+// product identity that names its settings folder, and its filter's event.
+struct ConsoleProduct {
+  const char* entry;
+  const wchar_t* name;
+  const wchar_t* shortName;
+  const wchar_t* version;
+  const char* event;
+};
+const ConsoleProduct kProducts[] = {
+    {"Lustrova", L"Lustrova", L"LV", L"2.0", kFilterEvents[0]},
+};
+
+constexpr long kPluginChoiceKey = 'cnPl';
+constexpr long kColorThemeKey = 'prTm';
+constexpr long kBrightnessKey = 'prBl';
+constexpr int kChooserWidth = 380;
+constexpr int kRunButtonWidth = 96;
+constexpr int kRunButtonHeight = 24;
+constexpr int kDialogWidth = 400;
+constexpr int kDialogHeight = 535;
+
+const char* const kSaveLocationQuestion = "Do you want to save the changes you've made?";
+const char* const kRunError = "Error running preset!";
+
+void SetProductIdentity(const wchar_t* name, const wchar_t* shortName, const wchar_t* version) {
+  ZephyraName = name;
+  ZephyraPrefName = shortName;
+  VersionName = version;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- chooser
+
+CPluginCombo::CPluginCombo(CGenericControl* parent, CTarvelloConsoleDlg* dialog)
+    : CFilterDropDown(parent, UI_TEXT("Plugin:"), dialog->GetPluginChoice()), m_console(dialog) {}
+
+CPluginCombo::~CPluginCombo() = default;
+
+void CPluginCombo::OnValueChanged() {
+  CFilterDropDown::OnValueChanged();
+  if (m_console) m_console->SelectPlugin();
+}
+
+// ------------------------------------------------------------- buttons
+
+CRunPresetPushButton::CRunPresetPushButton(CGenericControl* parent, const UIChar* text, bool showDialog)
+    : CPushButton(parent, text), m_showDialog(showDialog) {}
+
+CRunPresetPushButton::~CRunPresetPushButton() = default;
+
+void CRunPresetPushButton::OnClicked(CDPoint* point) {
+  CPushButton::OnClicked(point);
+  if (auto* console = dynamic_cast<CTarvelloConsoleDlg*>(GetDialog())) console->RunSelectedPreset(m_showDialog);
+}
+
+// -------------------------------------------------------------- dialog
+
+CTarvelloConsoleDlg::CTarvelloConsoleDlg(CApplication*)
+    : CPresetManagerDialog(nullptr),
+      m_pluginChoice(kPluginChoiceKey, L"Plugin", nullptr, nullptr, 0, static_cast<int>(std::size(kProducts)) - 1, 0,
+                     1, 1, VF_List, 0, 0, 0, nullptr, false),
+      m_eventID(nullptr),
+      m_pluginCombo(nullptr),
+      m_runButton(nullptr),
+      m_openButton(nullptr),
+      m_dialogApplication(new CConsoleApplication()),
+      m_presetsApplication(new CConsoleApplication()) {
+  // The dialog's own application: the toolkit's theme and brightness, and
+  // the application the toolkit's commands go to while the dialog is open.
+  gApplication = m_dialogApplication;
+  m_dialogApplication->SetFunction(nullptr);
+  SetDialogApplication(m_dialogApplication);
+  SetProductIdentity(nullptr, nullptr, nullptr);
+  CValue theme(kColorThemeKey, L"Color Theme", nullptr, nullptr, 0, 1, 0, 1, 1, VF_List, 0, 0, 0, nullptr, false);
+  theme.AddEnumEntry(L"Black");
+  theme.AddEnumEntry(L"Silver");
+  m_dialogApplication->AddPrefParam(theme);
+  CValue brightness(kBrightnessKey, L"Brightness", nullptr, nullptr, 0, 100, 80, 1, 100, VF_Plain, 0, 0, 0, nullptr,
+                    false);
+  m_dialogApplication->AddPrefParam(brightness);
+  m_dialogApplication->SetMainWindow(this);
+  // The product's presets and preferences, through its own tables.
+  SetPresetsApplication(m_presetsApplication);
+  m_presetsApplication->Init(new CLVApplicationMeta(m_presetsApplication));
+}
+
+CTarvelloConsoleDlg::~CTarvelloConsoleDlg() {
+  m_dialogApplication->SetMainWindow(nullptr);
+  SetDialogApplication(nullptr);
+  delete m_dialogApplication;
+  m_dialogApplication = nullptr;
+  gApplication = nullptr;
+  SetPresetsApplication(nullptr);
+  delete m_presetsApplication;
+  m_presetsApplication = nullptr;
+}
+
+void CTarvelloConsoleDlg::CreateChildren(CFilterParamGroup* spacerParent, CFilterParamGroup* parent,
+                                         CGenericControl* extra) {
+  spacerParent->AddElementSafe(new CBlankControl(spacerParent, 3, 3));
+  m_pluginCombo = static_cast<CPluginCombo*>(parent->AddElementSafe(new CPluginCombo(parent, this)));
+  if (m_pluginCombo) {
+    m_pluginCombo->SetPadding(0);
+    m_pluginCombo->SetWidth(kChooserWidth);
+    for (const ConsoleProduct& product : kProducts) m_pluginCombo->AddEntry(product.entry);
+  }
+  CPresetManagerDialog::CreateChildren(spacerParent, parent, extra);
+  if (CFilterParamGroup* row = parent->AddGroup(UI_TEXT(""))) {
+    row->SetBorder(false);
+    row->SetDirection(ALIGN_HORIZONTAL);
+    auto add = [row](const UIChar* text, bool showDialog) {
+      auto* button = static_cast<CRunPresetPushButton*>(
+          row->AddElementSafe(new CRunPresetPushButton(row, text, showDialog)));
+      if (button) {
+        button->SetWidth(kRunButtonWidth);
+        button->SetHeight(kRunButtonHeight);
+      }
+      return button;
+    };
+    m_runButton = add(UI_TEXT("Run Preset"), false);
+    m_openButton = add(UI_TEXT("Open Filter"), true);
+  }
+}
+
+void CTarvelloConsoleDlg::CreateControl(bool update) {
+  // The dialog's own size and layout; the manager's sizing and filling are
+  // not run here.
+  CGenericDialog::CreateControl(update);
+  Size(kDialogWidth, kDialogHeight, true);
+  AlignDialogControls(ALIGN_FREEFORM, 2, nullptr, false);
+  if (m_pluginCombo) {
+    CDRect rect = *m_pluginCombo->GetRect();
+    m_pluginCombo->SetRect(&rect);
+  }
+  SelectPlugin();
+}
+
+void CTarvelloConsoleDlg::SelectPlugin() {
+  CApplication* presets = GetPresetsApplication();
+  if (!presets) return;
+  // A location typed or browsed to but not stored: keep it, or go back.
+  if (m_eventID && GetLocationText() != presets->GetPreferences()->GetPresetsLocation()) {
+    if (QuestionBox(UI_TEXT(kSaveLocationQuestion)))
+      OnBeforeOK();
+    else
+      OnBeforeCancel(false);
+  }
+  const int choice = m_pluginChoice.GetInt();
+  if (choice != 0) {
+    SetProductIdentity(nullptr, ZephyraPrefName, nullptr);
+    m_eventID = nullptr;
+    return;
+  }
+  const ConsoleProduct& product = kProducts[0];
+  SetProductIdentity(product.name, product.shortName, product.version);
+  m_eventID = product.event;
+  presets->LoadPreferences();
+  presets->LoadPresets(true);
+  OnInit();
+}
+
+void CTarvelloConsoleDlg::OnPresetSelectionChange(bool final) {
+  CPresetManagerDialog::OnPresetSelectionChange(final);
+  const bool selected = GetSelectedPreset() != nullptr;
+  const bool product = m_pluginChoice.GetInt() == 0;
+  if (CPushButton* rename = GetRenameButton()) rename->EnableControl(selected && product);
+  if (CPushButton* notes = GetNotesButton()) notes->EnableControl(selected && product);
+  if (m_runButton) m_runButton->EnableControl(selected);
+  if (m_openButton) m_openButton->EnableControl(selected);
+}
+
+void CTarvelloConsoleDlg::RunSelectedPreset(bool showDialog) {
+  CPreset* preset = GetSelectedPreset();
+  if (!preset) return;
+  // A preset file that is gone or cannot be read is not played: the filter
+  // would run with its last-used settings instead of the chosen ones.
+  CGenericFile file;
+  file.SetPath(preset->GetFileName());
+  std::string bytes;
+  if (!m_eventID || !file.Read(bytes) || bytes.empty() ||
+      !PlayPlugin(m_eventID, bytes.data(), static_cast<int32_t>(bytes.size()), showDialog))
+    MessageBox(UI_TEXT(kRunError));
+}
+
+void RunConsoleDialog() {
+  CTarvelloConsoleDlg dialog(nullptr);
+  dialog.DoModal(nullptr, UI_TEXT("Tarvello Plug-in Console"), false);
+}
 
 TARVELLO_NS_END

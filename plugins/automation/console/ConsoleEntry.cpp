@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kAboutText = "Tarvello Plug-in Console 1.2";
 }  // namespace
 
+void ShowConsoleAbout() { ShowConsoleAlert(kAboutText); }
+
 HostStatus Execute(HostActionParameters* actionParameters) {
   // The console records nothing into the action.
   if (actionParameters && actionParameters->playInfo == kHostPlayShowDialog) RunConsoleDialog();
@@ -48,7 +50,7 @@ extern "C" HOST_PLUGIN_EXPORT HostStatus AutoPluginMain(const char* caller, cons
     const bool action = caller && std::strcmp(caller, kHostCallerAction) == 0;
     if (interface && selector) {
       if (std::strcmp(selector, kHostSelectorAbout) == 0) {
-        ShowConsoleAlert(kAboutText);
+        ShowConsoleAbout();
         result = 0;
         resultSet = true;
       } else if (std::strcmp(selector, kHostSelectorStartup) == 0) {

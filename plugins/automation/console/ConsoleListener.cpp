@@ -16,16 +16,13 @@ TARVELLO_NS_BEGIN
 
 bool handlerInstalled = false;
 
-namespace {
-
-// The filter events the console replays, by their string identifiers: the
-// portrait filter, the noise filter, and one more filter that records an
-// output target.
-const char* const kFilterEvents[] = {
+const char* const kFilterEvents[kFilterEventCount] = {
     "df04cbe7-7dc2-436c-b010-4d0d39758adf",
     "20aaaca7-3fdf-4855-9bfe-93aa9e773cc0",
     "8db7970f-1a73-4426-b762-89bd34743970",
 };
+
+namespace {
 
 constexpr HostKeyID kOutputTargetKey = 'pdOu';
 constexpr HostKeyID kOpacityKey = 'pdNo';

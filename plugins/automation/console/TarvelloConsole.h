@@ -19,6 +19,12 @@ TARVELLO_NS_BEGIN
 // The all-events listener is installed.
 extern bool handlerInstalled;
 
+// The filter events the console replays, by their string identifiers: the
+// portrait filter, the noise filter, and one more filter that records an
+// output target. The dialog plays the first.
+constexpr int kFilterEventCount = 3;
+extern const char* const kFilterEvents[kFilterEventCount];
+
 // "Do It": runs the console's dialog when the host asks for a dialog.
 HostStatus Execute(HostActionParameters* actionParameters);
 // Plug-in load and unload: the listener is installed and removed, and
@@ -38,6 +44,9 @@ bool ReadFilteringData(HostActionDescriptor descriptor, char*& data, int32_t& le
 
 // The console's window; shown by "Do It" with the dialog.
 void RunConsoleDialog();
+
+// The console's About box: its name and version in an alert.
+void ShowConsoleAbout();
 
 // The console's alert: one "OK" button; without a display, a line on
 // standard error.

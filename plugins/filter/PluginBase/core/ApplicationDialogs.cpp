@@ -14,9 +14,11 @@
 #include "ui/GenericDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
+#ifndef TARVELLO_NARROW_TEXT  // the console builds none of these windows
 #include "workbench/AboutDialog.h"
 #include "workbench/LicenseAgreementDialog.h"
 #include "workbench/ZephyraUpdate.h"
+#endif
 
 TARVELLO_NS_BEGIN
 
