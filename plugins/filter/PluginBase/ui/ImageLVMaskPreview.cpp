@@ -1,7 +1,5 @@
 #include "ui/ImageLVMaskPreview.h"
 
-#include <cmath>
-
 #include "core/Application.h"
 #include "core/ImageDataProvider.h"
 #include "core/ImageFilter.h"
@@ -10,10 +8,6 @@
 TARVELLO_NS_BEGIN
 
 namespace {
-
-CImageCacheableDataProvider* Cacheable(CImage* image) {
-  return dynamic_cast<CImageCacheableDataProvider*>(image->GetDataProvider());
-}
 
 // The values the thumbnail forces: the white matte, no feathering, and the
 // mask of the current entry alone.
@@ -30,16 +24,11 @@ void SetIfPresent(CValueDataList& list, long key, int value) {
 }  // namespace
 
 CImageLVMaskPreview::CImageLVMaskPreview(CGenericControl* parent, const UIChar* text)
-    : CGenericButton(parent, text), m_imageFilter(nullptr), m_refresh(false) {
-  m_image.SetForced8Bit(true);
-  SetWidth(220);
-  SetHeight(220);
-}
+    : CImageThumbnail(parent, text), m_imageFilter(nullptr), m_refresh(false) {}
 
 CImageLVMaskPreview::~CImageLVMaskPreview() {
   WithdrawFromFilter();
   m_values.GetValues().clear();
-  m_image.DeleteTiles();
 }
 
 void CImageLVMaskPreview::WithdrawFromFilter() {
@@ -48,56 +37,16 @@ void CImageLVMaskPreview::WithdrawFromFilter() {
   m_imageFilter->UnregisterImage(&m_image);
 }
 
-CDColor CImageLVMaskPreview::GetBackgroundColor(MacControlDC* dc) { return dc ? dc->GetShadowColor() : 0; }
-
 void CImageLVMaskPreview::SetValueDataList(CValueDataList list) {
   m_values.GetValues() = list.GetValues();
   m_values.SetId(list.GetId());
-}
-
-void CImageLVMaskPreview::SetImageSize(int width, int height) {
-  m_image.DeleteTiles();
-  m_image.SetSize(width, height);
-}
-
-void CImageLVMaskPreview::SetImageScale(double scale) {
-  m_image.DeleteTiles();
-  m_image.SetScale(static_cast<float>(scale));
-}
-
-void CImageLVMaskPreview::SetImageTileSize(int size, int padding) {
-  m_image.DeleteTiles();
-  m_image.SetTileSize(size, padding);
-}
-
-void CImageLVMaskPreview::SetImageDataProvider(CImageDataProvider* provider) {
-  m_image.DeleteTiles();
-  m_image.SetDataProvider(provider);
-}
-
-void CImageLVMaskPreview::SetRect(CDRect* rect) {
-  CGenericButton::SetRect(rect);
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
-  if (!provider) return;
-  CDRect d;
-  GetDrawRect(&d);
-  const int W = provider->GetImageWidth(), H = provider->GetImageHeight();
-  const int side = W > H ? W : H;
-  const int extent = (W > H ? RectWidth(d) : RectHeight(d)) - 4;
-  // A control that has not been laid out (or is collapsed) has no room for
-  // a thumbnail: nothing is divided by it and the scale stays.
-  if (extent <= 0 || side <= 0) return;
-  const int factor = static_cast<int>(std::ceil(static_cast<double>(side) / extent));
-  const double scale = factor == 0 ? 1.0 : 1.0 / factor;
-  if (static_cast<float>(scale) != m_image.GetScale()) SetImageScale(scale);
-  provider->CacheImage(&m_image, false);
 }
 
 void CImageLVMaskPreview::GetThumbImageRect(CDRect* rect) {
   if (!rect) return;
   CDRect d;
   GetDrawRect(&d);
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
+  CImageCacheableDataProvider* provider = CacheableProvider();
   const float W = provider ? static_cast<float>(provider->GetImageWidth()) : 0.0f;
   const float H = provider ? static_cast<float>(provider->GetImageHeight()) : 0.0f;
   const float s = m_image.GetScale();
@@ -109,7 +58,7 @@ void CImageLVMaskPreview::GetThumbImageRect(CDRect* rect) {
 
 void CImageLVMaskPreview::OnDraw(MacControlDC* dc) {
   if (!dc) return;
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
+  CImageCacheableDataProvider* provider = CacheableProvider();
   if (provider && m_image.GetTileCount() == 0) m_image.CreateTiles();
   if (m_imageFilter && m_image.GetTileCount() > 0) m_imageFilter->RegisterImage(&m_image);
   if (m_refresh) {

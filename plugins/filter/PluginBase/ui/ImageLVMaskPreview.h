@@ -6,16 +6,14 @@
 // image as it is.
 #pragma once
 
-#include "core/Image.h"
 #include "core/ValueList.h"
-#include "ui/GenericButton.h"
+#include "ui/ImageThumbnail.h"
 
 TARVELLO_NS_BEGIN
 
-class CImageDataProvider;
 class CImageFilter;
 
-class CImageLVMaskPreview : public CGenericButton {
+class CImageLVMaskPreview : public CImageThumbnail {
  public:
   // 220 x 220, an empty list, no filter yet (the owner sets one before the
   // preview is first drawn).
@@ -24,14 +22,9 @@ class CImageLVMaskPreview : public CGenericButton {
   // on it) and unregisters its image, then frees the list and the image.
   ~CImageLVMaskPreview() override;
 
-  // Fits the thumbnail's reduction to the control and caches the image at
-  // that scale; a control without room yet keeps the scale it had.
-  void SetRect(CDRect* rect) override;
-  CDColor GetBackgroundColor(MacControlDC* dc) override;
   void OnDraw(MacControlDC* dc) override;
   // The next paint renders the thumbnail again (another screen).
   void OnMonitorChanged() override { m_refresh = true; }
-  bool IsColorManaged() override { return true; }
 
   virtual CImageFilter* GetImageFilter() { return m_imageFilter; }
   virtual void SetImageFilter(CImageFilter* filter) { m_imageFilter = filter; }
@@ -41,12 +34,6 @@ class CImageLVMaskPreview : public CGenericButton {
   virtual void SetValueDataList(CValueDataList list);
   // The thumbnail's scaled size centred in the drawing rectangle.
   virtual void GetThumbImageRect(CDRect* rect);
-  // Each of these first deletes the image's tiles.
-  virtual void SetImageSize(int width, int height);
-  virtual void SetImageScale(double scale);
-  virtual void SetImageTileSize(int size, int padding);
-  virtual void SetImageDataProvider(CImageDataProvider* provider);
-  virtual CImage* GetImage() { return &m_image; }
 
   bool IsRefreshPending() const { return m_refresh; }
 
@@ -54,7 +41,6 @@ class CImageLVMaskPreview : public CGenericButton {
   // Takes the image's tiles out of the filter's lists and its registry.
   void WithdrawFromFilter();
 
-  CImage m_image;
   CImageFilter* m_imageFilter;
   CValueDataList m_values;
   bool m_refresh;

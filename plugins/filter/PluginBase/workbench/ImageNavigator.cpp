@@ -11,61 +11,13 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-CImageCacheableDataProvider* Cacheable(CImage* image) {
-  return dynamic_cast<CImageCacheableDataProvider*>(image->GetDataProvider());
-}
-
 int32_t Trunc(double v) { return static_cast<int32_t>(std::trunc(v)); }
 
 }  // namespace
 
 CImageNavigator::CImageNavigator(CGenericControl* parent, const UIChar* text)
-    : CGenericButton(parent, text), m_dragging(false), m_dragOffset{0, 0}, m_imageView(nullptr),
-      m_monitorChanged(false) {
-  m_image.SetForced8Bit(true);
-  SetWidth(220);
-  SetHeight(220);
-}
-
-CImageNavigator::~CImageNavigator() { m_image.DeleteTiles(); }
-
-CDColor CImageNavigator::GetBackgroundColor(MacControlDC* dc) { return dc ? dc->GetShadowColor() : 0; }
-
-void CImageNavigator::SetImageSize(int width, int height) {
-  m_image.DeleteTiles();
-  m_image.SetSize(width, height);
-}
-
-void CImageNavigator::SetImageScale(double scale) {
-  m_image.DeleteTiles();
-  m_image.SetScale(static_cast<float>(scale));
-}
-
-void CImageNavigator::SetImageTileSize(int size, int padding) {
-  m_image.DeleteTiles();
-  m_image.SetTileSize(size, padding);
-}
-
-void CImageNavigator::SetImageDataProvider(CImageDataProvider* provider) {
-  m_image.DeleteTiles();
-  m_image.SetDataProvider(provider);
-}
-
-void CImageNavigator::SetRect(CDRect* rect) {
-  CGenericButton::SetRect(rect);
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
-  if (!provider) return;
-  CDRect d;
-  GetDrawRect(&d);
-  const int W = provider->GetImageWidth(), H = provider->GetImageHeight();
-  const int side = W > H ? RectWidth(d) - 4 : RectHeight(d) - 4;
-  // A control not laid out yet has no room for a thumbnail.
-  if (side <= 0 || W <= 0 || H <= 0) return;
-  const int g = static_cast<int>(std::ceil(static_cast<double>(W > H ? W : H) / side));
-  const float scale = g == 0 ? 1.0f : 1.0f / static_cast<float>(g);
-  if (scale != m_image.GetScale()) SetImageScale(scale);
-  provider->CacheImage(&m_image, false);
-}
+    : CImageThumbnail(parent, text), m_dragging(false), m_dragOffset{0, 0}, m_imageView(nullptr),
+      m_monitorChanged(false) {}
 
 bool CImageNavigator::EnsureTiles() {
   if (m_image.GetTileCount() > 0) return true;
@@ -75,7 +27,7 @@ bool CImageNavigator::EnsureTiles() {
 CDRect CImageNavigator::GetThumbImageRect() {
   CDRect d;
   GetDrawRect(&d);
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
+  CImageCacheableDataProvider* provider = CacheableProvider();
   const double W = provider ? provider->GetImageWidth() : 0, H = provider ? provider->GetImageHeight() : 0;
   const double s = m_image.GetScale();
   const double x0 = (d.right - d.left - W * s) * 0.5 + d.left;
@@ -101,7 +53,7 @@ CDRect CImageNavigator::GetPanRect() {
 }
 
 void CImageNavigator::OnDraw(MacControlDC* dc) {
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
+  CImageCacheableDataProvider* provider = CacheableProvider();
   if (provider) EnsureTiles();
   if (m_monitorChanged) {
     m_monitorChanged = false;
@@ -180,7 +132,7 @@ bool CImageNavigator::OnSetCursor(CDPoint* point) {
 }
 
 void CImageNavigator::CenterImageView() {
-  CImageCacheableDataProvider* provider = Cacheable(&m_image);
+  CImageCacheableDataProvider* provider = CacheableProvider();
   if (!provider || !m_imageView) return;
   if (m_image.GetTileCount() == 0) {
     if (!m_image.CreateTiles()) return;
