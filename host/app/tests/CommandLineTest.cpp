@@ -131,7 +131,7 @@ TEST(DidYouMean, SuggestsOnlyLikelyTypingMistakes) {
   };
   const Case cases[] = {{"Zepyra", "Zephyra"},     {"zephrya", "Zephyra"}, {"LUSTROVA", "Lustrova"},
                         {"Kestrics", "Kestrix"},   {"Test", "TestInvert"}, {"Invert", ""},
-                        {"Photoshop", ""},         {"", ""},               {"Z", ""}};
+                        {"Watercolour", ""},       {"", ""},               {"Z", ""}};
   for (const Case& c : cases) EXPECT_EQ(ClosestName(c.wanted, names), c.closest) << c.wanted;
   EXPECT_EQ(DidYouMean("Night Scne", {"Default", "Night Scene"}), "; did you mean 'Night Scene'?");
   EXPECT_EQ(DidYouMean("Portrait", {"Default", "Night Scene"}), "");
