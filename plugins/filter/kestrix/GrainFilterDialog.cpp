@@ -1,6 +1,7 @@
 #include "GrainFilterDialog.h"
 
 #include "CurveBox.h"
+#include "GrainBracketingDialog.h"
 
 #include "core/Application.h"
 #include "core/ImageDataProvider.h"
@@ -91,6 +92,10 @@ void CZephyraFilter::PostUpdatePreview(int step, bool redraw, bool process) {
 bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return IsViewMenuItemEnabled(action); }
 
 bool CZephyraFilter::GetPreviewPopupMenuItemChecked(int action) { return IsViewMenuItemChecked(action); }
+
+std::unique_ptr<CBracketingDialog> CZephyraFilter::NewBracketingDialog() {
+  return std::make_unique<Grain::CGrainBracketingDialog>(GetDialogApplication());
+}
 
 void CZephyraFilter::OnAction(CGenericControl* source, CDPoint* point, int action) {
   switch (action) {

@@ -60,6 +60,8 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   bool IsPanMode() override { return true; }
   bool GetPreviewPopupMenuItemEnabled(int action) override;
   bool GetPreviewPopupMenuItemChecked(int action) override;
+  // Kestrix's own Parameter Bracketing dialog.
+  std::unique_ptr<CBracketingDialog> NewBracketingDialog() override;
 
   // The links of the product's own controls.
   Grain::GrainCustomValues* GetCustomValues() override { return &m_custom; }

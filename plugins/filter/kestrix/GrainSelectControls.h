@@ -13,6 +13,7 @@
 #include "ui/FilterCheckbox.h"
 #include "ui/FilterDropDown.h"
 #include "ui/FilterSlider.h"
+#include "workbench/Bracketing.h"
 
 TARVELLO_NS_BEGIN
 
@@ -163,11 +164,13 @@ class CBlurSlider : public CGrainSlider {
   void OnValueChanged() override;
 };
 
-// The bracketing dialog's parameter list: every change shows at once; the
-// wheel (the toolkit's) visits every entry, separators too.
-class CBraketComboBox : public CFilterDropDown {
+// The bracketing dialog's parameter list: every change re-fills the
+// dialog's steps at once. Its wheel is the bracketing lists' (entry to
+// entry, over separators only): unlike Kestrix's other lists it does not
+// step over entries with an empty text.
+class CBraketComboBox : public CBracketingDropDown {
  public:
-  using CFilterDropDown::CFilterDropDown;
+  using CBracketingDropDown::CBracketingDropDown;
   void OnValueChanged() override;
 };
 

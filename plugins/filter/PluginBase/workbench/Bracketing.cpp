@@ -13,6 +13,7 @@
 #include "ui/GenericButton.h"
 #include "ui/StaticBox.h"
 #include "ui/Translator.h"
+#include "ui/ValueDropDownBox.h"
 
 TARVELLO_NS_BEGIN
 
@@ -46,6 +47,41 @@ void AddSpacers(CGenericControl* group, int count, int size = 3) {
 }
 
 }  // namespace
+
+void CBracketingDropDown::OnMouseWheel(CDPoint*, int delta) { StepEntry(delta < 0 ? 1 : delta > 0 ? -1 : 0); }
+
+bool CBracketingDropDown::OnKeyDown(int key) {
+  const int many = GetEntriesCount();
+  switch (key) {
+    case KEY_DOWN: StepEntry(1); return true;
+    case KEY_UP: StepEntry(-1); return true;
+    case KEY_END: StepEntry(many); return true;
+    case KEY_HOME: StepEntry(-many); return true;
+    default: return false;
+  }
+}
+
+void CBracketingDropDown::StepEntry(int step) {
+  CValueDropDownBox* box = GetBox();
+  const int count = GetEntriesCount();
+  if (!box || step == 0 || count == 0) return;
+  const unsigned int current = static_cast<unsigned int>(GetInt());
+  int at = -1;
+  for (int i = 0; i < count && at < 0; ++i)
+    if (!box->IsSeparator(i) && box->GetEntryValue(i) == current) at = i;
+  if (at < 0) return;
+  const int direction = step > 0 ? 1 : -1;
+  int target = at;
+  for (int i = at + direction, left = step * direction; i >= 0 && i < count && left > 0; i += direction) {
+    if (box->IsSeparator(i)) continue;
+    target = i;
+    --left;
+  }
+  if (target == at) return;
+  SetInt(static_cast<int>(box->GetEntryValue(target)));
+  OnValueChanged();
+  if (IsAlive(this)) RedrawControl(true, false);
+}
 
 CBracketingSeries MakeBracketingSeries(int current, int minValue, int maxValue, int unit, int step, int total) {
   CBracketingSeries series;
@@ -145,18 +181,19 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
   }
 
   body->AddElementSafe(new CBlankControl(body, 20, 20));
+  const bool instant = ListsUpdateInstantly();
   m_parameterDropDown = static_cast<CFilterDropDown*>(
-      body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_Parameter, &m_parameterKey)));
+      body->AddElementSafe(NewParameterDropDown(body, TRANSLATOR::_Parameter, &m_parameterKey)));
   if (m_parameterDropDown) {
     m_parameterDropDown->SetToolTip(SelectTheParameterText());
     m_parameterDropDown->SetLabelWidth(130);
-    m_parameterDropDown->SetInstantUpdate(true);
+    m_parameterDropDown->SetInstantUpdate(instant);
     FillParameters();
   }
 
   AddSpacers(body, 2);
   m_previewsDropDown = static_cast<CFilterDropDown*>(
-      body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_NumberofPreviews, &m_previews)));
+      body->AddElementSafe(new CBracketingDropDown(body, TRANSLATOR::_NumberofPreviews, &m_previews)));
   if (m_previewsDropDown) {
     m_previewsDropDown->SetToolTip(TRANSLATOR::_Select_the_number_of_generated_previews);
     m_previewsDropDown->SetHAlign(CONTROL_ALIGN_START);
@@ -165,18 +202,18 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
     m_previewsDropDown->AddEntry(UI_TEXT("3"), 3);
     m_previewsDropDown->AddEntry(UI_TEXT("5"), 5);
     m_previewsDropDown->AddEntry(UI_TEXT("7"), 7);
-    m_previewsDropDown->SetInstantUpdate(true);
+    m_previewsDropDown->SetInstantUpdate(instant);
   }
 
   AddSpacers(body, 1);
   m_stepDropDown =
-      static_cast<CFilterDropDown*>(body->AddElementSafe(new CFilterDropDown(body, TRANSLATOR::_BracketingStep_, &m_step)));
+      static_cast<CFilterDropDown*>(body->AddElementSafe(new CBracketingDropDown(body, TRANSLATOR::_BracketingStep_, &m_step)));
   if (m_stepDropDown) {
     m_stepDropDown->SetToolTip(TRANSLATOR::_Select_the_bracketing_step);
     m_stepDropDown->SetHAlign(CONTROL_ALIGN_START);
     m_stepDropDown->SetLabelWidth(130);
     m_stepDropDown->SetWidth(250);
-    m_stepDropDown->SetInstantUpdate(true);
+    m_stepDropDown->SetInstantUpdate(instant);
   }
 
   AddSpacers(body, 5);
@@ -184,6 +221,10 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
       static_cast<CFilterCheckbox*>(body->AddElementSafe(new CFilterCheckbox(body, TRANSLATOR::_Replaceopenpreviews, &m_replace)));
   if (m_replaceBox) m_replaceBox->SetWidth(300);
   AddSpacers(body, 2);
+}
+
+CFilterDropDown* CBracketingDialog::NewParameterDropDown(CGenericControl* parent, const UIChar* caption, int* key) {
+  return new CBracketingDropDown(parent, caption, key);
 }
 
 void CBracketingDialog::FillParameters() {

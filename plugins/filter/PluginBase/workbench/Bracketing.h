@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "ui/FilterDropDown.h"
 #include "ui/GenericDialog.h"
 #include "ui/SimpleList.h"
 
@@ -22,8 +23,23 @@ constexpr long kBracketingStepKey = 'prBs';
 constexpr long kBracketingReplaceKey = 'prBc';
 
 class CFilterCheckbox;
-class CFilterDropDown;
 class CValue;
+
+// A list of the Parameter Bracketing dialog. Its entries carry numbers of
+// their own (value keys, numbers of previews, steps), not their positions:
+// the wheel and the Up and Down keys move to the neighbouring entry, over
+// separators, and stop at the ends; Home and End choose the first and the
+// last entry. A value that is no entry's is left as it is.
+class CBracketingDropDown : public CFilterDropDown {
+ public:
+  using CFilterDropDown::CFilterDropDown;
+  void OnMouseWheel(CDPoint* point, int delta) override;
+  bool OnKeyDown(int key) override;
+
+ private:
+  // Moves `step` entries on (a large step stops at the end).
+  void StepEntry(int step);
+};
 
 // One bracketing request.
 class CParameterBracketing {
@@ -78,6 +94,14 @@ class CBracketingDialog : public CGenericDialog {
   CFilterDropDown* GetStepDropDown() { return m_stepDropDown; }
   CFilterDropDown* GetParameterDropDown() { return m_parameterDropDown; }
   CFilterCheckbox* GetReplaceBox() { return m_replaceBox; }
+
+ protected:
+  // What a product's dialog may change of the dialog's lists: the class of
+  // the Parameter list (a new control in `parent`, captioned and bound to
+  // `key`), and whether the three lists report every change as one to show
+  // at once (the framework's lists do).
+  virtual CFilterDropDown* NewParameterDropDown(CGenericControl* parent, const UIChar* caption, int* key);
+  virtual bool ListsUpdateInstantly() { return true; }
 
  private:
   // The session's current value of the chosen parameter, or null.

@@ -16,6 +16,8 @@
 // FilterDialogActions.cpp, bracketing in Bracketing.cpp.
 #pragma once
 
+#include <memory>
+
 #include "core/ValueList.h"
 #include "ui/GenericDialog.h"
 #include "workbench/Bracketing.h"
@@ -94,6 +96,9 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   virtual void StartTempZoomOutMode();
   virtual void EndTempZoomMode();
   virtual bool SetModeCursor() { return true; }
+  // The Parameter Bracketing dialog the Bracketing button opens: the
+  // framework's, unless the product has one of its own.
+  virtual std::unique_ptr<CBracketingDialog> NewBracketingDialog();
   // Makes a series of previews of one value (Bracketing.cpp).
   virtual void DoBracketing(long key, int previews, int step, bool remember, int replace);
   virtual void DoDuoBracketing(long key1, long key2, int previews, int step);

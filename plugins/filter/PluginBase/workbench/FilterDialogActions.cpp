@@ -410,14 +410,16 @@ void CGenericFilterDlg::LastPreviewTab() {
 
 // ------------------------------------------------------------- bracketing
 
+std::unique_ptr<CBracketingDialog> CGenericFilterDlg::NewBracketingDialog() {
+  return std::make_unique<CBracketingDialog>(GetDialogApplication());
+}
+
 void CGenericFilterDlg::ShowPreviewThumbs() {
   CApplication* application = GetDialogApplication();
   if (!application) return;
-  bool confirmed;
-  {
-    CBracketingDialog dialog(application);
-    confirmed = dialog.DoModal(this, TRANSLATOR::_ParameterBracketing, false);
-  }
+  std::unique_ptr<CBracketingDialog> dialog = NewBracketingDialog();
+  const bool confirmed = dialog && dialog->DoModal(this, TRANSLATOR::_ParameterBracketing, false);
+  dialog.reset();
   if (!confirmed) return;
   CPreferences* preferences = application->GetPreferences();
   m_replacePreviews = preferences->GetPrefParam(kBracketingReplaceKey);

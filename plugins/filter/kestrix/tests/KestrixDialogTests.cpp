@@ -16,6 +16,7 @@
 #include "ColorStripBoxes.h"
 #include "CurveBox.h"
 #include "FilterRun.h"
+#include "GrainBracketingDialog.h"
 #include "GrainFilterDialog.h"
 #include "GrainImageFilter.h"
 #include "GrainTables.h"
@@ -204,15 +205,40 @@ TEST_F(KestrixDialog, ASessionDrivenLikeAUserEndsWithTheResultOfTheSameSettingsR
     ASSERT_TRUE(WaitFiltered(dialog));
     uitest::ShootWindow(dialog, "kestrix-dialog-toning-dark.png");
 
-    // Bracketing of the lens density in three previews.
+    // Bracketing of the lens density in three previews, in Kestrix's own
+    // bracketing dialog: the grain product's Parameter list, and no list
+    // asks for an update at once.
+    CPushButton* bracketing = FindControl<CPushButton>(
+        dialog, [](CPushButton* p) { return p->GetText() && UIString(p->GetText()) == L"Bracketing"; });
+    ASSERT_NE(bracketing, nullptr);
     WhenShown<CBracketingDialog>([&](CBracketingDialog& b) {
+      EXPECT_NE(dynamic_cast<CGrainBracketingDialog*>(&b), nullptr);
       CFilterDropDown* parameter = b.GetParameterDropDown();
+      CFilterDropDown* previews = b.GetPreviewsDropDown();
+      CFilterDropDown* step = b.GetStepDropDown();
+      EXPECT_NE(dynamic_cast<CBraketComboBox*>(parameter), nullptr);
+      for (CFilterDropDown* list : {parameter, previews, step}) EXPECT_FALSE(list->IsInstantUpdate());
       parameter->SelectEntry(static_cast<unsigned>('kxFt'));
       parameter->OnValueChanged();
-      b.GetPreviewsDropDown()->SelectEntry(3);
+      EXPECT_EQ(b.GetParameterKey(), static_cast<int>('kxFt'));
+      EXPECT_TRUE(step->IsEnabled());
+      EXPECT_GT(step->GetEntriesCount(), 0);
+      // The wheel goes from entry to entry: the parameter one on and back,
+      // the previews from 3 to 5 and back.
+      parameter->OnMouseWheel(nullptr, -1);
+      const int next = b.GetParameterKey();
+      EXPECT_NE(next, static_cast<int>('kxFt'));
+      EXPECT_NE(current->GetByKey(next), nullptr);
+      parameter->OnMouseWheel(nullptr, 1);
+      EXPECT_EQ(b.GetParameterKey(), static_cast<int>('kxFt'));
+      previews->OnMouseWheel(nullptr, -1);
+      EXPECT_EQ(b.GetPreviews(), 5);
+      previews->OnMouseWheel(nullptr, 1);
+      EXPECT_EQ(b.GetPreviews(), 3);
+      uitest::ShootWindow(b, "kestrix-bracketing-dark.png");
       ClickAt(b.GetOKButton(), 10, 10);
     });
-    ClickAt(FindControl<CPushButton>(dialog, [](CPushButton* p) { return p->GetText() && UIString(p->GetText()) == L"Bracketing"; }), 10, 10);
+    ClickAt(bracketing, 10, 10);
     EXPECT_EQ(dialog.GetPreviewTabBar()->GetTabCount(), 3);
     ASSERT_TRUE(WaitFiltered(dialog));
 
@@ -231,6 +257,14 @@ TEST_F(KestrixDialog, ASessionDrivenLikeAUserEndsWithTheResultOfTheSameSettingsR
     uitest::ShootWindow(dialog, "kestrix-dialog-tone-light.png");
     ClickTab(tabs, 0);
     uitest::ShootWindow(dialog, "kestrix-dialog-grain-light.png");
+    // The bracketing dialog in the silver theme; Cancel makes no previews.
+    WhenShown<CBracketingDialog>([&](CBracketingDialog& b) {
+      EXPECT_EQ(b.GetParameterKey(), static_cast<int>('kxFt'));
+      uitest::ShootWindow(b, "kestrix-bracketing-light.png");
+      ClickAt(b.GetCancelButton(), 10, 10);
+    });
+    ClickAt(bracketing, 10, 10);
+    EXPECT_EQ(dialog.GetPreviewTabBar()->GetTabCount(), 3);
 
     ClickAt(dialog.GetOKButton(), 10, 10);
   });

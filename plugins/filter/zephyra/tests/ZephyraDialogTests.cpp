@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <typeinfo>
 
 #include "ZephyraDialogTestSupport.h"
 #include "core/PSPluginApplication.h"
@@ -239,7 +240,10 @@ TEST_F(ZephyraDialog, ASessionDrivenLikeAUserEndsWithTheResultOfTheSameSettingsR
     // Bracketing: the luminance level in three previews, replacing the
     // open ones.
     WhenShown<CBracketingDialog>([&](CBracketingDialog& b) {
+      // The framework's own dialog, whose lists update at once.
+      EXPECT_EQ(typeid(b), typeid(CBracketingDialog));
       CFilterDropDown* parameter = b.GetParameterDropDown();
+      EXPECT_TRUE(parameter->IsInstantUpdate());
       parameter->SelectEntry(static_cast<unsigned>('stvB'));
       parameter->OnValueChanged();
       b.GetPreviewsDropDown()->SelectEntry(3);

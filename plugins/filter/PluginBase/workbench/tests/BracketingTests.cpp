@@ -143,6 +143,53 @@ TEST_F(BracketingDialog, OffersTheBracketedParametersByGroupAndStepsByTheirForma
             std::string::npos);
 }
 
+// The lists' entries carry keys and counts, not positions: the wheel and
+// the arrow keys go from entry to entry (a step of one in the number would
+// choose no parameter, or no previews at all, once the dialog's range of
+// 0..0 for a plain variable held it).
+TEST_F(BracketingDialog, TheWheelAndTheKeysGoFromEntryToEntry) {
+  CBracketingDialog dialog(&app);
+  ASSERT_FALSE(RunShown(dialog, [&] {
+    CFilterDropDown* parameter = dialog.GetParameterDropDown();
+    CFilterDropDown* previews = dialog.GetPreviewsDropDown();
+    for (CFilterDropDown* list : {parameter, previews, dialog.GetStepDropDown()}) EXPECT_TRUE(list->IsInstantUpdate());
+    enum Move { kWheelDown, kWheelUp, kDown, kUp, kHome, kEnd };
+    auto move = [](CFilterDropDown* list, Move m) {
+      switch (m) {
+        case kWheelDown: list->OnMouseWheel(nullptr, -1); break;
+        case kWheelUp: list->OnMouseWheel(nullptr, 1); break;
+        case kDown: list->OnKeyDown(KEY_DOWN); break;
+        case kUp: list->OnKeyDown(KEY_UP); break;
+        case kHome: list->OnKeyDown(KEY_HOME); break;
+        case kEnd: list->OnKeyDown(KEY_END); break;
+      }
+    };
+    struct Case {
+      CFilterDropDown* list;
+      Move move;
+      int expected;
+    };
+    // Level, Reduction, a separator, Choice; the previews 3, 5, 7 (5 stored).
+    const Case cases[] = {
+        {parameter, kWheelDown, 'pRed'}, {parameter, kWheelDown, 'pChs'}, {parameter, kWheelDown, 'pChs'},
+        {parameter, kUp, 'pRed'},        {parameter, kEnd, 'pChs'},       {parameter, kHome, 'pLvl'},
+        {parameter, kWheelUp, 'pLvl'},   {parameter, kDown, 'pRed'},      {previews, kWheelDown, 7},
+        {previews, kWheelDown, 7},       {previews, kWheelUp, 5},         {previews, kUp, 3},
+        {previews, kHome, 3},            {previews, kEnd, 7},
+    };
+    for (const Case& c : cases) {
+      move(c.list, c.move);
+      EXPECT_EQ(c.list == parameter ? dialog.GetParameterKey() : dialog.GetPreviews(), c.expected)
+          << (c.list == parameter ? "parameter" : "previews") << " move " << c.move;
+    }
+    // The steps follow the parameter the keys chose: a percentage's.
+    EXPECT_EQ(dialog.GetStepDropDown()->GetEntriesCount(), 6);
+    dialog.GetStepDropDown()->OnMouseWheel(nullptr, -1);
+    EXPECT_EQ(dialog.GetStep(), 10);
+    dialog.DoCancel();
+  }));
+}
+
 TEST_F(BracketingDialog, CancelStoresNothingAndAStoredNumberOtherThan357ShowsAs3) {
   app.GetPreferences()->SetPrefParam('prBr', 4);
   app.GetPreferences()->SetPrefParam('prBp', static_cast<int>('pChs'));
