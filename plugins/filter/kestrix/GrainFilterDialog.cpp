@@ -19,7 +19,6 @@ TARVELLO_NS_BEGIN
 
 CZephyraFilter::CZephyraFilter(CApplication* application)
     : CGenericFilterDlg(application),
-      m_undoListTimer(nullptr),
       m_shortSliderMenus(false),
       m_resolutionSlider(nullptr),
       m_blurSlider(nullptr) {
@@ -28,25 +27,7 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
   m_previewMode = 0;
 }
 
-CZephyraFilter::~CZephyraFilter() {
-  if (m_undoListTimer) {
-    m_undoListTimer->StopTimer();
-    delete m_undoListTimer;
-    m_undoListTimer = nullptr;
-  }
-}
-
-CImageView* CZephyraFilter::_CreateImageView(CFilterParamGroup* group) {
-  if (!group) return nullptr;
-  return static_cast<CImageView*>(group->AddElementSafe(new CImageView(group, nullptr)));
-}
-
-void CZephyraFilter::DeclareDialog() {
-  CGenericFilterDlg::DeclareDialog();
-  if (m_undoRedoDropDown) m_undoRedoDropDown->SetThumbEnabled(true);
-  if (m_presetDropDown) m_presetDropDown->SetThumbEnabled(true);
-  if (m_previewTabBar) m_previewTabBar->SetHaveThumbnails(true);
-}
+CZephyraFilter::~CZephyraFilter() = default;
 
 void CZephyraFilter::OnShowDialog() {
   // The histogram behind the curve: the image's lightness, counted once.
@@ -81,12 +62,6 @@ bool CZephyraFilter::OnBeforeCancel(bool force) {
     if (CImageFilter* filter = application ? application->GetImageFilter() : nullptr) filter->StopFilter();
   }
   return CGenericFilterDlg::OnBeforeCancel(force);
-}
-
-void CZephyraFilter::PostUpdatePreview(int step, bool redraw, bool process) {
-  if (IsDialogDeclared()) CGenericFilterDlg::PostUpdatePreview(step, redraw, process);
-  if (!m_undoListTimer) m_undoListTimer = new CUndoListRefreshTimer(this);
-  m_undoListTimer->Schedule(redraw);
 }
 
 bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return IsViewMenuItemEnabled(action); }

@@ -39,11 +39,7 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   ~CZephyraFilter() override;
 
   void OnAction(CGenericControl* source, CDPoint* point, int action) override;
-  // The base dialog, then thumbnails in the undo list, the preset list and
-  // the preview tabs.
-  void DeclareDialog() override;
   void ProcessControls(bool update) override;
-  void PostUpdatePreview(int step, bool redraw, bool process) override;
   // Opens at 100 %; the histogram of the image is counted for the curve box.
   void OnShowDialog() override;
   bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
@@ -54,7 +50,6 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   void _CreateSettingsPanel(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) override;
   void _CreateImageOutput(CFilterParamGroup*, CFilterParamGroup*) override {}
   void _CreateAboveNavigatorSection(CFilterParamGroup*, CFilterParamGroup*) override {}
-  CImageView* _CreateImageView(CFilterParamGroup* group) override;
   void SetPanMode() override { SetModeCursor(); }
   bool IsSelectMode() override { return false; }
   bool IsPanMode() override { return true; }
@@ -102,7 +97,6 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
     Grain::CToningBox* toningBox = nullptr;
   };
   Controls& GetControls() { return m_controls; }
-  CUndoListRefreshTimer* GetUndoListTimer() { return m_undoListTimer; }
   const Grain::CLuminanceHistogram& GetHistogram() const { return m_histogram; }
 
  private:
@@ -130,7 +124,6 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   bool IsGreyscaleImage();
   int SelectedTab();
 
-  CUndoListRefreshTimer* m_undoListTimer;
   // The sliders being built get the short context menu (B&W and toning tabs).
   bool m_shortSliderMenus;
   Controls m_controls;

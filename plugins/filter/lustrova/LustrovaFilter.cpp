@@ -108,18 +108,10 @@ void CLVFilterDropDown::OnMouseWheel(CDPoint*, int delta) {
   StepValue(candidate);
 }
 
-CLustrovaFilterPostUpdateTimer::~CLustrovaFilterPostUpdateTimer() = default;
-
-void CLustrovaFilterPostUpdateTimer::OnTimer() {
-  StopTimer();
-  if (m_filter) m_filter->RefreshAfterChanges();
-}
-
 // --------------------------------------------------------------- dialog
 
 CLustrovaFilter::CLustrovaFilter(CApplication* application)
     : CGenericFilterDlg(application),
-      m_postUpdateTimer(nullptr),
       m_maskPreview(nullptr),
       m_skinColorBox(nullptr),
       m_skinHueBox(nullptr),
@@ -144,13 +136,7 @@ CLustrovaFilter::CLustrovaFilter(CApplication* application)
       m_expandMode(0),
       m_autoExpand(1) {}
 
-CLustrovaFilter::~CLustrovaFilter() {
-  if (m_postUpdateTimer) {
-    m_postUpdateTimer->StopTimer();
-    delete m_postUpdateTimer;
-    m_postUpdateTimer = nullptr;
-  }
-}
+CLustrovaFilter::~CLustrovaFilter() = default;
 
 CValue* CLustrovaFilter::CurrentValue(long key) {
   CValueList* current = Current();

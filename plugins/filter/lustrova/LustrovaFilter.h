@@ -50,25 +50,8 @@ class CLVFilterDropDown : public CFilterDropDown {
   void OnMouseWheel(CDPoint* point, int delta) override;
 };
 
-// The refresh a burst of changes ends with, 50 ms after its last change:
-// the undo list and the mask thumbnail follow the current values.
-class CLustrovaFilterPostUpdateTimer : public CTimer {
- public:
-  explicit CLustrovaFilterPostUpdateTimer(CLustrovaFilter* filter) : m_filter(filter) {}
-  ~CLustrovaFilterPostUpdateTimer() override;
-  void OnTimer() override;
-  virtual CLustrovaFilter* GetFilter() { return m_filter; }
-  virtual void SetFilter(CLustrovaFilter* filter) { m_filter = filter; }
-
- private:
-  CLustrovaFilter* m_filter;
-};
-
 class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
  public:
-  // The delay after which the undo list and the thumbnail follow a burst.
-  static constexpr int kPostUpdateDelay = 50;
-
   explicit CLustrovaFilter(CApplication* application);
   ~CLustrovaFilter() override;
 
@@ -99,14 +82,13 @@ class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
   bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
   // 0 while the mask is off; else 1 for the white matte, 2 for the black.
   int GetShowMask() override;
-  void PostUpdatePreview(int step, bool redraw, bool process) override;
   // The framework's preferences, and the auto-expand flag as 'prMe'.
   void SavePreferences() override;
   bool GetPreviewPopupMenuItemEnabled(int action) override;
   bool GetPreviewPopupMenuItemChecked(int action) override;
-  // The undo list and the thumbnail follow the current values (the
-  // timer's work).
-  void RefreshAfterChanges();
+  // The undo list and the mask thumbnail follow the current values once a
+  // burst of changes is over.
+  void RefreshAfterChanges() override;
 
   // The picker's questions (CLVPickerHooks).
   bool IsPickerMode() override { return m_pickMode == 1 || m_expandMode == 1; }
@@ -131,7 +113,6 @@ class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
   CSkinColorSampleBox* GetSampleBox() { return m_sampleBox; }
   // The read-out labels: hue, saturation, luminance, red, green, blue.
   CFilterLabel* GetReadOutLabel(int index) { return index >= 0 && index < 6 ? m_readOut[index] : nullptr; }
-  CLustrovaFilterPostUpdateTimer* GetPostUpdateTimer() { return m_postUpdateTimer; }
   int GetPickMode() const { return m_pickMode; }
   int GetExpandMode() const { return m_expandMode; }
   int GetAutoExpand() const { return m_autoExpand; }
@@ -153,7 +134,6 @@ class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
   void SetMatte(int none, int white, int black);
   CValue* CurrentValue(long key);
 
-  CLustrovaFilterPostUpdateTimer* m_postUpdateTimer;
   CImageLVMaskPreview* m_maskPreview;
   CSkinColorBox* m_skinColorBox;
   CSkinColorHueBox* m_skinHueBox;

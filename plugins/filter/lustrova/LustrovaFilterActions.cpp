@@ -230,22 +230,8 @@ bool CLustrovaFilter::ProcessKeyDown(bool command, bool shift, bool option, int 
 
 // -------------------------------------------------------------- refresh
 
-void CLustrovaFilter::PostUpdatePreview(int step, bool redraw, bool process) {
-  if (IsDialogDeclared()) CGenericFilterDlg::PostUpdatePreview(step, redraw, process);
-  if (!m_postUpdateTimer) m_postUpdateTimer = new CLustrovaFilterPostUpdateTimer(this);
-  m_postUpdateTimer->StopTimer();
-  if (redraw)
-    m_postUpdateTimer->OnTimer();
-  else
-    m_postUpdateTimer->StartTimer(kPostUpdateDelay);
-}
-
 void CLustrovaFilter::RefreshAfterChanges() {
-  if (m_undoRedoDropDown) {
-    m_undoRedoDropDown->Reload();
-    m_undoRedoDropDown->RedrawControl(true, false);
-    m_undoRedoDropDown->Refresh();
-  }
+  CGenericFilterDlg::RefreshAfterChanges();
   CValueList* current = Current();
   if (m_maskPreview && current && m_maskPreview->IsVisible()) {
     CValueDataList values;

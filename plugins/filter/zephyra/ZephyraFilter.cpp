@@ -73,7 +73,6 @@ const CDColor kWhite = MakeCDColor(255, 255, 255);
 
 CZephyraFilter::CZephyraFilter(CApplication* application)
     : CGenericFilterDlg(application),
-      m_undoListTimer(nullptr),
       m_levelsShown(1),
       m_reductionsShown(0),
       m_levelsButton(nullptr),
@@ -83,29 +82,13 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
       m_colorLevels(nullptr),
       m_colorReductions(nullptr) {
   m_settingsTabBar = nullptr;
-  // The noise product opens in accurate preview.
+  // The noise product opens in accurate preview, and its lists show names
+  // only (no thumbnails).
   m_previewMode = 0;
+  m_listThumbnails = false;
 }
 
-CZephyraFilter::~CZephyraFilter() {
-  if (m_undoListTimer) {
-    m_undoListTimer->StopTimer();
-    delete m_undoListTimer;
-    m_undoListTimer = nullptr;
-  }
-}
-
-CImageView* CZephyraFilter::_CreateImageView(CFilterParamGroup* group) {
-  if (!group) return nullptr;
-  return static_cast<CImageView*>(group->AddElementSafe(new CImageView(group, nullptr)));
-}
-
-void CZephyraFilter::DeclareDialog() {
-  CGenericFilterDlg::DeclareDialog();
-  if (m_undoRedoDropDown) m_undoRedoDropDown->SetThumbEnabled(false);
-  if (m_presetDropDown) m_presetDropDown->SetThumbEnabled(false);
-  if (m_previewTabBar) m_previewTabBar->SetHaveThumbnails(false);
-}
+CZephyraFilter::~CZephyraFilter() = default;
 
 void CZephyraFilter::OnShowDialog() {
   if (!m_imageView) return;
@@ -299,12 +282,6 @@ void CZephyraFilter::ProcessControls(bool update) {
   if (update) UpdateParamControl();
   if (m_undoRedoDropDown) m_undoRedoDropDown->Refresh();
   if (m_presetDropDown) m_presetDropDown->Reload();
-}
-
-void CZephyraFilter::PostUpdatePreview(int step, bool redraw, bool process) {
-  if (IsDialogDeclared()) CGenericFilterDlg::PostUpdatePreview(step, redraw, process);
-  if (!m_undoListTimer) m_undoListTimer = new CUndoListRefreshTimer(this);
-  m_undoListTimer->Schedule(redraw);
 }
 
 bool CZephyraFilter::GetPreviewPopupMenuItemEnabled(int action) { return IsViewMenuItemEnabled(action); }

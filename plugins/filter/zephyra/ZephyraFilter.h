@@ -26,10 +26,7 @@ class CZephyraFilter : public CGenericFilterDlg {
   ~CZephyraFilter() override;
 
   void OnAction(CGenericControl* source, CDPoint* point, int action) override;
-  // The base dialog, then names only in every list (no thumbnails).
-  void DeclareDialog() override;
   void ProcessControls(bool update) override;
-  void PostUpdatePreview(int step, bool redraw, bool process) override;
   // Opens at 100 %.
   void OnShowDialog() override;
   bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
@@ -37,7 +34,6 @@ class CZephyraFilter : public CGenericFilterDlg {
   void _CreateSettingsPanel(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) override;
   void _CreateImageOutput(CFilterParamGroup*, CFilterParamGroup*) override {}
   void _CreateAboveNavigatorSection(CFilterParamGroup*, CFilterParamGroup*) override {}
-  CImageView* _CreateImageView(CFilterParamGroup* group) override;
   void SetPanMode() override { SetModeCursor(); }
   bool IsSelectMode() override { return false; }
   bool IsPanMode() override { return true; }
@@ -54,14 +50,12 @@ class CZephyraFilter : public CGenericFilterDlg {
   CFilterParamGroup* GetTonalReductions() { return m_tonalReductions; }
   CFilterParamGroup* GetColorLevels() { return m_colorLevels; }
   CFilterParamGroup* GetColorReductions() { return m_colorReductions; }
-  CUndoListRefreshTimer* GetUndoListTimer() { return m_undoListTimer; }
 
  private:
   // A slider of the level (false) or reduction (true) kind, with its menu.
   CFilterSlider* AddSlider(CFilterParamGroup* group, long key, bool reduction);
   void AddColorSliders(CFilterParamGroup* group, const long (&keys)[7], bool reduction);
 
-  CUndoListRefreshTimer* m_undoListTimer;
   int m_levelsShown;
   int m_reductionsShown;
   CFilterRadioButton* m_levelsButton;

@@ -17,6 +17,7 @@
 #include "ui/Translator.h"
 #include "workbench/FilterActions.h"
 #include "workbench/FilterContextMenus.h"
+#include "workbench/FilterDialogSteps.h"
 #include "workbench/ImageNavigator.h"
 #include "workbench/ImageView.h"
 #include "workbench/ImageViewZoom.h"
@@ -94,9 +95,12 @@ CGenericFilterDlg::CGenericFilterDlg(CApplication* application)
       m_splitHorizontalBox(nullptr),
       m_splitVerticalBox(nullptr),
       m_previewSplitMode(0),
-      m_resetMode(false) {}
+      m_resetMode(false),
+      m_listThumbnails(true) {}
 
-CGenericFilterDlg::~CGenericFilterDlg() = default;
+CGenericFilterDlg::~CGenericFilterDlg() {
+  if (m_refreshTimer) m_refreshTimer->StopTimer();
+}
 
 CValueList* CGenericFilterDlg::Current() {
   CApplication* application = GetDialogApplication();
@@ -226,7 +230,15 @@ void CGenericFilterDlg::DeclareDialog() {
   CreateNavigatorPart(713, 0);
   AddOKButton();
   AddCancelButton();
+  if (m_undoRedoDropDown) m_undoRedoDropDown->SetThumbEnabled(m_listThumbnails);
+  if (m_presetDropDown) m_presetDropDown->SetThumbEnabled(m_listThumbnails);
+  if (m_previewTabBar) m_previewTabBar->SetHaveThumbnails(m_listThumbnails);
   SetDialogDeclared(true);
+}
+
+CImageView* CGenericFilterDlg::_CreateImageView(CFilterParamGroup* group) {
+  if (!group) return nullptr;
+  return static_cast<CImageView*>(group->AddElementSafe(new CImageView(group, nullptr)));
 }
 
 void CGenericFilterDlg::CreatePreviewPart(int, int) {

@@ -33,6 +33,7 @@ class CImageView;
 class CImageViewZoom;
 class CPreviewTabBar;
 class CPushButton;
+class CRefreshAfterChangesTimer;
 class CTabBar;
 class CUndoRedoDropDown;
 
@@ -76,7 +77,8 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   virtual void _CreateSettingsPanel(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) = 0;
   virtual void _CreateImageOutput(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) = 0;
   virtual void _CreateAboveNavigatorSection(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) = 0;
-  virtual CImageView* _CreateImageView(CFilterParamGroup* group) = 0;
+  // The preview's image view; a plain one unless the product has its own.
+  virtual CImageView* _CreateImageView(CFilterParamGroup* group);
   virtual void CreateNavigatorPart(int, int) {}
   virtual void RedrawPreviewBox();
   virtual void RedrawNavigatorBox();
@@ -119,6 +121,11 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   virtual void PrevPreviewTab();
   virtual void FirstPreviewTab();
   virtual void LastPreviewTab();
+
+  // The refresh that follows the changes of a burst once it is over, or at
+  // once for a change that shows at once: the undo list takes the new
+  // history. A product refreshes its own views with it.
+  virtual void RefreshAfterChanges();
 
   // The Save Settings dialog, prefilled from the preset chosen in the
   // preset list (a built-in preset gives its name only); the list shows the
@@ -188,14 +195,21 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   CImageCheckbox* m_splitVerticalBox;
   int m_previewSplitMode;
   bool m_resetMode;
+  // Whether the undo list, the preset list and the preview tabs' list show
+  // thumbnails (set by the product before the dialog is declared).
+  bool m_listThumbnails;
 
  private:
+  // What a change of the values does to the preview and the history.
+  void ApplyChange(int step, bool redraw, bool process);
   // After undo, redo or a jump in the history: the controls, the values
   // the preview last saw and the preview follow the history's state.
   void AfterHistoryMove();
   void SelectPreviewTab(int index);
   void SetSplitMode(int mode);
   void CloseDropDowns();
+
+  std::unique_ptr<CRefreshAfterChangesTimer> m_refreshTimer;
 };
 
 TARVELLO_NS_END

@@ -19,11 +19,13 @@
 #include "ui/ValueHolder.h"
 #include "workbench/FilterActions.h"
 #include "workbench/FilterDialog.h"
+#include "workbench/FilterDialogSteps.h"
 #include "workbench/PresetDropDown.h"
 #include "workbench/SaveParameterDialog.h"
 #include "core/Preset.h"
 #include "workbench/ImageView.h"
 #include "workbench/PreviewTabBar.h"
+#include "workbench/UndoRedoDropDown.h"
 
 TARVELLO_NS_BEGIN
 
@@ -271,6 +273,19 @@ bool CGenericFilterDlg::ProcessKeyDown(bool command, bool shift, bool option, in
 // -------------------------------------------------------- preview update
 
 void CGenericFilterDlg::PostUpdatePreview(int step, bool redraw, bool process) {
+  ApplyChange(step, redraw, process);
+  if (!m_refreshTimer) m_refreshTimer = std::make_unique<CRefreshAfterChangesTimer>(this);
+  m_refreshTimer->Schedule(redraw);
+}
+
+void CGenericFilterDlg::RefreshAfterChanges() {
+  if (!m_undoRedoDropDown) return;
+  m_undoRedoDropDown->Reload();
+  m_undoRedoDropDown->RedrawControl(true, false);
+  m_undoRedoDropDown->Refresh();
+}
+
+void CGenericFilterDlg::ApplyChange(int step, bool redraw, bool process) {
   if (!IsDialogDeclared()) return;
   CApplication* application = GetDialogApplication();
   CValueList* current = Current();

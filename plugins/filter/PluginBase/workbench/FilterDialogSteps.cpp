@@ -1,22 +1,17 @@
 #include "workbench/FilterDialogSteps.h"
 
 #include "workbench/FilterDialog.h"
-#include "workbench/UndoRedoDropDown.h"
 
 TARVELLO_NS_BEGIN
 
-CUndoListRefreshTimer::~CUndoListRefreshTimer() = default;
+CRefreshAfterChangesTimer::~CRefreshAfterChangesTimer() = default;
 
-void CUndoListRefreshTimer::OnTimer() {
+void CRefreshAfterChangesTimer::OnTimer() {
   StopTimer();
-  CUndoRedoDropDown* undo = m_dialog ? m_dialog->GetUndoRedoDropDown() : nullptr;
-  if (!undo) return;
-  undo->Reload();
-  undo->RedrawControl(true, false);
-  undo->Refresh();
+  if (m_dialog) m_dialog->RefreshAfterChanges();
 }
 
-void CUndoListRefreshTimer::Schedule(bool now) {
+void CRefreshAfterChangesTimer::Schedule(bool now) {
   StopTimer();
   if (now)
     OnTimer();

@@ -1,6 +1,6 @@
 // Pieces the products' main dialogs use alike, on top of the filter dialog:
-// the undo list rebuilt once a burst of changes is over, and settings tabs
-// whose choice runs the dialog's synchronisation pass.
+// the refresh once a burst of changes is over, and settings tabs whose
+// choice runs the dialog's synchronisation pass.
 #pragma once
 
 #include "core/Timer.h"
@@ -10,14 +10,15 @@ TARVELLO_NS_BEGIN
 
 class CGenericFilterDlg;
 
-// Rebuilds the dialog's undo list once, then stops.
-class CUndoListRefreshTimer : public CTimer {
+// Runs the filter dialog's refresh after changes (its undo list, and what
+// the product refreshes with it) once, then stops.
+class CRefreshAfterChangesTimer : public CTimer {
  public:
-  // The delay after which the undo list follows a burst of changes.
+  // The delay after which the refresh follows a burst of changes.
   static constexpr int kDelay = 50;
 
-  explicit CUndoListRefreshTimer(CGenericFilterDlg* dialog) : m_dialog(dialog) {}
-  ~CUndoListRefreshTimer() override;
+  explicit CRefreshAfterChangesTimer(CGenericFilterDlg* dialog) : m_dialog(dialog) {}
+  ~CRefreshAfterChangesTimer() override;
   void OnTimer() override;
   // The refresh now, or kDelay after the last call.
   void Schedule(bool now);

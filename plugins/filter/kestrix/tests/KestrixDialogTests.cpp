@@ -144,6 +144,8 @@ TEST_F(KestrixDialog, ASessionDrivenLikeAUserEndsWithTheResultOfTheSameSettingsR
     for (int i = 0; i < 5; ++i) EXPECT_EQ(UIString(tabs->GetTab(i)->GetText()), captions[i]);
     EXPECT_EQ(tabs->GetSelectIndex(), 0);
     EXPECT_EQ(dialog.GetImageView()->GetZoom(), 100.0f);
+    // Thumbnails in the undo list, the preset list and the preview tabs.
+    EXPECT_EQ(wbtest::ListThumbnails(dialog), std::vector<bool>(3, true));
     uitest::ShootWindow(dialog, "kestrix-dialog-grain-dark.png");
 
     // A film stock: the preset list's choice.

@@ -624,6 +624,8 @@ TEST_F(ZephyraDialog, TheUndoListFollowsABurstOfChangesOnceItIsOver) {
   ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
     CSession* session = dialog.GetDialogApplication()->GetSession();
     CFilterSlider* color = SliderOf(dialog, 'stvC');
+    // The noise product's lists show names only.
+    EXPECT_EQ(wbtest::ListThumbnails(dialog), std::vector<bool>(3, false));
     CTreeItem* root = dialog.GetUndoRedoDropDown()->GetTree()->GetRoot();
     const int before = root->GetSize();
     for (int i = 0; i < 4; ++i) dialog.OnAction(color, nullptr, ACTION_INCREASE_BY_10);

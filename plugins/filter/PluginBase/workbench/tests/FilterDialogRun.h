@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "FilterRun.h"
 #include "HostSession.h"
@@ -17,6 +18,9 @@
 #include "ui/tests/ControlTestSupport.h"
 #include "workbench/FilterDialog.h"
 #include "workbench/ImageView.h"
+#include "workbench/PresetDropDown.h"
+#include "workbench/PreviewTabBar.h"
+#include "workbench/UndoRedoDropDown.h"
 
 namespace wbtest {
 
@@ -32,6 +36,16 @@ inline bool WaitFiltered(CGenericFilterDlg& dialog, int timeoutMs = 60000) {
         return view && view->GetFilteredPerc() == 100 && filter && !filter->IsRunning() && !view->IsWaitingShown();
       },
       timeoutMs);
+}
+
+// Whether the undo list, the preset list and the preview tabs' list show
+// thumbnails, in this order.
+inline std::vector<bool> ListThumbnails(CGenericFilterDlg& dialog) {
+  CThumbnailDropDown* lists[] = {dialog.GetUndoRedoDropDown(), dialog.GetPresetDropDown(),
+                                 dialog.GetPreviewTabBar() ? dialog.GetPreviewTabBar()->GetPreviewTabDropDown() : nullptr};
+  std::vector<bool> shown;
+  for (CThumbnailDropDown* list : lists) shown.push_back(list && list->IsThumbEnabled());
+  return shown;
 }
 
 // Runs the plug-in's filter with its dialog (of class Dialog) on the
