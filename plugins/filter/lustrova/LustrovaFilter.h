@@ -16,7 +16,6 @@
 
 #include "LVImageView.h"
 #include "core/FrameworkNamespace.h"
-#include "core/Timer.h"
 #include "ui/FilterCheckbox.h"
 #include "ui/FilterDropDown.h"
 #include "workbench/FilterDialog.h"
