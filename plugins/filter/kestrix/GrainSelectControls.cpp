@@ -1,8 +1,6 @@
 #include "GrainSelectControls.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "GrainImageFilter.h"
 #include "GrainTables.h"
@@ -40,22 +38,7 @@ void AnnounceChange(CGenericControl* control, bool redraw) {
 // ------------------------------------------------------------ lists
 
 CGrainDropDown::CGrainDropDown(CGenericControl* parent, const UIChar* text, CValue* value)
-    : CFilterDropDown(parent, text, value) {
-  CValueDropDownBox* box = GetBox();
-  if (!box) return;
-  std::vector<std::pair<UIString, unsigned int>> entries;
-  for (int i = 0; i < box->GetEntriesCount(); ++i) {
-    const UIChar* entry = box->GetEntryText(i);
-    entries.emplace_back(entry ? entry : UI_TEXT(""), box->GetEntryValue(i));
-  }
-  RemoveAll();
-  for (const auto& [entry, number] : entries) {
-    if (entry.empty())
-      AddSeparator();
-    else
-      AddEntry(entry.c_str(), number);
-  }
-}
+    : CFilterDropDown(parent, text, value) {}
 
 CValueList* CGrainDropDown::Current() { return CurrentOf(this); }
 

@@ -40,9 +40,9 @@ class CGrainDialogLinks {
   virtual CFilterSlider* GetBlurSlider() = 0;
 };
 
-// Kestrix's lists: an empty entry of the value's list shows as a separator
-// in the menu, and the wheel steps over it (one entry per notch, two over a
-// separator).
+// Kestrix's lists: the wheel steps over an empty entry of the value's list
+// (one entry per notch, two over it); Kestrix's build of the toolkit shows
+// such an entry as a separator in the menu.
 class CGrainDropDown : public CFilterDropDown {
  public:
   CGrainDropDown(CGenericControl* parent, const UIChar* text, CValue* value);

@@ -1,5 +1,6 @@
 #include "ui/Label.h"
 
+#include "ui/ControlVariants.h"
 #include "ui/GenericControl.h"
 #include "ui/MacControlDC.h"
 
@@ -24,7 +25,9 @@ void CLabel::OnDraw(MacControlDC* dc) {
   if (!enabled) color = dc->GetInactiveTextColor();
   CDRect r;
   GetDrawRect(&r);
-  dc->DrawTextAlign(GetText(), GetFont(), &r, color, GetTextAlign(), enabled, dc->GetTextShadowColor(), false, 0);
+  const CDFont font = GetFont();
+  if (ControlVariants::kSmallLabelsStartFurtherLeft && font == 7) r.left = static_cast<int16_t>(r.left - 4);
+  dc->DrawTextAlign(GetText(), font, &r, color, GetTextAlign(), enabled, dc->GetTextShadowColor(), false, 0);
   dc->EndDraw();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/ContextMenu.h"
+#include "ui/ControlVariants.h"
 #include "ui/GenericButton.h"
 #include "ui/GenericControl.h"
 #include "ui/MacControlDC.h"
@@ -56,6 +57,12 @@ bool CValueDropDownBox::IsSeparator(int index) {
   return text && !*text && index < m_values.GetCount() && GetEntryValue(index) == kSeparator;
 }
 
+bool CValueDropDownBox::ShowsAsSeparator(int index) {
+  if (IsSeparator(index)) return true;
+  const UIChar* text = GetEntryText(index);
+  return ControlVariants::kEmptyEntriesAreSeparators && text && !*text;
+}
+
 int CValueDropDownBox::GetSelection() {
   unsigned int current = static_cast<unsigned int>(GetInt());
   int n = std::min(m_texts.GetCount(), m_values.GetCount());
@@ -81,7 +88,7 @@ void CValueDropDownBox::ShowDropDown() {
   int n = std::min(m_texts.GetCount(), m_values.GetCount());
   int checked = -1;
   for (int i = 0; i < n; ++i) {
-    if (IsSeparator(i)) {
+    if (ShowsAsSeparator(i)) {
       menu.AddSeparator();
       continue;
     }
@@ -90,7 +97,7 @@ void CValueDropDownBox::ShowDropDown() {
   }
   if (checked >= 0) menu.CheckItem(checked + 1, true);
   int chosen = menu.ShowMenu(m_control, &anchor);
-  if (chosen > 0 && chosen <= n && !IsSeparator(chosen - 1)) SetInt(static_cast<int>(GetEntryValue(chosen - 1)));
+  if (chosen > 0 && chosen <= n && !ShowsAsSeparator(chosen - 1)) SetInt(static_cast<int>(GetEntryValue(chosen - 1)));
 }
 
 int CValueDropDownBox::GetArrowWidth() { return IsSmallFont(GetFont()) ? 15 : 19; }

@@ -46,6 +46,9 @@ class CValueDropDownBox : public CValueComponent {
   // Whether an entry is a separator (an empty text with the separator's
   // number).
   bool IsSeparator(int index);
+  // Whether the menu shows the entry as a separator: a separator, or in the
+  // film-grain product's build any entry with empty text.
+  bool ShowsAsSeparator(int index);
   // The width of the arrow part for the owner's font.
   int GetArrowWidth();
 

@@ -5,6 +5,7 @@
 #include "core/Application.h"
 #include "core/PluginMain.h"
 #include "core/Preferences.h"
+#include "ui/ControlVariants.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/GenericButton.h"
 #include "ui/GenericDropDown.h"
@@ -50,6 +51,11 @@ bool CThumbnailDropDownItemDrawer::HasThumb(CTreeItem* item) {
   return provider && provider->IsThumb(item);
 }
 
+bool CThumbnailDropDownItemDrawer::ShowsDescription(CTreeItem* item) const {
+  if (item->description.empty()) return false;
+  return !ControlVariants::kDescriptionsOnlyWithThumbnails || m_mode == 1;
+}
+
 void CThumbnailDropDownItemDrawer::GetItemSize(CTreeControl* tree, CTreeItem* item, int availableWidth, int& width,
                                                int& height) {
   int w = 0, h = 0;
@@ -57,7 +63,7 @@ void CThumbnailDropDownItemDrawer::GetItemSize(CTreeControl* tree, CTreeItem* it
   width = w;
   height = kNameLineHeight;
   const bool thumb = m_mode == 1 && HasThumb(item);
-  if (!item->description.empty()) {
+  if (ShowsDescription(item)) {
     int wrap = availableWidth;
     if (wrap >= 0 && thumb) wrap -= GetThumbSize() + kThumbMargin;
     int dw = wrap > 0 ? wrap : 0, dh = 0;
@@ -117,7 +123,7 @@ void CThumbnailDropDownItemDrawer::DrawItem(CTreeControl* tree, CTreeItem* item,
   CDRect text = rect;
   DrawItemThumb(tree, item, dc, text);
   int descHeight = 0;
-  if (!item->description.empty()) {
+  if (ShowsDescription(item)) {
     int w = std::max(1, RectWidth(text)), h = 0;
     dc->GetTextSize(item->description.c_str(), kDescriptionFont, w, h, true);
     descHeight = h + 4;

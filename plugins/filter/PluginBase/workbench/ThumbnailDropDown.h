@@ -52,7 +52,8 @@ class CThumbnailDropDownItemDrawer : public CTreeItemDrawer, public CMultiFilter
   ~CThumbnailDropDownItemDrawer() override;
 
   // A bold name line and a description wrapped below it; in thumbnail mode
-  // a cell for the picture at the left.
+  // a cell for the picture at the left. The film-grain product's lists show
+  // the description in thumbnail mode only.
   void GetItemSize(CTreeControl* tree, CTreeItem* item, int availableWidth, int& width, int& height) override;
   void DrawItem(CTreeControl* tree, CTreeItem* item, MacControlDC* dc, CDRect& rect, CDColor textColor,
                 CDColor shadowColor, CDColor descriptionColor) override;
@@ -80,6 +81,8 @@ class CThumbnailDropDownItemDrawer : public CTreeItemDrawer, public CMultiFilter
 
  private:
   bool HasThumb(CTreeItem* item);
+  // Whether the item's description line is measured and drawn.
+  bool ShowsDescription(CTreeItem* item) const;
 
   int m_mode;  // 0 names only, 1 thumbnails
   CThumbnailDropDown* m_owner;

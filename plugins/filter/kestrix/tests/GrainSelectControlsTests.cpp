@@ -109,7 +109,7 @@ TEST_F(KestrixSelectControls, TheWheelStepsOverSeparatorsExceptInTheBracketingLi
   CToningSelectComboBox* toner = Make<CToningSelectComboBox>('kxCz');
   // The empty entries are the menu's separators; the others keep their numbers.
   ASSERT_EQ(toner->GetEntriesCount(), 20);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(toner->GetBox()->IsSeparator(i), i == 11 || i == 18) << i;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(toner->GetBox()->ShowsAsSeparator(i), i == 11 || i == 18) << i;
   EXPECT_EQ(toner->GetBox()->GetEntryValue(12), 12u);
   const std::vector<std::tuple<int, int, int>> steps = {{10, -1, 12}, {12, 1, 10}, {17, -1, 19}, {0, 1, 0}, {19, -1, 19}};
   for (auto [from, delta, to] : steps) {
