@@ -51,18 +51,13 @@ void CGrainDropDown::Announce(bool redraw) {
 }
 
 void CGrainDropDown::OnMouseWheel(CDPoint*, int delta) {
-  const int step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
-  int next = GetInt() + step;
-  CValueDropDownBox* box = GetBox();
-  if (step != 0 && box && next >= 0 && next < box->GetEntriesCount()) {
-    const UIChar* text = box->GetEntryText(next);
-    if (!text || !text[0]) next += step;
-  }
   // Within the value's range and the list's entries (a toner value may
   // reach one past the last entry).
-  int last = GetMaxValue();
-  if (box && box->GetEntriesCount() > 0) last = std::min(last, box->GetEntriesCount() - 1);
-  StepValue(std::min(next, std::max(GetMinValue(), last)));
+  long long next = WheelTarget(delta, true);
+  long long last = GetMaxValue();
+  if (CValueDropDownBox* box = GetBox(); box && box->GetEntriesCount() > 0)
+    last = std::min<long long>(last, box->GetEntriesCount() - 1);
+  StepValue(std::min(next, std::max<long long>(GetMinValue(), last)));
 }
 
 void CGrainStyleSelectComboBox::OnValueChanged() { Announce(true); }
@@ -117,43 +112,6 @@ void CToningHSelectComboBox::OnValueChanged() {
   WriteToner('khCz', 'khTr', 'khTb', links ? links->GetCustomValues()->highlightsToning : nullptr);
 }
 
-// ------------------------------------------------------------ sliders
-
-void CGrainSlider::OnMouseDown(CDPoint* point) {
-  if (TakesMouse()) CFilterSlider::OnMouseDown(point);
-}
-
-void CGrainSlider::OnMouseUp(CDPoint* point) {
-  if (TakesMouse()) CFilterSlider::OnMouseUp(point);
-}
-
-void CGrainSlider::OnMouseTrack(CDPoint* point) {
-  if (TakesMouse()) CFilterSlider::OnMouseTrack(point);
-}
-
-void CGrainSlider::OnMouseDblClick(CDPoint* point) {
-  if (IsEnabled()) CFilterSlider::OnMouseDblClick(point);
-}
-
-void CGrainSlider::StepBy(int steps) {
-  CValue* value = GetValue();
-  ChangeValueBy(steps * (value ? value->GetValueStep() : 1));
-  OnValueChanged();
-  if (IsAlive(this)) RedrawControl(true, false);
-}
-
-void CGrainSlider::OnMouseWheel(CDPoint*, int delta) {
-  StepBy((delta > 0 ? 1 : delta < 0 ? -1 : 0) * (IsShiftPressed() ? 10 : 1));
-}
-
-void CGrainSlider::OnMouseHWheel(CDPoint*, int delta) { StepBy((delta > 0 ? 1 : delta < 0 ? -1 : 0) * 10); }
-
-bool CGrainSlider::OnKeyDown(int key) {
-  if (key != KEY_UP && key != KEY_DOWN) return CFilterSlider::OnKeyDown(key);
-  StepBy((key == KEY_UP ? 1 : -1) * (IsShiftPressed() ? 10 : 1));
-  return true;
-}
-
 // ------------------------------------------------------------ automatic resolution
 
 CAutoResCheckBox::CAutoResCheckBox(CGenericControl* parent, const UIChar* text, CValue* value)
@@ -175,7 +133,7 @@ void CAutoResCheckBox::OnValueChanged() {
 }
 
 CResolutionSlider::CResolutionSlider(CGenericControl* parent, const UIChar* text, CValue* value)
-    : CGrainSlider(parent, text, value), m_unitLabel(new CLabel(this)) {
+    : CFilterSlider(parent, text, value), m_unitLabel(new CLabel(this)) {
   m_unitLabel->SetText(UI_TEXT("dpi"));
   m_unitLabel->SetTextAlign(TEXT_ALIGN_RIGHT);
 }
@@ -183,7 +141,7 @@ CResolutionSlider::CResolutionSlider(CGenericControl* parent, const UIChar* text
 CResolutionSlider::~CResolutionSlider() { delete m_unitLabel; }
 
 void CResolutionSlider::SetRect(CDRect* rect) {
-  CGrainSlider::SetRect(rect);
+  CFilterSlider::SetRect(rect);
   if (!rect) return;
   // After the number box, where a percentage shows its sign.
   const int w = RectWidth(*rect);
@@ -192,7 +150,7 @@ void CResolutionSlider::SetRect(CDRect* rect) {
 }
 
 void CResolutionSlider::OnDraw(MacControlDC* dc) {
-  CGrainSlider::OnDraw(dc);
+  CFilterSlider::OnDraw(dc);
   if (!dc) return;
   dc->BeginDraw();
   m_unitLabel->OnDraw(dc);

@@ -118,32 +118,9 @@ class CAutoResCheckBox : public CFilterCheckbox {
   int m_handledState;
 };
 
-// Kestrix's sliders: a slider that may not be enabled or shown, or is
-// disabled, takes no press, drag, release or double click; the wheel and
-// the arrow keys move the value by its step (ten steps with Shift), the
-// horizontal wheel by ten steps.
-class CGrainSlider : public CFilterSlider {
- public:
-  CGrainSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CFilterSlider(parent, text, value) {}
-  CGrainSlider(CGenericControl* parent, const UIChar* text, CValue* value, ValueFormat format)
-      : CFilterSlider(parent, text, value, format) {}
-  void OnMouseDown(CDPoint* point) override;
-  void OnMouseUp(CDPoint* point) override;
-  void OnMouseTrack(CDPoint* point) override;
-  void OnMouseDblClick(CDPoint* point) override;
-  void OnMouseWheel(CDPoint* point, int delta) override;
-  void OnMouseHWheel(CDPoint* point, int delta) override;
-  bool OnKeyDown(int key) override;
-
- private:
-  bool TakesMouse() { return CanEnable() && CanShow() && IsEnabled(); }
-  // Moves the value by `steps` of the value's step and tells the dialog.
-  void StepBy(int steps);
-};
-
 // The resolution and blur sliders: moving one away from the automatic
 // value switches Auto Resolution off.
-class CResolutionSlider : public CGrainSlider {
+class CResolutionSlider : public CFilterSlider {
  public:
   // With the unit "dpi" after the number.
   CResolutionSlider(CGenericControl* parent, const UIChar* text, CValue* value);
@@ -158,9 +135,9 @@ class CResolutionSlider : public CGrainSlider {
  private:
   CLabel* m_unitLabel;
 };
-class CBlurSlider : public CGrainSlider {
+class CBlurSlider : public CFilterSlider {
  public:
-  CBlurSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CGrainSlider(parent, text, value) {}
+  CBlurSlider(CGenericControl* parent, const UIChar* text, CValue* value) : CFilterSlider(parent, text, value) {}
   void OnValueChanged() override;
 };
 

@@ -91,7 +91,7 @@ void ThreeColours(CFilterSlider* slider, uint32_t left, uint32_t middle, uint32_
 
 CFilterSlider* CZephyraFilter::AddSlider(CFilterParamGroup* group, long key, bool percent) {
   if (!group) return nullptr;
-  CFilterSlider* slider = group->AddParam<CGrainSlider>(nullptr, key, percent, Current());
+  CFilterSlider* slider = group->AddParam<CFilterSlider>(nullptr, key, percent, Current());
   if (slider) {
     void* provider = m_shortSliderMenus
                          ? CContextMenuProvider::Get<C1240ContextMenuProvider>(kShortSliderMenuName)

@@ -21,6 +21,18 @@ constexpr bool kSmallLabelsStartFurtherLeft = kGrainControls;
 // only the entries added as separators are).
 constexpr bool kEmptyEntriesAreSeparators = kGrainControls;
 
+// A list's wheel steps over an entry with empty text: two entries in one
+// notch (the plain form visits every entry).
+constexpr bool kWheelStepsOverEmptyEntries = kGrainControls;
+
+// A slider takes a press, drag or release only while it can be enabled, can
+// be shown and is enabled, and a double click only while it is enabled.
+constexpr bool kSlidersTakeMouseOnlyWhenUsable = kGrainControls;
+
+// A slider's wheel, horizontal wheel and arrow keys move its value in steps
+// of the value's own step (the plain form in units).
+constexpr bool kSlidersMoveByTheValueStep = kGrainControls;
+
 // A thumbnail list measures and draws an item's description only in its
 // thumbnail mode; with names only every item is one line.
 constexpr bool kDescriptionsOnlyWithThumbnails = kGrainControls;

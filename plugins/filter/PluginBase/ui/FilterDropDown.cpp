@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/ControlVariants.h"
 #include "ui/Label.h"
 #include "ui/MacControlDC.h"
 #include "ui/ValueDropDownBox.h"
@@ -101,9 +102,18 @@ void CFilterDropDown::StepValue(long long value) {
   if (IsAlive(this)) RedrawControl(true, false);
 }
 
+long long CFilterDropDown::WheelTarget(int delta, bool overEmptyEntries) {
+  const int step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
+  long long next = static_cast<long long>(GetInt()) + step;
+  if (overEmptyEntries && step != 0 && m_box && next >= 0 && next < m_box->GetEntriesCount()) {
+    const UIChar* text = m_box->GetEntryText(static_cast<int>(next));
+    if (!text || !text[0]) next += step;
+  }
+  return next;
+}
+
 void CFilterDropDown::OnMouseWheel(CDPoint*, int delta) {
-  int step = delta < 0 ? 1 : delta > 0 ? -1 : 0;
-  StepValue(static_cast<long long>(GetInt()) + step);
+  StepValue(WheelTarget(delta, ControlVariants::kWheelStepsOverEmptyEntries));
 }
 
 bool CFilterDropDown::OnKeyDown(int key) {

@@ -19,7 +19,8 @@ class CFilterDropDown : public CFilterParameterButton {
   ~CFilterDropDown() override;
 
   void SetRect(CDRect* rect) override;
-  // One entry per notch (down for a negative delta), within the range.
+  // One entry per notch (down for a negative delta), within the range; in
+  // the film-grain product's build over an entry with empty text.
   void OnMouseWheel(CDPoint* point, int delta) override;
   // A click on the box opens its menu, then the change is announced.
   void OnClicked(CDPoint* point) override;
@@ -50,6 +51,10 @@ class CFilterDropDown : public CFilterParameterButton {
  protected:
   // The value plus step, within the range, written and announced.
   void StepValue(long long value);
+  // The value one notch of the wheel leads to, before the range is applied:
+  // the next entry, or the one after it when the next has empty text and
+  // `overEmptyEntries` is set.
+  long long WheelTarget(int delta, bool overEmptyEntries);
 
  private:
 

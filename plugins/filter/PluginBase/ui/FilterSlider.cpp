@@ -1,5 +1,6 @@
 #include "ui/FilterSlider.h"
 
+#include "ui/ControlVariants.h"
 #include "ui/GenericDialog.h"
 #include "ui/Label.h"
 #include "ui/MacControlDC.h"
@@ -12,6 +13,16 @@ namespace {
 
 // +1, -1 or 0 by the sign of a wheel delta.
 int Sign(int delta) { return delta > 0 ? 1 : delta < 0 ? -1 : 0; }
+
+// What one step of the wheel or an arrow key moves the control's value by.
+int UnitOf(CValueHolder* holder) {
+  if (!ControlVariants::kSlidersMoveByTheValueStep) return 1;
+  CValue* value = holder->GetValue();
+  return value && value->GetValueStep() > 0 ? value->GetValueStep() : 1;
+}
+
+// Whether a slider may be used with the mouse: checked in this order.
+bool TakesMouse(CGenericControl* slider) { return slider->CanEnable() && slider->CanShow() && slider->IsEnabled(); }
 
 }  // namespace
 
@@ -36,14 +47,14 @@ void CFilterTrackBar::ResetValue() {
 
 void CFilterTrackBar::OnMouseWheel(CDPoint*, int delta) {
   int step = Sign(delta) * (IsShiftPressed() ? 10 : 1);
-  ChangeValueBy(step);
+  ChangeValueBy(step * UnitOf(this));
   OnValueChanged();
   // The new value shows at once, whatever the dialog does with the change.
   if (IsAlive(this)) RedrawControl(true, false);
 }
 
 void CFilterTrackBar::OnMouseHWheel(CDPoint*, int delta) {
-  ChangeValueBy(Sign(delta) * 10);
+  ChangeValueBy(Sign(delta) * 10 * UnitOf(this));
   OnValueChanged();
   if (IsAlive(this)) RedrawControl(true, false);
 }
@@ -57,13 +68,14 @@ bool CFilterTrackBar::OnKeyDown(int key) {
   else
     return false;
   if (IsShiftPressed()) step *= 10;
-  ChangeValueBy(step);
+  ChangeValueBy(step * UnitOf(this));
   OnValueChanged();
   if (IsAlive(this)) RedrawControl(true, false);
   return true;
 }
 
 void CFilterTrackBar::OnMouseDblClick(CDPoint*) {
+  if (ControlVariants::kSlidersTakeMouseOnlyWhenUsable && !IsEnabled()) return;
   SetChanging(false);
   ResetValue();
   OnValueChanged();
@@ -130,6 +142,7 @@ void CFilterSlider::ShowControl(bool show) { CFilterTrackBar::ShowControl(show);
 void CFilterSlider::EnableControl(bool enable) { CFilterTrackBar::EnableControl(enable && CanEnable()); }
 
 void CFilterSlider::OnMouseDown(CDPoint* point) {
+  if (ControlVariants::kSlidersTakeMouseOnlyWhenUsable && !TakesMouse(this)) return;
   int old = GetInt();
   SetFocus();
   if (m_bar->HitTest(point)) {
@@ -145,6 +158,7 @@ void CFilterSlider::OnMouseDown(CDPoint* point) {
 }
 
 void CFilterSlider::OnMouseTrack(CDPoint* point) {
+  if (ControlVariants::kSlidersTakeMouseOnlyWhenUsable && !TakesMouse(this)) return;
   int old = GetInt();
   if (m_dragging) {
     m_bar->OnMouseTrack(point);
@@ -158,6 +172,7 @@ void CFilterSlider::OnMouseTrack(CDPoint* point) {
 }
 
 void CFilterSlider::OnMouseUp(CDPoint* point) {
+  if (ControlVariants::kSlidersTakeMouseOnlyWhenUsable && !TakesMouse(this)) return;
   int old = GetInt();
   if (m_dragging || m_bar->HitTest(point)) {
     m_dragging = false;

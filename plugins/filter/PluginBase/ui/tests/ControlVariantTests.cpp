@@ -1,12 +1,15 @@
-// The controls the film-grain product's build of the toolkit draws and fills
-// differently: a label in font 7 starts 4 pixels further left, a list entry
-// with empty text is a separator, and a thumbnail list shows descriptions
-// only in its thumbnail mode. Every build that compiles this file checks its
+// The controls the film-grain product's build of the toolkit draws and
+// handles differently: a label in font 7 starts 4 pixels further left, a
+// list entry with empty text is a separator in the menu and the wheel steps
+// over it, a slider moves by its value's step and takes the mouse only while
+// it can be used, and a thumbnail list shows descriptions only in its
+// thumbnail mode. Every build that compiles this file checks its
 // own form: the film-grain product's dialog tests expect the variants, the
 // toolkit's own tests (the noise product's build) the plain form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -14,6 +17,7 @@
 #include "ui/ControlVariants.h"
 #include "ui/FilterDropDown.h"
 #include "ui/FilterLabel.h"
+#include "ui/FilterSlider.h"
 #include "ui/Label.h"
 #include "ui/TreeControl.h"
 #include "ui/ValueDropDownBox.h"
@@ -109,6 +113,69 @@ TEST(ControlVariants, AnEmptyEntryShowsAsASeparatorOnlyInTheGrainBuild) {
   // The numbers stay as given: an empty entry keeps its own.
   EXPECT_EQ(box->GetEntryValue(1), 1u);
   EXPECT_EQ(box->GetEntryValue(2), CValueDropDownBox::kSeparator);
+}
+
+TEST(ControlVariants, TheWheelStepsOverAnEmptyEntryOnlyInTheGrainBuild) {
+  CTestDialog dialog;
+  int value = 0;
+  CFilterDropDown dd(&dialog, UI_TEXT("Toner"), &value);
+  for (const UIChar* text : {UI_TEXT("Sepia"), UI_TEXT(""), UI_TEXT("Selenium"), UI_TEXT("Gold")})
+    dd.AddEntry(text);
+  dd.SetDataMinValue(0);
+  dd.SetDataMaxValue(3);
+  dd.OnMouseWheel(nullptr, -1);
+  EXPECT_EQ(value, kGrain ? 2 : 1);
+  value = 2;
+  dd.OnMouseWheel(nullptr, 1);
+  EXPECT_EQ(value, kGrain ? 0 : 1);
+  // The range holds either way.
+  value = 3;
+  dd.OnMouseWheel(nullptr, -1);
+  EXPECT_EQ(value, 3);
+}
+
+TEST(ControlVariants, SlidersMoveByTheValueStepAndTakeTheMouseOnlyWhenUsableInTheGrainBuild) {
+  // A value in steps of 5; the plain form moves it in units.
+  const int unit = kGrain ? 5 : 1;
+  struct Case {
+    const char* what;
+    bool enabled;
+    std::function<void(CFilterSlider&)> act;
+    int expected;  // -1: some other value than the start
+  };
+  const Case cases[] = {
+      {"wheel", true, [](CFilterSlider& s) { s.OnMouseWheel(nullptr, 1); }, 100 + unit},
+      {"wheel with Shift", true,
+       [](CFilterSlider& s) {
+         CHeldKeys shift({KEY_SHIFT});
+         s.OnMouseWheel(nullptr, -1);
+       },
+       100 - 10 * unit},
+      {"horizontal wheel", true, [](CFilterSlider& s) { s.OnMouseHWheel(nullptr, 1); }, 100 + 10 * unit},
+      {"arrow key", true, [](CFilterSlider& s) { EXPECT_TRUE(s.OnKeyDown(KEY_DOWN)); }, 100 - unit},
+      {"double click", true, [](CFilterSlider& s) { s.OnMouseDblClick(nullptr); }, 0},
+      {"disabled double click", false, [](CFilterSlider& s) { s.OnMouseDblClick(nullptr); }, kGrain ? 100 : 0},
+      {"disabled press on the bar", false,
+       [](CFilterSlider& s) {
+         CDPoint p{10, 200};
+         s.OnMouseDown(&p);
+         s.OnMouseUp(&p);
+       },
+       kGrain ? 100 : -1},
+  };
+  for (const Case& c : cases) {
+    CTestDialog dialog;
+    CValue value = MakeRangeValue('tstS', 0, 1000, 100, VF_Plain, 5);
+    CFilterSlider slider(&dialog, UI_TEXT("Size"), &value);
+    CDRect r = MakeCDRect(0, 0, 20, 300);
+    slider.SetRect(&r);
+    slider.EnableControl(c.enabled);
+    c.act(slider);
+    if (c.expected < 0)
+      EXPECT_NE(value.GetInt(), 100) << c.what;
+    else
+      EXPECT_EQ(value.GetInt(), c.expected) << c.what;
+  }
 }
 
 // A list item with a description, drawn by the drawer of a thumbnail list
