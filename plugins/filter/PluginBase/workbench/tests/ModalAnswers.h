@@ -55,7 +55,10 @@ class CAlertAnswers {
 
 // The next folder chooser: the folder is chosen as a user picks it (once
 // the chooser shows it selected), or, for an empty folder, the chooser is
-// cancelled. Its title is recorded.
+// cancelled. Its title is recorded. The chooser loads folders in the
+// background, which takes seconds on a busy machine: the answer waits for
+// the folder to show, and a chooser that never shows it is cancelled and
+// the test fails, so that no other folder is ever chosen in its place.
 class CFolderAnswers {
  public:
   CFolderAnswers() : m_source(g_timeout_add(20, &CFolderAnswers::Poll, this)) {}
@@ -64,6 +67,9 @@ class CFolderAnswers {
   }
   void Queue(const std::string& folder) { m_folders.push_back(folder); }
   const std::vector<std::string>& Titles() const { return m_titles; }
+
+  // How long a chooser may take to show the folder.
+  static constexpr gint64 kShowLimitUs = 40 * G_USEC_PER_SEC;
 
  private:
   static gboolean Poll(gpointer data) {
@@ -78,9 +84,8 @@ class CFolderAnswers {
     if (!chooser) return G_SOURCE_CONTINUE;
     const std::string folder = self->m_folders.front();
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-    if (!folder.empty()) {
-      // The chooser loads folders in the background: the choice is made
-      // once it shows the folder selected (or after five seconds anyway).
+    bool shown = folder.empty();
+    if (!shown) {
       if (self->m_chooser != chooser) {
         self->m_chooser = chooser;
         self->m_since = g_get_monotonic_time();
@@ -88,18 +93,21 @@ class CFolderAnswers {
         return G_SOURCE_CONTINUE;
       }
       gchar* chosen = gtk_file_chooser_get_filename(files);
-      const bool shown = chosen && folder == chosen;
+      shown = chosen && folder == chosen;
       g_free(chosen);
-      if (!shown && g_get_monotonic_time() - self->m_since < 5000000) {
-        gtk_file_chooser_select_filename(files, folder.c_str());
-        return G_SOURCE_CONTINUE;
+      if (!shown) {
+        if (g_get_monotonic_time() - self->m_since < kShowLimitUs) {
+          gtk_file_chooser_select_filename(files, folder.c_str());
+          return G_SOURCE_CONTINUE;
+        }
+        ADD_FAILURE() << "the folder chooser never showed " << folder;
       }
     }
     self->m_folders.erase(self->m_folders.begin());
     self->m_chooser = nullptr;
     const char* title = gtk_window_get_title(GTK_WINDOW(chooser));
     self->m_titles.push_back(title ? title : "");
-    gtk_dialog_response(GTK_DIALOG(chooser), folder.empty() ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
+    gtk_dialog_response(GTK_DIALOG(chooser), shown && !folder.empty() ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
     return G_SOURCE_CONTINUE;
   }
 
@@ -111,21 +119,26 @@ class CFolderAnswers {
 };
 
 // Runs the dialog once its window is on screen and out of the real
-// pointer's reach.
+// pointer's reach. A window that a busy display does not map in time ends
+// the run as a failure instead of running the script on a window that is
+// not there.
 inline bool RunShown(CGenericDialog& dialog, const std::function<void()>& script, CGenericDialog* parent = nullptr) {
   return uitest::RunModal(
       &dialog,
       [&] {
-        uitest::RunUntil(
+        const bool mapped = uitest::RunUntil(
             [&] { return dialog.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(dialog.GetWindowHandle())); },
-            10000);
-        if (dialog.GetWindowHandle()) {
-          uitest::IsolateFromThePointer(GTK_WIDGET(dialog.GetWindowHandle()));
-          uitest::HoldFocus(GTK_WIDGET(dialog.GetWindowHandle()));
+            30000);
+        if (!mapped) {
+          ADD_FAILURE() << "the dialog's window was never shown";
+          dialog.CloseDialog(2);
+          return;
         }
+        uitest::IsolateFromThePointer(GTK_WIDGET(dialog.GetWindowHandle()));
+        uitest::HoldFocus(GTK_WIDGET(dialog.GetWindowHandle()));
         script();
       },
-      parent, false, 60000);
+      parent, false, 90000);
 }
 
 // Runs `act` on the innermost modal dialog once it is a T on screen, out of

@@ -322,11 +322,15 @@ TEST_F(PresetManager, ImportCopiesTheCheckedPresetsOfAnotherFolderIntoThePresetF
       if (!import || !import->GetWindowHandle() || !gtk_widget_get_mapped(GTK_WIDGET(import->GetWindowHandle())))
         return G_SOURCE_CONTINUE;
       CCheckboxTreeControl* tree = import->GetTree();
+      *seen = true;
       EXPECT_EQ(tree->GetRoot()->GetSize(), 1);
       EXPECT_EQ(tree->GetRows().size(), 4u);  // the group, One, Two and the legacy preset
+      if (tree->GetCheckboxes().empty()) {
+        import->DoCancel();
+        return G_SOURCE_REMOVE;
+      }
       const CDRect& box = *tree->GetCheckboxes()[0]->GetRect();
       ClickAt(tree, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
-      *seen = true;
       import->DoOK();
       return G_SOURCE_REMOVE;
     }, &sawImport);
