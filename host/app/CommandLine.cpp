@@ -15,6 +15,7 @@ namespace {
 enum : unsigned {
   kRun = 1u << 0,
   kPlay = 1u << 1,
+  kConsole = 1u << 2,
   kEvery = ~0u,  // general options
 };
 
@@ -28,7 +29,7 @@ struct OptionSpec {
 const OptionSpec kOptions[] = {
     {"into", "DIR", kRun | kPlay,
      "write DIR/<file name> for every INPUT; DIR is made when it is missing"},
-    {"overwrite", nullptr, kRun | kPlay,
+    {"overwrite", nullptr, kRun | kPlay | kConsole,
      "replace output files that exist already (an input is never replaced)"},
     {"dialog", nullptr, kRun | kPlay,
      "show the filter's dialog first (needs a display); in a batch it opens for the first image, and the others "
@@ -51,10 +52,10 @@ const OptionSpec kOptions[] = {
     {"layer", "N|NAME", kRun | kPlay, "filter this layer of a layered TIFF (1 = bottom); default: the top layer"},
     {"mode", "grey|rgb|lab", kRun | kPlay, "convert the image to this mode before filtering"},
     {"depth", "8|16", kRun | kPlay, "convert the image to this depth before filtering"},
-    {"quality", "N", kRun | kPlay,
+    {"quality", "N", kRun | kPlay | kConsole,
      "JPEG quality of the output, 1..100 (default 92); from 90 on colour keeps its full resolution (4:4:4), below "
      "it the chroma has half the resolution (4:2:0)"},
-    {"compression", "none|deflate|lzw", kRun | kPlay, "how TIFF outputs store their pixels (default deflate)"},
+    {"compression", "none|deflate|lzw", kRun | kPlay | kConsole, "how TIFF outputs store their pixels (default deflate)"},
     {"plugins", "DIR", kEvery, "also look for plug-ins in DIR (may be repeated)"},
     {"trace", nullptr, kEvery, "log every call between the plug-ins and the host"},
     {"quiet", nullptr, kEvery, "no progress and no closing messages, only warnings and errors"},
@@ -102,6 +103,14 @@ const CommandSpec kCommands[] = {
      "Replays the steps recorded in the action file ACTION (run --record) on\n"
      "INPUT and writes OUTPUT, or, with --into, on every INPUT, writing\n"
      "DIR/<file name> for each, as run does.\n"},
+    {"console", kConsole, "console INPUT [OUTPUT]", "open the automation console's window on an image",
+     "Opens INPUT as the current document and shows the automation console's\n"
+     "window (needs a display): the portrait filter's presets, with Run Preset\n"
+     "(the filter runs on the document with the chosen preset, without its\n"
+     "dialog) and Open Filter (the filter's dialog opens with that preset).\n"
+     "When the window is closed the documents are written to OUTPUT as run\n"
+     "writes them (a new document beside it as <name>-2.<ext>); without\n"
+     "OUTPUT nothing is written.\n"},
     {"about", 0, "about PLUGIN", "show a plug-in's About box",
      "Shows the About box of PLUGIN. A filter's needs a display; an automation\n"
      "plug-in's shows on the terminal without one.\n"},

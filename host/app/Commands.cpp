@@ -55,6 +55,9 @@ std::string InstalledPluginsFolder() {
 
 namespace {
 
+// The automation console's bundle name, which the console command opens.
+constexpr const char* kConsolePluginName = "TarvelloPluginConsole";
+
 void EnsureDisplay(const char* why) {
   // A display that is there can turn a connection away for a moment when it
   // is busy: opening it is tried again shortly before giving up. Without
@@ -484,6 +487,28 @@ int CmdAbout(HostSession& s, const Options& o, AutomationPlugins& automation) {
   return kExitOk;
 }
 
+// The automation console's "Do It" with its window, on the image.
+int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) {
+  const std::vector<std::string>& a = o.arguments;
+  if (a.empty() || a.size() > 2) UsageError("console needs INPUT [OUTPUT]", "console");
+  Plugin& console = NeedPlugin(s, kConsolePluginName);
+  if (console.manifest().kind != PluginKind::Automation)
+    throw HostFailure(kExitPluginLoad, "'" + console.name() + "' is no automation plug-in");
+  OutputGuard guard(o.overwrite);
+  std::string output;
+  if (a.size() == 2) output = PlanBatch({a[0]}, a[1], "", guard).jobs.front().output;
+  EnsureDisplay("the console's window");
+  OpenInput(s, o, a[0], FiltersMemory(o, {}));
+  const HostStatus status = automation.doIt(console, kHostPlayShowDialog, nullptr);
+  if (status != 0) throw HostFailure(kExitPluginError, "the console reported error " + std::to_string(status));
+  if (output.empty()) {
+    if (!o.quiet) Terminal::message("nothing was written (name an OUTPUT to keep the documents)");
+    return kExitOk;
+  }
+  WriteOutputs(s, o, output, guard, " from the console");
+  return kExitOk;
+}
+
 void DescribeImage(const std::string& path) {
   std::unique_ptr<Document> d = ReadImage(path);
   const ImageMetadata& m = d->metadata();
@@ -577,13 +602,14 @@ int RunPlughost(int argc, char** argv) {
     // Commands that run plug-ins start the automation plug-ins first, as an
     // editor does when it starts; they are shut down when the command ends.
     AutomationPlugins automation(session);
-    if (cmd == "run" || cmd == "play" || cmd == "about") automation.startAll();
+    if (cmd == "run" || cmd == "play" || cmd == "about" || cmd == "console") automation.startAll();
     int code = kExitOk;
     if (cmd == "list") code = CmdList(session);
     else if (cmd == "presets") code = CmdPresets(session, o);
     else if (cmd == "run") code = CmdRun(session, o);
     else if (cmd == "play") code = CmdPlay(session, o);
     else if (cmd == "about") code = CmdAbout(session, o, automation);
+    else if (cmd == "console") code = CmdConsole(session, o, automation);
     automation.shutdownAll();
     Timings::print(stderr);
     return code;

@@ -41,6 +41,8 @@ constexpr long kBrightnessKey = 'prBl';
 constexpr int kChooserWidth = 380;
 constexpr int kRunButtonWidth = 96;
 constexpr int kRunButtonHeight = 24;
+// Space between the play buttons and the bottom of the frame around them.
+constexpr int kPlayRowMargin = 8;
 constexpr int kDialogWidth = 400;
 constexpr int kDialogHeight = 535;
 
@@ -134,6 +136,8 @@ void CTarvelloConsoleDlg::CreateChildren(CFilterParamGroup* spacerParent, CFilte
   if (CFilterParamGroup* row = parent->AddGroup(UI_TEXT(""))) {
     row->SetBorder(false);
     row->SetDirection(ALIGN_HORIZONTAL);
+    // Flush with the manager's rows of buttons above it.
+    row->SetPadding(0);
     auto add = [row](const UIChar* text, bool showDialog) {
       auto* button = static_cast<CRunPresetPushButton*>(
           row->AddElementSafe(new CRunPresetPushButton(row, text, showDialog)));
@@ -154,11 +158,30 @@ void CTarvelloConsoleDlg::CreateControl(bool update) {
   CGenericDialog::CreateControl(update);
   Size(kDialogWidth, kDialogHeight, true);
   AlignDialogControls(ALIGN_FREEFORM, 2, nullptr, false);
+  GiveTheTreeTheSpareHeight();
   if (m_pluginCombo) {
     CDRect rect = *m_pluginCombo->GetRect();
     m_pluginCombo->SetRect(&rect);
   }
   SelectPlugin();
+}
+
+void CTarvelloConsoleDlg::GiveTheTreeTheSpareHeight() {
+  // The manager's rows are sized for its own, shorter window: in the
+  // console's the tree takes the height left below the play buttons, so
+  // that they sit just above the bottom of the frame around them.
+  CGenericControl* tree = GetTree();
+  CGenericControl* frame = m_runButton ? m_runButton->GetParent() : nullptr;
+  if (!tree || !frame || frame == this) return;
+  const int spare = static_cast<int>(frame->GetRect()->bottom - m_runButton->GetRect()->bottom) - kPlayRowMargin;
+  if (spare <= 0) return;
+  // The groups around the tree keep the places they were given unless
+  // they are asked to lay their rows out again.
+  tree->SetHeight(tree->GetHeight() + spare);
+  auto* group = dynamic_cast<CFilterParamGroup*>(tree->GetOwner());
+  if (group) group->SetForceRealign(true);
+  AlignDialogControls(ALIGN_FREEFORM, 2, nullptr, false);
+  if (group) group->SetForceRealign(false);
 }
 
 void CTarvelloConsoleDlg::SelectPlugin() {

@@ -70,6 +70,8 @@ class CTarvelloConsoleDlg : public CPresetManagerDialog {
   CConsoleApplication* GetConsoleApplication() { return m_dialogApplication; }
 
  private:
+  void GiveTheTreeTheSpareHeight();
+
   CValue m_pluginChoice;
   const char* m_eventID;
   CPluginCombo* m_pluginCombo;

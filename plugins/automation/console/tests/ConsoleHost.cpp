@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ScriptedFilter.h"
 #include "tvsdk/HostErrors.h"
 
 namespace console_test {
@@ -19,47 +20,12 @@ const bool kNoDisplay = [] {
   return true;
 }();
 
-const HostActionDescriptorSuite* Descriptors() { return ph::ActionDescriptorSuiteTable(); }
-
-void RecordConfirmed(HostFilterRecord* fr) {
-  HostActionDescriptor d = nullptr;
-  Descriptors()->Make(&d);
-  if (gFilter.target) Descriptors()->PutInteger(d, 'pdOu', *gFilter.target);
-  if (gFilter.data)
-    Descriptors()->PutData(d, 'pdRw', static_cast<int32_t>(gFilter.data->size()), gFilter.data->data());
-  if (gFilter.opacity) Descriptors()->PutInteger(d, 'pdNo', *gFilter.opacity);
-  Descriptors()->AsHandle(d, &fr->descriptorParameters->descriptor);
-  Descriptors()->Free(d);
-}
-
 // A silent run: notes its settings, then inverts the colour planes.
 int16_t FilterSilently(HostFilterRecord* fr) {
-  std::string settings;
   bool fromConsole = false;
-  HostActionDescriptor d = nullptr;
-  if (fr->descriptorParameters->descriptor &&
-      Descriptors()->HandleToDescriptor(fr->descriptorParameters->descriptor, &d) == 0) {
-    int32_t length = 0;
-    if (Descriptors()->GetDataLength(d, 'pdRw', &length) == 0) {
-      settings.resize(static_cast<size_t>(length));
-      Descriptors()->GetData(d, 'pdRw', settings.data(), length);
-    }
-    int32_t flag = 0;
-    fromConsole = Descriptors()->GetInteger(d, 'cnRn', &flag) == 0 && flag == 1;
-    Descriptors()->Free(d);
-  }
-  gFilter.replayed.push_back(settings);
+  gFilter.replayed.push_back(GivenSettings(fr, &fromConsole));
   gFilter.fromConsole.push_back(fromConsole);
-  fr->outRect = fr->filterRect;
-  fr->outLoPlane = 0;
-  fr->outHiPlane = static_cast<int16_t>(fr->inLayerPlanes - 1);
-  if (fr->advanceState() != 0) return kHostErrParam;
-  const int planes = fr->inLayerPlanes;
-  const int32_t w = fr->filterRect.right - fr->filterRect.left, h = fr->filterRect.bottom - fr->filterRect.top;
-  for (int32_t y = 0; y < h; ++y) {
-    auto* row = static_cast<uint8_t*>(fr->outData) + y * fr->outRowBytes;
-    for (int32_t i = 0; i < w * planes; ++i) row[i] = static_cast<uint8_t>(255 - row[i]);
-  }
+  if (!InvertFilteredArea(fr)) return kHostErrParam;
   // Failing after the pixels went back: the host must restore the layer.
   return gFilter.failReplay;
 }
@@ -68,7 +34,7 @@ void ScriptedEntry(int16_t selector, void* record, intptr_t*, int16_t* result) {
   auto* fr = static_cast<HostFilterRecord*>(record);
   if (selector == kFilterSelectorStart) {
     if (fr->descriptorParameters->playInfo == kHostPlayShowDialog)
-      RecordConfirmed(fr);
+      RecordConfirmed(fr, gFilter.target, gFilter.data, gFilter.opacity);
     else
       *result = FilterSilently(fr);
   } else if (selector == kFilterSelectorContinue) {
