@@ -176,9 +176,10 @@ class ConsoleDialogTest : public ::testing::Test {
 
   // A preset the user saved from the portrait filter: the document of one
   // of its built-in presets under another name, in the user's own group
-  // ("" for Custom Presets), as a file of the settings folder.
+  // ("" for Custom Presets), as a file of the folder (by default the
+  // settings folder).
   static std::string SavePortraitPreset(const ph::SettingsDocument& source, const std::string& name,
-                                        const std::string& group = "") {
+                                        const std::string& group = "", std::string folder = "") {
     std::string text = source.text;
     for (const auto& [from, to] : {std::pair{source.name, name}, std::pair{source.group, group}}) {
       const std::string tag = "<![CDATA[" + from + "]]>";
@@ -186,8 +187,9 @@ class ConsoleDialogTest : public ::testing::Test {
       EXPECT_NE(at, std::string::npos) << tag;
       if (at != std::string::npos) text.replace(at, tag.size(), "<![CDATA[" + to + "]]>");
     }
-    fs::create_directories(PortraitSettingsFolder());
-    const std::string file = PortraitSettingsFolder() + "/" + group + "_" + name + ".xml";
+    if (folder.empty()) folder = PortraitSettingsFolder();
+    fs::create_directories(folder);
+    const std::string file = folder + "/" + group + "_" + name + ".xml";
     pt::WriteBytes(file, text);
     return file;
   }
@@ -196,6 +198,15 @@ class ConsoleDialogTest : public ::testing::Test {
   static std::vector<ph::SettingsDocument> PortraitBuiltInPresets() {
     return ph::BuiltInPresets(ph::Plugin(ph::ReadManifest(kPortraitBundle + "/Contents/manifest.ini", "Lustrova"),
                                          kPortraitBundle));
+  }
+
+  // What the filter makes of the portrait with that preset, silently, in a
+  // document of its own.
+  ph::Layer PortraitFilteredWith(const ph::SettingsDocument& preset) {
+    OpenPortrait();
+    const ph::Descriptor settings = ph::SettingsDescriptor(preset);
+    EXPECT_EQ(session->actions().runFilterEvent(*portrait, &settings, kHostPlaySilent, false).result, 0);
+    return session->currentDocument()->layer(0);
   }
 
   ph::Document& OpenPortrait() { return session->openDocument(ph::ReadImage(PORTRAIT_TEST_IMAGE)); }
@@ -302,12 +313,7 @@ TEST_F(ConsoleDialogTest, RunPresetFiltersTheDocumentWithTheChosenPreset) {
   const std::string chosenFile = SavePortraitPreset(builtIn[3], "Evening Light", "Portraits");
   const ph::SettingsDocument chosen = ph::ReadSettingsDocument(chosenFile);
 
-  // What the filter makes of the portrait with that preset, in a document
-  // of its own.
-  OpenPortrait();
-  const ph::Descriptor settings = ph::SettingsDescriptor(chosen);
-  ASSERT_EQ(session->actions().runFilterEvent(*portrait, &settings, kHostPlaySilent, false).result, 0);
-  const ph::Layer reference = session->currentDocument()->layer(0);
+  const ph::Layer reference = PortraitFilteredWith(chosen);
   ph::Document& document = OpenPortrait();
   ASSERT_EQ(session->currentDocument(), &document);
   const ph::Layer original = document.layer(0);
@@ -462,15 +468,9 @@ TEST_F(ConsoleDialogTest, OpenFilterShowsThePortraitDialogWithThePresetAndItsOkF
   WritePortraitPreferences([&](CApplication& application) {
     application.GetPreferences()->SetPresetsLocation(Utf8ToWide(elsewhere));
   });
-  const std::string saved = SavePortraitPreset(PortraitBuiltInPresets().at(3), "Evening Light");
-  const std::string file = elsewhere + "/_Evening Light.xml";
-  fs::rename(saved, file);
-  const ph::SettingsDocument chosen = ph::ReadSettingsDocument(file);
-
-  OpenPortrait();
-  const ph::Descriptor settings = ph::SettingsDescriptor(chosen);
-  ASSERT_EQ(session->actions().runFilterEvent(*portrait, &settings, kHostPlaySilent, false).result, 0);
-  const ph::Layer reference = session->currentDocument()->layer(0);
+  const ph::SettingsDocument chosen =
+      ph::ReadSettingsDocument(SavePortraitPreset(PortraitBuiltInPresets().at(3), "Evening Light", "", elsewhere));
+  const ph::Layer reference = PortraitFilteredWith(chosen);
   ph::Document& document = OpenPortrait();
   const ph::Layer original = document.layer(0);
 
