@@ -167,6 +167,9 @@ const Term kEnvironment[] = {
 
 const Term kFiles[] = {
     {"<prefix>/lib/tarvello/Plug-ins", "the plug-in bundles of an installed plughost (<prefix>/bin/plughost)"},
+    {"$XDG_CONFIG_HOME/plughost Paths",
+     "the plug-ins folder plughost reads (default ~/.config/plughost Paths), written by plughost whenever it looks "
+     "for plug-ins, so that the installer finds the folder"},
     {"$XDG_DATA_HOME/Tarvello/<short name>/<version>/Settings",
      "a filter's preferences, last-used settings and presets (for Zephyra: ~/.local/share/Tarvello/ZP/5.0/Settings)"},
 };

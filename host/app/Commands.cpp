@@ -23,6 +23,7 @@
 #include "ExifBlock.h"
 #include "FilterRun.h"
 #include "HostFailure.h"
+#include "HostPathsFile.h"
 #include "HostSession.h"
 #include "ImageFile.h"
 #include "Interrupts.h"
@@ -75,12 +76,17 @@ void EnsureDisplay(const char* why) {
 void FindPlugins(HostSession& s, const Options& o) {
   std::vector<std::string> folders = o.pluginFolders;
   const char* env = std::getenv("TARVELLO_PLUGINS_DIR");
+  std::string own;
   if (env && *env) {
-    folders.push_back(env);
+    own = env;
   } else {
     const std::string installed = InstalledPluginsFolder();
-    folders.push_back(installed.empty() ? DefaultPluginsFolder() : installed);
+    own = installed.empty() ? DefaultPluginsFolder() : installed;
   }
+  folders.push_back(own);
+  // The installer installs into the folder the paths file names: the one
+  // plughost reads besides the folders of --plugins.
+  RecordPluginsFolder(own, UserConfigFolder());
   s.plugins().scan(folders);
 }
 

@@ -1,5 +1,5 @@
-// plughost's plug-ins folder as a host: the installer finds it through
-// plughost's paths file, installs the build's shipped folder into it, and
+// plughost's plug-ins folder as a host: the installer finds it through the
+// paths file plughost writes, installs the build's shipped folder into it, and
 // plughost then lists the filters from there and runs one.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,11 @@ TEST_F(PlughostHost, AfterAnInstallPlughostListsTheFiltersThereAndRunsOne) {
   TempTree t;
   const std::string plugins = t.path("plughost's Plug-ins $(x) ü");
   MakeFolder(plugins);
-  WriteHostPathsFile(t.path("config"), "plughost", plugins + "/");
+  // plughost records the folder it reads in its paths file whenever it
+  // looks for plug-ins: one run makes it a host the installer finds.
+  const pt::ProcessResult first =
+      pt::RunPlughostProgram({"list"}, {{"TARVELLO_PLUGINS_DIR", plugins}, {"XDG_CONFIG_HOME", t.path("config")}});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
 
   // No --source and no --host: the installer's own shipped folder, and the
   // hosts its paths files name.
