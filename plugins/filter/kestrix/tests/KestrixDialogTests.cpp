@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ActionFile.h"
 #include "ColorStripBoxes.h"
@@ -28,6 +29,7 @@
 #include "ZPPreferencesDialog.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
+#include "core/Preferences.h"
 #include "core/Preset.h"
 #include "core/Session.h"
 #include "core/tests/LicenceTestSupport.h"
@@ -38,9 +40,11 @@
 #include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
 #include "ui/tests/ControlTestSupport.h"
+#include "ui/tests/PopupTestSupport.h"
 #include "workbench/Bracketing.h"
 #include "workbench/ImageView.h"
 #include "workbench/PresetDropDown.h"
+#include "workbench/ThumbnailDropDown.h"
 #include "workbench/PreviewTabBar.h"
 #include "workbench/tests/FilterDialogRun.h"
 #include "workbench/tests/ModalAnswers.h"
@@ -403,6 +407,85 @@ TEST_F(KestrixDialog, AGreyscaleImageDisablesTheColourControls) {
     tabs->SelectTab(CZephyraFilter::kGrainTab);
     dialog.ProcessControls(true);
     EXPECT_FALSE(c.colorGrain->IsEnabled());
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// Kestrix's preset list shows a film's description only with thumbnails:
+// with names only every preset is one line.
+TEST_F(KestrixDialog, ThePresetListShowsDescriptionsOnlyWithThumbnails) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CFilterPresetDropDown* presets = dialog.GetPresetDropDown();
+    CTreeControl* tree = presets->GetTree();
+    CTreeItem* film = nullptr;
+    for (int g = 0; g < tree->GetRoot()->GetSize() && !film; ++g) {
+      CTreeItem* group = tree->GetRoot()->GetItem(g);
+      for (int i = 0; i < group->GetSize() && !film; ++i)
+        if (!group->GetItem(i)->description.empty()) film = group->GetItem(i);
+    }
+    ASSERT_NE(film, nullptr);
+    film->parent->SetExpanded(true);
+    presets->GetListWindow()->SetDropDownLocked(true);
+    presets->ShowDropDown(true);
+    GtkWidget* list = GTK_WIDGET(presets->GetListWindow()->GetWindowHandle());
+    ASSERT_TRUE(uitest::RunUntil([&] { return gtk_widget_get_mapped(list); }));
+    tree->EnsureVisible(film);
+    CThumbnailDropDownItemDrawer* drawer = presets->GetDrawer();
+    CPreferences* preferences = dialog.GetDialogApplication()->GetPreferences();
+    CDPoint inBox = MakeCDPoint(12, 20);
+    auto shoot = [&](const std::string& name) {
+      if (cairo_surface_t* shot = uitest::Screenshot(list)) {
+        cairo_surface_write_to_png(shot, name.c_str());
+        cairo_surface_destroy(shot);
+      }
+    };
+    for (int theme : {0, 1}) {
+      preferences->SetPrefParam('prTm', theme);
+      const std::string shade = theme == 1 ? "light" : "dark";
+      presets->GetNamesOnlyBox()->OnClicked(&inBox);
+      int width = 0, height = 0;
+      drawer->GetItemSize(tree, film, 300, width, height);
+      EXPECT_EQ(height, 20) << theme;
+      shoot("kestrix-presets-names-only-" + shade + ".png");
+      presets->GetThumbnailsBox()->OnClicked(&inBox);
+      ASSERT_TRUE(WaitFiltered(dialog));
+      // The pictures are made after the paint that asked for them.
+      uitest::RunUntil([&] { return false; }, 300);
+      ASSERT_TRUE(WaitFiltered(dialog));
+      shoot("kestrix-presets-thumbnails-" + shade + ".png");
+    }
+    presets->ShowDropDown(false);
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// A toner list's menu shows the list's empty entries as separators.
+TEST_F(KestrixDialog, TheTonerMenuShowsTheEmptyEntriesAsSeparators) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    dialog.GetSettingsTabBar()->SelectTab(CZephyraFilter::kToningTab);
+    dialog.ProcessControls(true);
+    CFilterDropDown* toner = dialog.GetControls().shadowsToner;
+    ASSERT_NE(toner, nullptr);
+    std::vector<int> separators;
+    int items = 0;
+    uitest::OnNextMenu([&](GtkMenu* menu) {
+      const std::vector<GtkWidget*> all = uitest::MenuItems(menu);
+      items = static_cast<int>(all.size());
+      for (int i = 0; i < items; ++i)
+        if (GTK_IS_SEPARATOR_MENU_ITEM(all[i])) separators.push_back(i);
+      if (cairo_surface_t* shot = uitest::Screenshot(gtk_widget_get_toplevel(GTK_WIDGET(menu)))) {
+        cairo_surface_write_to_png(shot, "kestrix-toner-menu.png");
+        cairo_surface_destroy(shot);
+      }
+      gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    });
+    ClickAt(toner, RectWidth(*toner->GetRect()) - 8, 10);
+    EXPECT_EQ(items, toner->GetEntriesCount());
+    EXPECT_EQ(separators, (std::vector<int>{11, 18}));
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);
