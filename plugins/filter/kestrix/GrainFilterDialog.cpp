@@ -23,8 +23,9 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
       m_resolutionSlider(nullptr),
       m_blurSlider(nullptr) {
   m_settingsTabBar = nullptr;
-  // Kestrix opens in accurate preview.
+  // Kestrix opens in accurate preview at 100 %.
   m_previewMode = 0;
+  m_openingZoom = 100;
 }
 
 CZephyraFilter::~CZephyraFilter() = default;
@@ -40,10 +41,7 @@ void CZephyraFilter::OnShowDialog() {
     }
     if (m_controls.curveBox) m_controls.curveBox->RedrawControl(true, false);
   }
-  if (!m_imageView) return;
-  m_imageView->ZoomTo(100, nullptr);
-  m_imageView->SetViewAvailable(true);
-  m_imageView->RedrawImageControls();
+  CGenericFilterDlg::OnShowDialog();
 }
 
 bool CZephyraFilter::ProcessKeyDown(bool command, bool shift, bool option, int character) {

@@ -40,7 +40,7 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
 
   void OnAction(CGenericControl* source, CDPoint* point, int action) override;
   void ProcessControls(bool update) override;
-  // Opens at 100 %; the histogram of the image is counted for the curve box.
+  // The histogram of the image is counted for the curve box.
   void OnShowDialog() override;
   bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
   // Tile filtering stops before the closing steps take the lists down.

@@ -82,20 +82,14 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
       m_colorLevels(nullptr),
       m_colorReductions(nullptr) {
   m_settingsTabBar = nullptr;
-  // The noise product opens in accurate preview, and its lists show names
-  // only (no thumbnails).
+  // The noise product opens in accurate preview at 100 %, and its lists
+  // show names only (no thumbnails).
   m_previewMode = 0;
+  m_openingZoom = 100;
   m_listThumbnails = false;
 }
 
 CZephyraFilter::~CZephyraFilter() = default;
-
-void CZephyraFilter::OnShowDialog() {
-  if (!m_imageView) return;
-  m_imageView->ZoomTo(100, nullptr);
-  m_imageView->SetViewAvailable(true);
-  m_imageView->RedrawImageControls();
-}
 
 bool CZephyraFilter::ProcessKeyDown(bool command, bool shift, bool option, int character) {
   return CGenericFilterDlg::ProcessKeyDown(command, shift, option, character);

@@ -96,7 +96,8 @@ CGenericFilterDlg::CGenericFilterDlg(CApplication* application)
       m_splitVerticalBox(nullptr),
       m_previewSplitMode(0),
       m_resetMode(false),
-      m_listThumbnails(true) {}
+      m_listThumbnails(true),
+      m_openingZoom(0) {}
 
 CGenericFilterDlg::~CGenericFilterDlg() {
   if (m_refreshTimer) m_refreshTimer->StopTimer();
@@ -425,7 +426,7 @@ void CGenericFilterDlg::ReAllign() {
 
 void CGenericFilterDlg::OnShowDialog() {
   if (!m_imageView) return;
-  m_imageView->ZoomTo(m_imageView->GetBestFitZoom(), nullptr);
+  m_imageView->ZoomTo(m_openingZoom > 0 ? static_cast<float>(m_openingZoom) : m_imageView->GetBestFitZoom(), nullptr);
   m_imageView->SetViewAvailable(true);
   m_imageView->RedrawImageControls();
 }

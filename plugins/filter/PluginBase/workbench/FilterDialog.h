@@ -198,6 +198,8 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   // Whether the undo list, the preset list and the preview tabs' list show
   // thumbnails (set by the product before the dialog is declared).
   bool m_listThumbnails;
+  // The zoom the image opens at, in percent; 0 for the best fit.
+  int m_openingZoom;
 
  private:
   // What a change of the values does to the preview and the history.
