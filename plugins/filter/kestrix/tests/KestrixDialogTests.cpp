@@ -435,12 +435,6 @@ TEST_F(KestrixDialog, ThePresetListShowsDescriptionsOnlyWithThumbnails) {
     CThumbnailDropDownItemDrawer* drawer = presets->GetDrawer();
     CPreferences* preferences = dialog.GetDialogApplication()->GetPreferences();
     CDPoint inBox = MakeCDPoint(12, 20);
-    auto shoot = [&](const std::string& name) {
-      if (cairo_surface_t* shot = uitest::Screenshot(list)) {
-        cairo_surface_write_to_png(shot, name.c_str());
-        cairo_surface_destroy(shot);
-      }
-    };
     for (int theme : {0, 1}) {
       preferences->SetPrefParam('prTm', theme);
       const std::string shade = theme == 1 ? "light" : "dark";
@@ -448,13 +442,13 @@ TEST_F(KestrixDialog, ThePresetListShowsDescriptionsOnlyWithThumbnails) {
       int width = 0, height = 0;
       drawer->GetItemSize(tree, film, 300, width, height);
       EXPECT_EQ(height, 20) << theme;
-      shoot("kestrix-presets-names-only-" + shade + ".png");
+      uitest::ShootWidget(list, "kestrix-presets-names-only-" + shade + ".png");
       presets->GetThumbnailsBox()->OnClicked(&inBox);
       ASSERT_TRUE(WaitFiltered(dialog));
       // The pictures are made after the paint that asked for them.
       uitest::RunUntil([&] { return false; }, 300);
       ASSERT_TRUE(WaitFiltered(dialog));
-      shoot("kestrix-presets-thumbnails-" + shade + ".png");
+      uitest::ShootWidget(list, "kestrix-presets-thumbnails-" + shade + ".png");
     }
     presets->ShowDropDown(false);
     dialog.DoCancel();
@@ -477,10 +471,7 @@ TEST_F(KestrixDialog, TheTonerMenuShowsTheEmptyEntriesAsSeparators) {
       items = static_cast<int>(all.size());
       for (int i = 0; i < items; ++i)
         if (GTK_IS_SEPARATOR_MENU_ITEM(all[i])) separators.push_back(i);
-      if (cairo_surface_t* shot = uitest::Screenshot(gtk_widget_get_toplevel(GTK_WIDGET(menu)))) {
-        cairo_surface_write_to_png(shot, "kestrix-toner-menu.png");
-        cairo_surface_destroy(shot);
-      }
+      uitest::ShootWidget(gtk_widget_get_toplevel(GTK_WIDGET(menu)), "kestrix-toner-menu.png");
       gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
     });
     ClickAt(toner, RectWidth(*toner->GetRect()) - 8, 10);

@@ -121,12 +121,15 @@ inline bool RunShown(CGenericDialog& d, const std::function<void()>& script, boo
   }, nullptr, resizable, watchdogMs);
 }
 
-// The dialog's window as a PNG file.
-inline void ShootWindow(CGenericDialog& d, const std::string& name) {
-  if (cairo_surface_t* shot = Screenshot(GTK_WIDGET(d.GetWindowHandle()))) {
+// A window (a dialog's, a drop-down list's, a menu's) as a PNG file.
+inline void ShootWidget(GtkWidget* window, const std::string& name) {
+  if (cairo_surface_t* shot = Screenshot(window)) {
     cairo_surface_write_to_png(shot, name.c_str());
     cairo_surface_destroy(shot);
   }
 }
+
+// The dialog's window as a PNG file.
+inline void ShootWindow(CGenericDialog& d, const std::string& name) { ShootWidget(GTK_WIDGET(d.GetWindowHandle()), name); }
 
 }  // namespace uitest

@@ -29,27 +29,16 @@ namespace {
 
 constexpr bool kGrain = TARVELLO_NS::ControlVariants::kGrainControls;
 
-// The first and last columns and rows of the canvas that something other
+// The first and last columns (or rows) of the canvas that something other
 // than the background was drawn on (-1 when none).
-std::pair<int, int> InkColumns(CCanvas& canvas, CDColor background) {
+std::pair<int, int> InkSpan(CCanvas& canvas, CDColor background, bool columns) {
+  const int lines = columns ? canvas.Width() : canvas.Height(), length = columns ? canvas.Height() : canvas.Width();
   int first = -1, last = -1;
-  for (int x = 0; x < canvas.Width(); ++x)
-    for (int y = 0; y < canvas.Height(); ++y)
-      if (canvas.Pixel(x, y) != background) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  return {first, last};
-}
-
-std::pair<int, int> InkRows(CCanvas& canvas, CDColor background) {
-  int first = -1, last = -1;
-  for (int y = 0; y < canvas.Height(); ++y)
-    for (int x = 0; x < canvas.Width(); ++x)
-      if (canvas.Pixel(x, y) != background) {
-        if (first < 0) first = y;
-        last = y;
+  for (int line = 0; line < lines; ++line)
+    for (int at = 0; at < length; ++at)
+      if ((columns ? canvas.Pixel(line, at) : canvas.Pixel(at, line)) != background) {
+        if (first < 0) first = line;
+        last = line;
         break;
       }
   return {first, last};
@@ -88,9 +77,9 @@ TEST(ControlVariants, ASmallFontLabelStartsFourPixelsFurtherLeftInTheGrainBuild)
       dc.DrawTextAlign(UI_TEXT("Grain Amount"), c.font, &r, dc.GetTextColor(), TEXT_ALIGN_LEFT, true,
                        dc.GetTextShadowColor(), false, 0);
       dc.EndDraw();
-      const int plainLeft = InkColumns(plain, background).first;
+      const int plainLeft = InkSpan(plain, background, true).first;
       ASSERT_GT(plainLeft, 4) << c.font;
-      EXPECT_EQ(InkColumns(drawn, background).first, plainLeft - c.shift) << "font " << c.font << " theme " << theme;
+      EXPECT_EQ(InkSpan(drawn, background, true).first, plainLeft - c.shift) << "font " << c.font << " theme " << theme;
     }
   }
 }
@@ -217,7 +206,7 @@ TEST(ControlVariants, ThumbnailListsShowDescriptionsOnlyWithThumbnailsInTheGrain
       drawer->DrawItem(&tree, &item, &dc, r, dc.GetTextColor(), dc.GetTextShadowColor(), dc.GetTextColor());
       dc.EndDraw();
       if (mode == 0) canvas.Save(Shot("control-variant-names-only", theme));
-      const auto [top, bottom] = InkRows(canvas, background);
+      const auto [top, bottom] = InkSpan(canvas, background, false);
       ASSERT_GE(top, 0);
       // One line is at most 20 rows high; a description adds its own below.
       if (twoLines)
