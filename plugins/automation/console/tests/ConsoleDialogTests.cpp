@@ -187,6 +187,11 @@ class ConsoleDialogTest : public ::testing::Test {
       EXPECT_NE(at, std::string::npos) << tag;
       if (at != std::string::npos) text.replace(at, tag.size(), "<![CDATA[" + to + "]]>");
     }
+    // An identifier of its own, as a saved preset gets.
+    static int saved = 0;
+    const size_t id = text.find("<zps:ID>"), end = text.find("</zps:ID>");
+    EXPECT_LT(id, end);
+    if (id < end) text.replace(id + 8, end - id - 8, std::to_string(1000 + ++saved));
     if (folder.empty()) folder = PortraitSettingsFolder();
     fs::create_directories(folder);
     const std::string file = folder + "/" + group + "_" + name + ".xml";
