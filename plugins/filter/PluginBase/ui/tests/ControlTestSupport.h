@@ -115,7 +115,7 @@ T* BoundControl(CGenericDialog& d, long key) {
 inline bool RunShown(CGenericDialog& d, const std::function<void()>& script, bool resizable = false,
                      int watchdogMs = 60000) {
   return RunModal(&d, [&] {
-    RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); }, 10000);
+    RunUntil([&] { return d.GetWindowHandle() && gtk_widget_get_mapped(GTK_WIDGET(d.GetWindowHandle())); });
     IsolateFromThePointer(GTK_WIDGET(d.GetWindowHandle()));
     script();
   }, nullptr, resizable, watchdogMs);

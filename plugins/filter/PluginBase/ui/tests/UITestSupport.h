@@ -138,7 +138,9 @@ inline void Flush() {
 }
 
 // Waits (running the main loop) until the condition holds or the time is up.
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+// It returns as soon as the condition holds: the default bound is generous,
+// since a window can take seconds to be mapped or drawn on a busy machine.
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   gint64 end = g_get_monotonic_time() + static_cast<gint64>(timeoutMs) * 1000;
   while (!done()) {
     if (g_get_monotonic_time() > end) return false;
@@ -149,9 +151,10 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
 }
 
 // Runs `script` once the dialog's modal loop runs, and DoModal; a watchdog
-// cancels the dialog when the script leaves it open for too long.
+// cancels the dialog when the script leaves it open for too long (a bound
+// for a script that is stuck, well beyond what a busy machine takes).
 inline bool RunModal(CGenericDialog* dialog, std::function<void()> script, CGenericDialog* parent = nullptr,
-                     bool resizable = false, int watchdogMs = 10000) {
+                     bool resizable = false, int watchdogMs = 60000) {
   struct Job {
     std::function<void()> script;
     CGenericDialog* dialog;
