@@ -43,10 +43,10 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
     if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
       AddSpacers(background, 2);
       AddSlider(background, kBackgroundKey, true, preferences);
-      m_colorNameLabel = AddShadeLabel(background, 110);
+      m_colorNameLabel = AddShadeLabel(background, 110, kBackgroundKey);
       AddSpacers(background, 2);
       AddSlider(background, kThumbnailBackgroundKey, true, preferences);
-      m_thumbnailColorNameLabel = AddShadeLabel(background, 110);
+      m_thumbnailColorNameLabel = AddShadeLabel(background, 110, kThumbnailBackgroundKey);
       AddSpacers(background, 1);
       if (CValue* match = preferences->GetByKey(kMatchMaskKey)) {
         auto* box = static_cast<CFilterCheckbox*>(background->AddElementSafe(
@@ -78,17 +78,6 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
     page->ShowControl(false);
   }
   PostUpdatePreview(0, true, true);
-}
-
-void CZPPreferencesDialog::PostUpdatePreview(int, bool, bool) {
-  CApplication* application = GetPreferencesApplication();
-  if (!application) return;
-  CPreferences* preferences = application->GetPreferences();
-  EnableBrightness();
-  if (m_colorNameLabel) m_colorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kBackgroundKey)));
-  if (m_thumbnailColorNameLabel)
-    m_thumbnailColorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kThumbnailBackgroundKey)));
-  RedrawWindows();
 }
 
 TARVELLO_NS_END

@@ -20,9 +20,6 @@ class CZPPreferencesDialog : public CPreferencesDialog {
   ~CZPPreferencesDialog() override;
 
   void CreateChildren(CFilterParamGroup* spacerGroup, CFilterParamGroup* group, CGenericControl* extra) override;
-  // After every change: the brightness applies to the dark theme only, both
-  // backgrounds' shades are named, and the windows show the new look.
-  void PostUpdatePreview(int step, bool redraw, bool process) override;
 
   CFilterLabel* GetColorNameLabel() { return m_colorNameLabel; }
   CFilterLabel* GetThumbnailColorNameLabel() { return m_thumbnailColorNameLabel; }

@@ -71,10 +71,10 @@ void CLVPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
     if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
       AddSpacers(background, 2);
       AddSlider(background, kPreviewBackgroundKey, true, preferences);
-      m_previewShadeLabel = AddShadeLabel(background, 120);
+      m_previewShadeLabel = AddShadeLabel(background, 120, kPreviewBackgroundKey);
       AddSpacers(background, 2);
       AddSlider(background, kThumbnailBackgroundKey, true, preferences);
-      m_thumbnailShadeLabel = AddShadeLabel(background, 110);
+      m_thumbnailShadeLabel = AddShadeLabel(background, 110, kThumbnailBackgroundKey);
       AddSpacers(background, 2);
       AddCheck(background, TRANSLATOR::_Match_Background_with_Mask_Color, preferences->GetByKey('prMm'), 16, true);
       AddSpacers(background, 1);
@@ -97,17 +97,6 @@ void CLVPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
     page->ShowControl(false);
   }
   PostUpdatePreview(0, true, true);
-}
-
-void CLVPreferencesDialog::PostUpdatePreview(int, bool, bool) {
-  CApplication* application = GetPreferencesApplication();
-  if (!application) return;
-  CPreferences* preferences = application->GetPreferences();
-  EnableBrightness();
-  if (m_previewShadeLabel) m_previewShadeLabel->SetText(ShadeName(preferences->GetPrefParam(kPreviewBackgroundKey)));
-  if (m_thumbnailShadeLabel)
-    m_thumbnailShadeLabel->SetText(ShadeName(preferences->GetPrefParam(kThumbnailBackgroundKey)));
-  RedrawWindows();
 }
 
 bool CLVPreferencesDialog::OnBeforeOK() {

@@ -21,9 +21,6 @@ class CLVPreferencesDialog : public CPreferencesDialog {
   ~CLVPreferencesDialog() override;
 
   void CreateChildren(CFilterParamGroup* spacerGroup, CFilterParamGroup* group, CGenericControl* extra) override;
-  // After every change: the brightness applies to the dark theme only, the
-  // two background shades are named, and the windows show the new look.
-  void PostUpdatePreview(int step, bool redraw, bool process) override;
   // Writes the preferences document, then measures the automatic mask again
   // (the centre weighting may have changed).
   bool OnBeforeOK() override;

@@ -36,7 +36,7 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
     if (CFilterParamGroup* background = page->AddGroup(TRANSLATOR::_ImageBackgroundColor)) {
       AddSpacers(background, 2);
       AddSlider(background, kBackgroundKey, true, preferences);
-      m_colorNameLabel = AddShadeLabel(background, 110);
+      m_colorNameLabel = AddShadeLabel(background, 110, kBackgroundKey);
       AddSpacers(background, 1);
     }
     page->ShowControl(false);
@@ -50,15 +50,6 @@ void CZPPreferencesDialog::CreateChildren(CFilterParamGroup*, CFilterParamGroup*
     page->ShowControl(false);
   }
   PostUpdatePreview(0, true, true);
-}
-
-void CZPPreferencesDialog::PostUpdatePreview(int, bool, bool) {
-  CApplication* application = GetPreferencesApplication();
-  if (!application) return;
-  CPreferences* preferences = application->GetPreferences();
-  EnableBrightness();
-  if (m_colorNameLabel) m_colorNameLabel->SetText(ShadeName(preferences->GetPrefParam(kBackgroundKey)));
-  RedrawWindows();
 }
 
 TARVELLO_NS_END

@@ -19,9 +19,6 @@ class CZPPreferencesDialog : public CPreferencesDialog {
   // Two tabs: Interface (theme, brightness, preview background) and
   // Performance (threads).
   void CreateChildren(CFilterParamGroup* spacerGroup, CFilterParamGroup* group, CGenericControl* extra) override;
-  // After every change: the brightness applies to the dark theme only, the
-  // background's shade is named, and the windows show the new look.
-  void PostUpdatePreview(int step, bool redraw, bool process) override;
 
   CFilterLabel* GetColorNameLabel() { return m_colorNameLabel; }
 

@@ -30,6 +30,7 @@ void CPreferencesDialog::DeclareDialog() {
   if (CApplication* application = GetPreferencesApplication())
     m_savedPreferences.FillFrom(static_cast<TValueList<CValue>*>(application->GetPreferences()));
   m_restored = false;
+  m_shadeLabels.clear();
   CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
   CFilterParamGroup* group = main ? main->AddGroup(UI_TEXT("")) : nullptr;
   if (group) {
@@ -142,7 +143,7 @@ CFilterSlider* CPreferencesDialog::AddSlider(CFilterParamGroup* group, long key,
   return slider;
 }
 
-CFilterLabel* CPreferencesDialog::AddShadeLabel(CFilterParamGroup* group, int leftPadding) {
+CFilterLabel* CPreferencesDialog::AddShadeLabel(CFilterParamGroup* group, int leftPadding, long key) {
   auto* label = group ? static_cast<CFilterLabel*>(group->AddElementSafe(new CFilterLabel(group, UI_TEXT("")))) : nullptr;
   if (label) {
     label->SetLeftPadding(leftPadding);
@@ -150,8 +151,18 @@ CFilterLabel* CPreferencesDialog::AddShadeLabel(CFilterParamGroup* group, int le
     label->SetWidth(100);
     label->SetHAlign(CONTROL_ALIGN_START);
     label->SetFont(7);
+    m_shadeLabels.push_back({label, key});
   }
   return label;
+}
+
+void CPreferencesDialog::PostUpdatePreview(int, bool, bool) {
+  CApplication* application = GetPreferencesApplication();
+  if (!application) return;
+  CPreferences* preferences = application->GetPreferences();
+  EnableBrightness();
+  for (const ShadeLabel& shade : m_shadeLabels) shade.label->SetText(ShadeName(preferences->GetPrefParam(shade.key)));
+  RedrawWindows();
 }
 
 CFilterLabel* CPreferencesDialog::AddPerformanceNote(CFilterParamGroup* page) {

@@ -38,6 +38,9 @@ class CPreferencesDialog : public CGenericDialog {
   // The application whose preferences the dialog edits: its own, else the
   // running one.
   CApplication* GetPreferencesApplication();
+  // A preference changed: the brightness follows the theme, the shade
+  // labels name their shades, and the windows show the new look.
+  void PostUpdatePreview(int step, bool redraw, bool process) override;
   CValueList* GetSavedPreferences() { return &m_savedPreferences; }
   CTabBar* GetSettingsTabBar() { return m_settingsTabBar; }
   CFilterSlider* GetBrightnessSlider() { return m_brightnessSlider; }
@@ -64,9 +67,10 @@ class CPreferencesDialog : public CGenericDialog {
   static CFilterDropDown* AddChoice(CFilterParamGroup* group, const UIChar* caption, CValue* value, int labelWidth);
   // A slider of a preference with the value's name, 300 wide.
   static CFilterSlider* AddSlider(CFilterParamGroup* group, long key, bool percent, CValueList* preferences);
-  // The empty small-print label (100 x 15) under a background slider that
-  // names its shade.
-  static CFilterLabel* AddShadeLabel(CFilterParamGroup* group, int leftPadding);
+  // The small-print label (100 x 15) under a background slider that names
+  // the shade of the preference `key`; every change of the preferences
+  // renames it.
+  CFilterLabel* AddShadeLabel(CFilterParamGroup* group, int leftPadding, long key);
   // The note that the performance preferences take effect at the next start.
   static CFilterLabel* AddPerformanceNote(CFilterParamGroup* page);
   // The Color Theme group of an Interface page: the theme and the
@@ -88,6 +92,11 @@ class CPreferencesDialog : public CGenericDialog {
   CFilterSlider* m_brightnessSlider;
 
  private:
+  struct ShadeLabel {
+    CFilterLabel* label;
+    long key;
+  };
+  std::vector<ShadeLabel> m_shadeLabels;
   bool m_restored;
 };
 

@@ -19,6 +19,7 @@
 #include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
 #include "ui/tests/ControlTestSupport.h"
+#include "workbench/tests/ModalAnswers.h"
 #include "workbench/tests/ProductDialogTest.h"
 
 using namespace uitest;
@@ -158,13 +159,10 @@ TEST_F(LustrovaPreferences, OkMeasuresTheAutomaticMaskAgain) {
 
 TEST_F(LustrovaPreferences, TheProductOpensIt) {
   bool shown = false;
-  g_timeout_add(50, +[](gpointer data) -> gboolean {
-    CGenericDialog* top = CGenericDialog::GetTopModalDialog();
-    if (!dynamic_cast<CLVPreferencesDialog*>(top)) return G_SOURCE_CONTINUE;
-    *static_cast<bool*>(data) = true;
-    top->DoCancel();
-    return G_SOURCE_REMOVE;
-  }, &shown);
+  wbtest::WhenShown<CLVPreferencesDialog>([&](CLVPreferencesDialog& dialog) {
+    shown = true;
+    dialog.DoCancel();
+  });
   app.ShowPreferences();
   EXPECT_TRUE(shown);
 }

@@ -16,6 +16,7 @@
 #include "ui/TabBar.h"
 #include "ui/ValueDropDownBox.h"
 #include "ui/tests/ControlTestSupport.h"
+#include "workbench/tests/ModalAnswers.h"
 #include "workbench/tests/ProductDialogTest.h"
 
 using namespace uitest;
@@ -122,13 +123,10 @@ TEST_F(ZephyraPreferences, ResetThenCancelOrTheCloseBoxLeaveThePreferencesAsThey
 TEST_F(ZephyraPreferences, TheProductOpensItOverTheMainWindow) {
   // Without a main window it opens on its own; the product waits for it.
   bool shown = false;
-  g_timeout_add(50, +[](gpointer data) -> gboolean {
-    CGenericDialog* top = CGenericDialog::GetTopModalDialog();
-    if (!dynamic_cast<CZPPreferencesDialog*>(top)) return G_SOURCE_CONTINUE;
-    *static_cast<bool*>(data) = true;
-    top->DoCancel();
-    return G_SOURCE_REMOVE;
-  }, &shown);
+  wbtest::WhenShown<CZPPreferencesDialog>([&](CZPPreferencesDialog& dialog) {
+    shown = true;
+    dialog.DoCancel();
+  });
   app.ShowPreferences();
   EXPECT_TRUE(shown);
 }
