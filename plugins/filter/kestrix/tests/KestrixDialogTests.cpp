@@ -108,8 +108,6 @@ class KestrixDialog : public core_test::SettingsTest {
   ph::Plugin* plugin = nullptr;
 };
 
-CFilterSlider* SliderOf(CGenericDialog& d, long key) { return BoundControl<CFilterSlider>(d, key); }
-
 // A click on a tab of a tab bar.
 void ClickTab(CTabBar* bar, int index) {
   const CDRect& tab = *bar->GetTab(index)->GetRect();

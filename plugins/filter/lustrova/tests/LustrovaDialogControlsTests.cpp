@@ -116,7 +116,9 @@ TEST_F(LustrovaDialogControls, TheTransparencyBoxFollowsTheMaskTheOutputAndTheLa
         Value('lvMk')->SetInt(c.maskOn);
         dialog.ProcessControls(false);
         EXPECT_EQ(dialog.GetTransparencyCheckbox()->IsEnabled(), c.boxEnabled);
-        if (c.maskOn) EXPECT_EQ(dialog.GetTransparencyWarning()->IsVisible(), c.warningShown);
+        if (c.maskOn) {
+          EXPECT_EQ(dialog.GetTransparencyWarning()->IsVisible(), c.warningShown);
+        }
       }
     });
   }
