@@ -26,7 +26,7 @@ ProfileSpace ProfileColorSpace(const IccProfile& icc);
 // True when lcms2 can convert between the profile's RGB and Lab.
 bool IsUsableRgbProfile(const IccProfile& icc);
 
-// The profile's description ("Adobe RGB (1998)"), its colour space when it
+// The profile's description ("sRGB IEC61966-2.1"), its colour space when it
 // has no description, "" when lcms2 cannot read it.
 std::string ProfileDescription(const IccProfile& icc);
 

@@ -27,7 +27,7 @@ const char kExifHeader[] = "Exif\0\0";                               // 6 bytes
 const char kXmpHeader[] = "http://ns.adobe.com/xap/1.0/";           // and a NUL: 29 bytes
 const char kExtendedXmpHeader[] = "http://ns.adobe.com/xmp/extension/";
 const char kIccHeader[] = "ICC_PROFILE";                             // and a NUL: 12 bytes
-const char kPhotoshopHeader[] = "Photoshop 3.0";                     // and a NUL: 14 bytes
+const char kImageResourcesHeader[] = "Photoshop 3.0";                // and a NUL: 14 bytes
 constexpr uint16_t kIptcResource = 0x0404;
 
 bool StartsWith(const std::vector<uint8_t>& b, const char* text, size_t n) {
@@ -43,9 +43,9 @@ struct FileCloser {
 
 bool ReadExactly(std::FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
 
-// The resources of a Photoshop image-resource block ("8BIM" records): the
+// The records of an image-resource block ("8BIM" records): the
 // data of the one with the given ID.
-std::vector<uint8_t> PhotoshopResource(const std::vector<uint8_t>& b, uint16_t id) {
+std::vector<uint8_t> ImageResource(const std::vector<uint8_t>& b, uint16_t id) {
   size_t p = 0;
   while (p + 12 <= b.size() && std::memcmp(&b[p], "8BIM", 4) == 0) {
     const uint16_t rid = static_cast<uint16_t>(b[p + 4] << 8 | b[p + 5]);
@@ -113,7 +113,7 @@ void ReadJpegMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& 
   std::map<int, std::vector<uint8_t>> iccChunks;
   int iccCount = 0;
   bool iccBroken = false;
-  std::vector<uint8_t> photoshop;
+  std::vector<uint8_t> resources;
   for (;;) {
     int c = std::fgetc(f);
     if (c != 0xFF) break;
@@ -142,8 +142,8 @@ void ReadJpegMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& 
       if (seq < 1 || count < 1 || seq > count || (iccCount && count != iccCount) || iccChunks.count(seq)) iccBroken = true;
       iccCount = count;
       iccChunks[seq].assign(p.begin() + 14, p.end());
-    } else if (c == 0xED && StartsWith(p, kPhotoshopHeader, sizeof kPhotoshopHeader)) {
-      photoshop.insert(photoshop.end(), p.begin() + sizeof kPhotoshopHeader, p.end());
+    } else if (c == 0xED && StartsWith(p, kImageResourcesHeader, sizeof kImageResourcesHeader)) {
+      resources.insert(resources.end(), p.begin() + sizeof kImageResourcesHeader, p.end());
     }
   }
   if (!iccChunks.empty()) {
@@ -153,7 +153,7 @@ void ReadJpegMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& 
       for (auto& [seq, chunk] : iccChunks) m.icc.insert(m.icc.end(), chunk.begin(), chunk.end());
     }
   }
-  if (!photoshop.empty()) m.iptc = PhotoshopResource(photoshop, kIptcResource);
+  if (!resources.empty()) m.iptc = ImageResource(resources, kIptcResource);
   m.orientation = m.exif.empty() ? 1 : std::max(1, ExifOrientation(m.exif));
 }
 
@@ -326,7 +326,7 @@ std::vector<std::pair<int, std::vector<uint8_t>>> JpegMetadataSegments(const Ima
     }
   }
   if (!m.iptc.empty()) {
-    std::vector<uint8_t> p = Bytes(kPhotoshopHeader, sizeof kPhotoshopHeader);
+    std::vector<uint8_t> p = Bytes(kImageResourcesHeader, sizeof kImageResourcesHeader);
     const uint32_t n = static_cast<uint32_t>(m.iptc.size());
     const uint8_t resource[] = {'8', 'B', 'I', 'M', kIptcResource >> 8, kIptcResource & 0xFF, 0, 0,
                                 static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),

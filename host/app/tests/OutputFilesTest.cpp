@@ -45,19 +45,19 @@ TEST_F(OutputRun, JpegAndPngOutputsKeepTheMetadataAndProfile) {
   EXPECT_NE(r.err.find("the IPTC block is not written: PNG files cannot hold it"), std::string::npos) << r.err;
 
   // The JPEG's segments, as a reader of its own finds them.
-  std::string exif, xmp, icc, photoshop;
+  std::string exif, xmp, icc, resources;
   for (const auto& [marker, payload] : JpegSegments(ReadBytes(dir.file("out.jpg")))) {
     if (marker == 0xE1 && payload.compare(0, 6, std::string("Exif\0\0", 6)) == 0) exif = payload.substr(6);
     if (marker == 0xE1 && payload.compare(0, 29, std::string("http://ns.adobe.com/xap/1.0/\0", 29)) == 0)
       xmp = payload.substr(29);
     if (marker == 0xE2 && payload.compare(0, 12, std::string("ICC_PROFILE\0", 12)) == 0) icc += payload.substr(14);
-    if (marker == 0xED) photoshop = payload;
+    if (marker == 0xED) resources = payload;
   }
   EXPECT_EQ(exif, Str(HandWrittenExif(1, 16, 24)));
   EXPECT_EQ(xmp, XmpPacket(1));
   EXPECT_EQ(icc, Str(m.icc));
-  EXPECT_NE(photoshop.find(std::string("8BIM\x04\x04", 6)), std::string::npos);
-  EXPECT_NE(photoshop.find(Str(m.iptc)), std::string::npos);
+  EXPECT_NE(resources.find(std::string("8BIM\x04\x04", 6)), std::string::npos);
+  EXPECT_NE(resources.find(Str(m.iptc)), std::string::npos);
 
   // The PNG's chunks: the profile instead of the sRGB chunk, EXIF and XMP.
   std::string pngIcc, pngExif, pngXmp;
