@@ -44,10 +44,6 @@ void CZephyraFilter::OnShowDialog() {
   CGenericFilterDlg::OnShowDialog();
 }
 
-bool CZephyraFilter::ProcessKeyDown(bool command, bool shift, bool option, int character) {
-  return CGenericFilterDlg::ProcessKeyDown(command, shift, option, character);
-}
-
 bool CZephyraFilter::OnBeforeOK() {
   CApplication* application = GetDialogApplication();
   if (CImageFilter* filter = application ? application->GetImageFilter() : nullptr) filter->StopFilter();
@@ -70,20 +66,5 @@ std::unique_ptr<CBracketingDialog> CZephyraFilter::NewBracketingDialog() {
   return std::make_unique<Grain::CGrainBracketingDialog>(GetDialogApplication());
 }
 
-void CZephyraFilter::OnAction(CGenericControl* source, CDPoint* point, int action) {
-  switch (action) {
-    case ACTION_FAST_PREVIEW:
-    case ACTION_ACCURATE:
-      PostUpdatePreview(0, true, true);
-      return;
-    case ACTION_SAVE_SETTINGS:
-      SaveSettings();
-      return;
-    case 40002:  // no Load Settings command in this product
-      return;
-    default:
-      CGenericFilterDlg::OnAction(source, point, action);
-  }
-}
 
 TARVELLO_NS_END

@@ -38,11 +38,9 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   explicit CZephyraFilter(CApplication* application);
   ~CZephyraFilter() override;
 
-  void OnAction(CGenericControl* source, CDPoint* point, int action) override;
   void ProcessControls(bool update) override;
   // The histogram of the image is counted for the curve box.
   void OnShowDialog() override;
-  bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
   // Tile filtering stops before the closing steps take the lists down.
   bool OnBeforeOK() override;
   bool OnBeforeCancel(bool force) override;

@@ -80,10 +80,6 @@ void CLustrovaFilter::OnAction(CGenericControl* source, CDPoint* point, int acti
     case LV_ACTION_MASK_BLACK:
       SetMatte(0, 0, 1);
       break;
-    case ACTION_FAST_PREVIEW:
-    case ACTION_ACCURATE:
-      PostUpdatePreview(0, true, true);
-      break;
     case LV_ACTION_MASK_STATUS: {
       // The status changed: the mask colour follows it, as one undo step.
       CApplication* application = GetDialogApplication();
@@ -93,9 +89,6 @@ void CLustrovaFilter::OnAction(CGenericControl* source, CDPoint* point, int acti
       PostUpdatePreview(0, true, true);
       break;
     }
-    case ACTION_SAVE_SETTINGS:
-      SaveSettings();
-      break;
     case LV_ACTION_NOTHING:
       break;
     default:

@@ -91,10 +91,6 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
 
 CZephyraFilter::~CZephyraFilter() = default;
 
-bool CZephyraFilter::ProcessKeyDown(bool command, bool shift, bool option, int character) {
-  return CGenericFilterDlg::ProcessKeyDown(command, shift, option, character);
-}
-
 CFilterSlider* CZephyraFilter::AddSlider(CFilterParamGroup* group, long key, bool reduction) {
   if (!group) return nullptr;
   CApplication* application = GetDialogApplication();
@@ -285,20 +281,11 @@ bool CZephyraFilter::GetPreviewPopupMenuItemChecked(int action) { return IsViewM
 
 void CZephyraFilter::OnAction(CGenericControl* source, CDPoint* point, int action) {
   switch (action) {
-    case ACTION_FAST_PREVIEW:
-    case ACTION_ACCURATE:
-      PostUpdatePreview(0, true, true);
-      return;
     case kShowLevelsAction:
       ShowRangeLevels(true);
       return;
     case kShowReductionsAction:
       ShowRangeLevels(false);
-      return;
-    case ACTION_SAVE_SETTINGS:
-      SaveSettings();
-      return;
-    case 40002:  // no Load Settings command in this product
       return;
     default:
       CGenericFilterDlg::OnAction(source, point, action);

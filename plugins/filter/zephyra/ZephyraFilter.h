@@ -27,7 +27,6 @@ class CZephyraFilter : public CGenericFilterDlg {
 
   void OnAction(CGenericControl* source, CDPoint* point, int action) override;
   void ProcessControls(bool update) override;
-  bool ProcessKeyDown(bool command, bool shift, bool option, int character) override;
   void InitProfile() override {}
   void _CreateSettingsPanel(CFilterParamGroup* group, CFilterParamGroup* spacerGroup) override;
   void _CreateImageOutput(CFilterParamGroup*, CFilterParamGroup*) override {}

@@ -79,6 +79,13 @@ void CGenericFilterDlg::OnAction(CGenericControl* source, CDPoint* point, int ac
     case ACTION_UNDO:
       DoUndo();
       break;
+    case ACTION_FAST_PREVIEW:
+    case ACTION_ACCURATE:
+      PostUpdatePreview(0, true, true);
+      break;
+    case ACTION_SAVE_SETTINGS:
+      SaveSettings();
+      break;
     case ACTION_REDO:
       DoRedo();
       break;
