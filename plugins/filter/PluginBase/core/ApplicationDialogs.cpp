@@ -34,6 +34,7 @@ class CFileOpener final : public CGenericDialog {
   void DeclareDialog() override {}
 };
 
+#ifndef TARVELLO_NARROW_TEXT  // the console opens no user guide
 // The text as a multibyte string of the C library's current locale; empty
 // when it cannot be converted.
 std::string ToMultibyte(const std::wstring& text) {
@@ -43,6 +44,7 @@ std::string ToMultibyte(const std::wstring& text) {
   std::wcstombs(buffer.data(), text.c_str(), buffer.size());
   return std::string(buffer.data(), length);
 }
+#endif
 
 }  // namespace
 

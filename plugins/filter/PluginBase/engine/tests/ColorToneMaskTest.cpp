@@ -72,8 +72,12 @@ TEST(ColorToneMask, SaturationAndLightnessKeepTheirSmallSwings) {
   // Outside the bumps (saturation 2 x 2000 wide on either side of entry
   // 128, lightness 2000) every weight is below 1 %.
   for (int i = 0; i < 256; ++i) {
-    if (std::abs(i - 128) > 16) EXPECT_LT(std::abs(mask.GetSaturationTable()[i]), 656) << i;
-    if (std::abs(i - 128) > 8) EXPECT_LT(std::abs(mask.GetLightnessTable()[i]), 656) << i;
+    if (std::abs(i - 128) > 16) {
+      EXPECT_LT(std::abs(mask.GetSaturationTable()[i]), 656) << i;
+    }
+    if (std::abs(i - 128) > 8) {
+      EXPECT_LT(std::abs(mask.GetLightnessTable()[i]), 656) << i;
+    }
   }
 }
 
