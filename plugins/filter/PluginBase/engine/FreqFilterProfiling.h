@@ -1,0 +1,256 @@
+// The frequency filter's profiling run (steps of TFreqFilter, declared in
+// FreqFilterImpl.h): the noise of every level measured in 8 x 8 blocks and
+// accumulated per band and channel into the tile's section record.
+#pragma once
+
+#include "engine/FreqFilterImpl.h"
+
+TARVELLO_NS_BEGIN
+
+// The level's 8 x 8 measuring blocks (a sparse grid on level 0).
+template <class Derived, class Depth>
+inline _RECT* TFreqFilter<Derived, Depth>::createProfileRects(ZPFREQPROFILE* /*unused*/,
+                                                              _SECTIONFREQPROFILE* /*unused*/, int& count) {
+  count = 0;
+  ZPPROFILERMEMORY* pm = settings->profilerMemory;
+  if (pm == nullptr) return nullptr;
+  ZPPROFILERLEVEL& pl = pm->level[level];
+  const int capacity = pm->blockCapacity[level];
+  int f = 1;
+  if (level == 0) f = std::min(std::max(settings->tiles->count / 20 + 2, 1), 3);
+  for (int gy = 0; gy < (height >> 3); gy += f) {
+    for (int gx = 0; gx < (width >> 3); gx += f) {
+      if (count >= capacity) return pl.blockRects;
+      pl.blockRects[count++] = _RECT{8 * gx, 8 * gy, std::min(8 * gx + 8, width - 1),
+                                     std::min(8 * gy + 8, height - 1)};
+    }
+  }
+  return pl.blockRects;
+}
+
+template <class Derived, class Depth>
+struct TFreqFilter<Derived, Depth>::PointStats {
+  int maxY, madY, meanY, maxCr, madCr, maxCb, madCb;
+};
+
+// Statistics of the 8 neighbours at distance s (luma) and 3 (chroma).
+template <class Derived, class Depth>
+inline typename TFreqFilter<Derived, Depth>::PointStats
+TFreqFilter<Derived, Depth>::pointStats(int x, int y, int s) const {
+  static constexpr int kOx[8] = {-1, 1, -1, 1, 0, 0, 1, -1};
+  static constexpr int kOy[8] = {-1, 1, 1, -1, 1, -1, 0, 0};
+  const int w = width;
+  const int h = height;
+  const int p = y * w + x;
+  PointStats st{0, 0, 0, 0, 0, 0, 0};
+  auto spread = [&](const int32_t* plane, int dist, int& maxOut, int& madOut, int* meanOut) {
+    int d[8];
+    int cnt = 0;
+    int64_t sumD = 0;
+    int64_t sumV = 0;
+    const int v = plane[p];
+    for (int i = 0; i < 8; ++i) {
+      const int nx = x + kOx[i] * dist;
+      const int ny = y + kOy[i] * dist;
+      if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
+      const int nv = plane[ny * w + nx];
+      d[cnt] = std::abs(v - nv);
+      sumD += d[cnt];
+      sumV += nv;
+      ++cnt;
+    }
+    if (cnt == 0) {
+      maxOut = madOut = 0;
+      if (meanOut != nullptr) *meanOut = v;
+      return;
+    }
+    const int mean = static_cast<int>(sumD / cnt);
+    int mx = 0;
+    int64_t dev = 0;
+    for (int i = 0; i < cnt; ++i) {
+      mx = std::max(mx, d[i]);
+      dev += std::abs(d[i] - mean);
+    }
+    maxOut = mx;
+    madOut = static_cast<int>(dev / cnt);
+    if (meanOut != nullptr) *meanOut = static_cast<int>(sumV / cnt);
+  };
+  spread(srcY, s, st.maxY, st.madY, &st.meanY);
+  if (!singleChannel) {
+    spread(srcCr, 3, st.maxCr, st.madCr, nullptr);
+    spread(srcCb, 3, st.maxCb, st.madCb, nullptr);
+  }
+  return st;
+}
+
+template <class Derived, class Depth>
+inline int TFreqFilter<Derived, Depth>::TruncMean(const int* v, int n) {
+  int64_t s = 0;
+  for (int i = 0; i < n; ++i) s += v[i];
+  return static_cast<int>(s / n);
+}
+
+template <class Derived, class Depth>
+inline int TFreqFilter<Derived, Depth>::MeanDeviation(const int* v, int n) {
+  const int mean = TruncMean(v, n);
+  int64_t s = 0;
+  for (int i = 0; i < n; ++i) s += std::abs(v[i] - mean);
+  return static_cast<int>(s / n);
+}
+
+// Measures the level's blocks and accumulates per band and channel the
+// weighted-median block noise into the tile's section record.
+template <class Derived, class Depth>
+inline void TFreqFilter<Derived, Depth>::analyze(_SECTIONFREQPROFILE* profile, _RECT* rects, int count) {
+  ZPPROFILERLEVEL& pl = settings->profilerMemory->level[level];
+  for (int i = 0; i < count; ++i) {
+    pl.blockValueY[i] = pl.blockValueCr[i] = pl.blockValueCb[i] = 0;
+    pl.blockWeightY[i] = pl.blockWeightCr[i] = pl.blockWeightCb[i] = 0;
+    pl.blockBandY[i] = pl.blockBandCr[i] = pl.blockBandCb[i] = -1;
+  }
+  const int lv = std::min(level, 5);
+  bool doneY = false;
+  bool doneCr = singleChannel;
+  bool doneCb = singleChannel;
+  int totalY[kEngineBands] = {};
+  int totalCr[kEngineBands] = {};
+  int totalCb[kEngineBands] = {};
+  static constexpr int kKY[3] = {192, 220, 256};
+  static constexpr int kKC[3] = {256, 384, 512};
+  const int w = width;
+  const int h = height;
+  for (int P = 1; P <= 3; ++P) {
+    if (P > 1 && doneY && doneCr && doneCb) break;
+    const int s = level == 0 ? 2 : (P == 1 ? 1 : 2);
+    const int KY = kKY[P - 1] >> kLumaShift[lv];
+    const int KC = kKC[P - 1] >> kChromaShift[lv];
+    const int FY = 1 << std::max(P + 8 - level, 0);
+    const int FC = 1 << (P + 8 + level);
+    for (int i = 0; i < count; ++i) {
+      const bool wantY = P == 1 || !doneY;
+      const bool wantCr = !singleChannel && (P == 1 || !doneCr);
+      const bool wantCb = !singleChannel && (P == 1 || !doneCb);
+      if (!wantY && !wantCr && !wantCb) break;
+      const _RECT& rc = rects[i];
+      int px[9];
+      int py[9];
+      int N = 0;
+      for (int yy = rc.top; yy < rc.bottom && N < 9; yy += 3) {
+        for (int xx = rc.left; xx < rc.right && N < 9; xx += 3) {
+          px[N] = xx;
+          py[N] = yy;
+          ++N;
+        }
+      }
+      if (N == 0) continue;
+      // Block band: mean luma over the points' 3 x 3 neighbourhoods.
+      int64_t bandSum = 0;
+      int bandCount = 0;
+      for (int j = 0; j < N; ++j) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int yy = py[j] + dy;
+          if (yy < 0 || yy >= h) continue;
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = px[j] + dx;
+            if (xx < 0 || xx >= w) continue;
+            bandSum += srcY[yy * w + xx];
+            ++bandCount;
+          }
+        }
+      }
+      const int band = EngineBand(static_cast<int>(bandSum / bandCount), 11);
+      pl.blockBandY[i] = pl.blockBandCr[i] = pl.blockBandCb[i] = band;
+      int maxY[9], madY[9], meanY[9], maxCr[9], madCr[9], maxCb[9], madCb[9];
+      for (int j = 0; j < N; ++j) {
+        const PointStats st = pointStats(px[j], py[j], s);
+        maxY[j] = st.maxY;
+        madY[j] = st.madY;
+        meanY[j] = st.meanY;
+        maxCr[j] = st.maxCr;
+        madCr[j] = st.madCr;
+        maxCb[j] = st.maxCb;
+        madCb[j] = st.madCb;
+      }
+      const int flat = MeanDeviation(meanY, N);
+      if (wantCr) {
+        const int dCr = MeanDeviation(madCr, N);
+        if (flat < FC && KC > dCr) {
+          const int weight = std::max((KC - dCr) >> 4, 1) >> (P - 1);
+          pl.blockValueCr[i] = TruncMean(maxCr, N);
+          pl.blockWeightCr[i] = weight;
+          totalCr[band] += weight;
+          doneCr = true;
+        }
+      }
+      if (wantCb) {
+        const int dCb = MeanDeviation(madCb, N);
+        if (flat < FC && KC > dCb) {
+          const int weight = std::max((KC - dCb) >> 4, 1) >> (P - 1);
+          int value = TruncMean(maxCb, N);
+          if (level > 0 && band <= 1) {
+            int sorted[9];
+            std::copy(maxCb, maxCb + N, sorted);
+            std::sort(sorted, sorted + N, [](int x1, int x2) { return x1 > x2; });
+            const int q = sorted[N < 4 ? 0 : (N < 9 ? 1 : 2)];
+            value = ((2 - band) * q + band * value) >> 1;
+          }
+          pl.blockValueCb[i] = value;
+          pl.blockWeightCb[i] = weight;
+          totalCb[band] += weight;
+          doneCb = true;
+        }
+      }
+      if (wantY) {
+        const int dY = MeanDeviation(madY, N);
+        if (flat < FY && KY > dY) {
+          int sorted[9];
+          std::copy(maxY, maxY + N, sorted);
+          std::sort(sorted, sorted + N);
+          pl.blockValueY[i] = sorted[(N - 1) / 2];
+          const int weight = std::clamp(((KY - dY) * 4) >> (P - 1), 1, 2048);
+          pl.blockWeightY[i] = weight;
+          totalY[band] += weight;
+          doneY = true;
+        }
+      }
+    }
+  }
+  accumulate(profile, 0, pl.blockValueY, pl.blockWeightY, pl.blockBandY, count, totalY, 16383);
+  if (!singleChannel) {
+    accumulate(profile, 1, pl.blockValueCr, pl.blockWeightCr, pl.blockBandCr, count, totalCr, 32767);
+    accumulate(profile, 2, pl.blockValueCb, pl.blockWeightCb, pl.blockBandCb, count, totalCb, 32767);
+  }
+}
+
+template <class Derived, class Depth>
+inline void TFreqFilter<Derived, Depth>::accumulate(_SECTIONFREQPROFILE* profile, int ch, int32_t* values,
+                                                    int32_t* weights, int32_t* bands, int count,
+                                                    const int* totals, int cap) {
+  MathEx::QuicksortW(values, weights, bands, 0, count - 1);
+  for (int b = 0; b < kEngineBands; ++b) {
+    const int F = totals[b];
+    if (F <= 0) continue;
+    const int M = std::max(F >> 8, 1);
+    profile->blockCount[b][ch] = std::min(profile->blockCount[b][ch] + M, cap);
+    int64_t bandWeight = 0;
+    for (int i = 0; i < count; ++i) {
+      if (bands[i] == b) bandWeight += weights[i];
+    }
+    const int64_t half = bandWeight >> 1;
+    int median = values[count - 1];
+    int64_t running = 0;
+    for (int i = 0; i < count; ++i) {
+      if (bands[i] != b) continue;
+      running += weights[i];
+      if (running >= half) {
+        median = values[i];
+        break;
+      }
+    }
+    profile->medianSum[b][ch] =
+        static_cast<int32_t>(profile->medianSum[b][ch] + static_cast<int64_t>(median) * M);
+    profile->weightSum[b][ch] = static_cast<int32_t>(profile->weightSum[b][ch] + int64_t{M});
+  }
+}
+
+TARVELLO_NS_END
