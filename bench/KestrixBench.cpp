@@ -26,7 +26,7 @@
 #include "GrainImageFilter.h"
 #include "HostSession.h"
 #include "PluginRegistry.h"
-#include "ZPApplication.h"
+#include "KestrixApplication.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "core/Preset.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ZPApplicationMeta.h"
+#include "KestrixApplicationMeta.h"
 #include "core/Application.h"
 #include "core/Preset.h"
 #include "core/Value.h"

@@ -17,7 +17,7 @@
 #ifndef TARVELLO_NARROW_TEXT  // the console builds none of these windows
 #include "workbench/AboutDialog.h"
 #include "workbench/LicenseAgreementDialog.h"
-#include "workbench/ZephyraUpdate.h"
+#include "workbench/UpdateCheck.h"
 #endif
 
 TARVELLO_NS_BEGIN

@@ -8,7 +8,7 @@
 #include "ui/Translator.h"
 #include "workbench/DialogLayout.h"
 #include "workbench/LicenseAgreementDialog.h"
-#include "workbench/ZephyraUpdate.h"
+#include "workbench/UpdateCheck.h"
 
 TARVELLO_NS_BEGIN
 

@@ -5,7 +5,7 @@
 
 #include "ui/GenericButton.h"
 #include "ui/GenericDialog.h"
-#include "workbench/ZephyraUpdate.h"
+#include "workbench/UpdateCheck.h"
 
 TARVELLO_NS_BEGIN
 

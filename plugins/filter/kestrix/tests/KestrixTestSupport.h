@@ -16,7 +16,7 @@
 #include "GrainImageFilter.h"
 #include "GrainRecords.h"
 #include "GrainSynthesis.h"
-#include "ZPApplication.h"
+#include "KestrixApplication.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "core/Preset.h"

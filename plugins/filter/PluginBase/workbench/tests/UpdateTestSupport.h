@@ -21,7 +21,7 @@
 #include "core/tests/SettingsTestSupport.h"
 #include "ui/tests/UITestSupport.h"
 #include "ui/GenericDialog.h"
-#include "workbench/ZephyraUpdate.h"
+#include "workbench/UpdateCheck.h"
 
 namespace updatetest {
 

@@ -1,4 +1,4 @@
-#include "ZPPreferencesDialog.h"
+#include "KestrixPreferencesDialog.h"
 
 #include "core/Application.h"
 #include "ui/FilterCheckbox.h"

@@ -2,8 +2,8 @@
 // background shades of both backgrounds, and what OK and Cancel leave.
 #include <gtest/gtest.h>
 
-#include "ZPApplication.h"
-#include "ZPPreferencesDialog.h"
+#include "KestrixApplication.h"
+#include "KestrixPreferencesDialog.h"
 #include "core/PluginMain.h"
 #include "core/tests/FakeApplication.h"
 #include "core/tests/SettingsTestSupport.h"

@@ -1,4 +1,4 @@
-#include "workbench/ZephyraUpdate.h"
+#include "workbench/UpdateCheck.h"
 
 #include <libsoup/soup.h>
 #include <unistd.h>

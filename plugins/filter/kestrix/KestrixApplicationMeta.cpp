@@ -1,4 +1,4 @@
-#include "ZPApplicationMeta.h"
+#include "KestrixApplicationMeta.h"
 
 #include <initializer_list>
 

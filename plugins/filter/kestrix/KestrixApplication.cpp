@@ -1,9 +1,9 @@
-#include "ZPApplication.h"
+#include "KestrixApplication.h"
 
 #include "GrainFilterDialog.h"
 #include "GrainImageFilter.h"
 #include "GrainProfiler.h"
-#include "ZPPreferencesDialog.h"
+#include "KestrixPreferencesDialog.h"
 #include "core/Application.h"
 #include "core/ImagePSDataProvider.h"
 #include "core/PluginMain.h"

@@ -4,7 +4,7 @@
 // commands of the dialog (About, Help, Preferences) and the grain profile.
 #pragma once
 
-#include "ZPApplicationMeta.h"
+#include "KestrixApplicationMeta.h"
 #include "core/FrameworkNamespace.h"
 
 TARVELLO_NS_BEGIN
