@@ -175,6 +175,28 @@ function(tarvello_add_filter_plugin name)
   endif()
 endfunction()
 
+# tarvello_user_guide(<Name> SOURCE <text source>)
+# Sets the product's user guide <Name>PluginUsersGuide.pdf from its text
+# source into the plug-ins folder, beside <Name>.plugin: the folder its
+# Help looks in. The format is described in tools/userguide/GuideText.h;
+# the text the products share is in plugins/filter/PluginBase/workbench/guide.
+# Defines the target <Name>_user_guide for tarvello_add_filter_plugin's
+# RESOURCE_TARGETS.
+function(tarvello_user_guide name)
+  cmake_parse_arguments(G "" "SOURCE" "" ${ARGN})
+  get_filename_component(source ${G_SOURCE} ABSOLUTE)
+  set(guide ${TARVELLO_PLUGINS_DIR}/${name}PluginUsersGuide.pdf)
+  # The files the source includes are the build's to follow (a depfile).
+  set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${name}PluginUsersGuide.d)
+  add_custom_command(OUTPUT ${guide}
+    COMMAND tarvello_write_user_guide ${source} ${guide} --depfile ${depfile}
+    DEPENDS tarvello_write_user_guide ${source}
+    DEPFILE ${depfile}
+    COMMENT "Setting ${name}'s user guide"
+    VERBATIM)
+  add_custom_target(${name}_user_guide DEPENDS ${guide})
+endfunction()
+
 # tarvello_product_library(<target> FRAMEWORK <framework variant> DIRECTORY <product folder>
 #                          SOURCES <files...> [HOT_SOURCES <files...>])
 # A product's sources (named relative to its folder) compiled as a static
