@@ -2,47 +2,122 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "DidYouMean.h"
+#include "HelpFormatting.h"
 #include "InstallerPlaces.h"
+#include "InstallerTexts.h"
 
 namespace installer {
 
 namespace {
 
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+using plughost::HelpTerm;
+
+struct OptionSpec {
+  const char* name;   // without the leading dashes
+  const char* value;  // the value's name in the help, or nullptr for a switch
+  const char* help;
+};
+
+const OptionSpec kOptions[] = {
+    {"list", nullptr,
+     "show the products the installer offers, the folder it installs them from, and the hosts found; install "
+     "nothing"},
+    {"install", "[PRODUCT...]",
+     "install the products named, by short name (Zephyra, Lustrova, Kestrix), display name or folder name, in any "
+     "letter case; every product offered when none is named"},
+    {"host", "DIR",
+     "install into this plug-ins folder (may be repeated; default: the hosts whose paths files are in ~/.config)"},
+    {"copy", nullptr,
+     "copy the products into the hosts' folders instead of linking them, so that they no longer need the folder "
+     "they were installed from"},
+    {"source", "DIR",
+     "install the product folders that lie in DIR (default: <prefix>/lib/tarvello/Installer for an installer in "
+     "<prefix>/bin, else the installer's own folder)"},
+    {"default-plugin", "FOLDER", "offer this product alone (as the defaultPlugin setting)"},
+    {"help", nullptr, "show this help"},
+};
+
+const char* const kUsages[] = {
+    "[--default-plugin FOLDER] [--source DIR] [--copy]",
+    "--list [--default-plugin FOLDER] [--source DIR]",
+    "--install [PRODUCT...] [--host DIR]... [--source DIR] [--copy]",
+};
+
+const char* const kDescription =
+    "Installs the Tarvello plug-ins into the hosts' plug-ins folders: a folder \"Tarvello\" inside each\n"
+    "host's plug-ins folder gets a link to each chosen product's folder and to the shared \"Common\"\n"
+    "folder (with --copy, a copy of them), and older versions found there are removed. Without --list\n"
+    "or --install it opens the installer's window.\n"
+    "\n"
+    "An installed installer (make install) installs the products installed with it, from\n"
+    "<prefix>/lib/tarvello/Installer, so the hosts keep working when the build folder is cleaned or\n"
+    "deleted; run from a build folder it says that its links point into it. Administrator rights are\n"
+    "asked for (through pkexec) only when a folder to change is not yours to write.\n";
+
+const HelpTerm kExitCodes[] = {
+    {"0", "installed"},
+    {"1", "the install failed or was not authorised"},
+    {"2", "a bad command line, or nothing to install"},
+};
+
+const HelpTerm kFiles[] = {
+    {"<prefix>/lib/tarvello/Installer",
+     "the product folders and Common of an installed installer (<prefix>/bin/tarvello-installer), links to the "
+     "bundles in <prefix>/lib/tarvello/Plug-ins"},
+    {"$XDG_CONFIG_HOME/plughost Paths",
+     "the plug-ins folder of plughost (default ~/.config/plughost Paths), written by plughost; each host's paths "
+     "file names its plug-ins folder"},
+    {"$XDG_CONFIG_HOME/Tarvello/Installer.ini",
+     "defaultPlugin= in the group [Installer] makes the installer offer that product alone; an Installer.ini "
+     "beside the product folders does the same"},
+};
+
+const char* kEnvironmentText = "the folder of the hosts' paths files and of Installer.ini (default ~/.config)";
 
 void Error(const std::string& text) { std::fprintf(stderr, "tarvello-installer: error: %s\n", text.c_str()); }
 void Note(const std::string& text) { std::fprintf(stderr, "tarvello-installer: %s\n", text.c_str()); }
 
+std::string OptionHead(const OptionSpec& o) {
+  return std::string("  --") + o.name + (o.value ? std::string(" ") + o.value : "");
+}
+
 }  // namespace
 
-const char* UsageText() {
-  return "usage: tarvello-installer [--default-plugin FOLDER] [--source DIR]\n"
-         "       tarvello-installer --list [--default-plugin FOLDER] [--source DIR]\n"
-         "       tarvello-installer --install [PRODUCT...] [--host DIR]... [--source DIR]\n"
-         "\n"
-         "Links the Tarvello plug-ins that lie beside the installer, and their shared\n"
-         "\"Common\" folder, into a \"Tarvello\" folder inside each host's plug-ins folder.\n"
-         "Without --list or --install it opens the installer's window.\n"
-         "\n"
-         "  --list                 the products beside the installer and the hosts found\n"
-         "  --install [PRODUCT...] install the products named by folder or display name\n"
-         "                         (every product beside the installer when none is named)\n"
-         "  --host DIR             a host's plug-ins folder (may be repeated; default: the\n"
-         "                         hosts whose paths files are in ~/.config)\n"
-         "  --source DIR           the folder holding the product folders (default: the\n"
-         "                         installer's own folder)\n"
-         "  --default-plugin FOLDER  offer this product alone (as the defaultPlugin setting)\n"
-         "  --help                 this text\n"
-         "\n"
-         "Administrator rights are asked for (through pkexec) only when a folder to\n"
-         "change is not yours to write.\n"
-         "Exit codes: 0 installed, 1 the install failed or was not authorised,\n"
-         "2 a bad command line or nothing to install.\n";
+std::string UsageText() {
+  std::string text;
+  for (const char* usage : kUsages)
+    text += std::string(text.empty() ? "usage: " : "       ") + "tarvello-installer " + usage + "\n";
+  text += "\n" + std::string(kDescription) + "\noptions:\n";
+  for (const OptionSpec& o : kOptions) text += plughost::HelpLine(OptionHead(o), o.help, 28);
+  text += "\nexit codes:\n";
+  for (const HelpTerm& t : kExitCodes) text += plughost::TermLine(t, 5);
+  return text;
+}
+
+std::string ManPageText(const std::string& version) {
+  using plughost::Roff;
+  std::string m = ".TH TARVELLO\\-INSTALLER 1 \"\" \"tarvello\\-installer " + Roff(version) + "\" \"User Commands\"\n";
+  m += ".SH NAME\ntarvello\\-installer \\- install the Tarvello plug-ins into the hosts' plug\\-ins folders\n";
+  m += ".SH SYNOPSIS\n";
+  for (const char* usage : kUsages) m += ".B tarvello\\-installer\n" + Roff(usage) + "\n.br\n";
+  m += ".SH DESCRIPTION\n" + plughost::RoffParagraphs(kDescription);
+  m += ".SH OPTIONS\n";
+  for (const OptionSpec& o : kOptions) {
+    if (o.value)
+      m += ".TP\n.BI \"\\-\\-" + Roff(o.name) + " \" " + Roff(o.value) + "\n";
+    else
+      m += ".TP\n.B \\-\\-" + Roff(o.name) + "\n";
+    m += Roff(o.help) + "\n";
+  }
+  m += ".SH EXIT STATUS\n" + plughost::RoffTerms(kExitCodes, std::size(kExitCodes));
+  const HelpTerm environment[] = {{"XDG_CONFIG_HOME", kEnvironmentText}};
+  m += ".SH ENVIRONMENT\n" + plughost::RoffTerms(environment, std::size(environment));
+  m += ".SH FILES\n" + plughost::RoffTerms(kFiles, std::size(kFiles));
+  m += ".SH SEE ALSO\n.BR plughost (1)\n";
+  return m;
 }
 
 CommandLine ParseCommandLine(int argc, char** argv) {
@@ -63,6 +138,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       listing = true;
     else if (a == "--install")
       installing = true;
+    else if (a == "--copy")
+      line.copy = true;
     else if (a == "--host")
       line.hosts.push_back(value(i, "--host"));
     else if (a == "--source")
@@ -70,9 +147,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     else if (a == "--default-plugin") {
       line.defaultPlugin = value(i, "--default-plugin");
       line.defaultPluginGiven = true;
-    } else if (a.size() > 1 && a[0] == '-')
-      line.error = "unknown option " + a;
-    else if (installing)
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::vector<std::string> names;
+      for (const OptionSpec& o : kOptions) names.push_back(std::string("--") + o.name);
+      line.error = "unknown option " + a + plughost::DidYouMean(a, names);
+    } else if (installing)
       line.products.push_back(a);
     else
       line.error = "unexpected argument '" + a + "'";
@@ -91,10 +170,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 InstallerSetup SetupFor(const CommandLine& line) {
   InstallerSetup s;
-  s.sourceFolder = line.source.empty() ? InstallerFolder() : AbsolutePath(line.source);
+  s.sourceFolder = line.source.empty() ? DefaultSourceFolder() : AbsolutePath(line.source);
   s.preferencesFolder = UserPreferencesFolder();
   s.defaultPlugin =
       line.defaultPluginGiven ? line.defaultPlugin : DefaultPluginSetting(s.preferencesFolder, s.sourceFolder);
+  s.method = line.copy ? InstallMethod::Copy : InstallMethod::Link;
   return s;
 }
 
@@ -103,6 +183,8 @@ int ListProductsAndHosts(const InstallerSetup& setup) {
   plc.initTable(setup.defaultPlugin);
   HostsListController hlc;
   hlc.initTable(setup.preferencesFolder);
+  const std::string buildTree = BuildTreeNote(setup.sourceFolder, setup.method == InstallMethod::Copy);
+  if (!buildTree.empty()) Note(buildTree);
   std::printf("products in '%s':\n", setup.sourceFolder.c_str());
   for (const tableDataObject& p : plc.rows()) std::printf("  %s\t%s\n", p.hostFullPath.c_str(), p.hostName.c_str());
   if (plc.singleProduct()) std::printf("single product: %s\n", plc.defaultPluginName().c_str());
@@ -123,11 +205,10 @@ int InstallFromCommandLine(const InstallerSetup& setup, const CommandLine& line)
     }
   }
   for (const std::string& name : line.products) {
-    const tableDataObject* found = nullptr;
-    for (const tableDataObject& p : plc.rows())
-      if (AsciiLower(p.hostFullPath) == AsciiLower(name) || AsciiLower(p.hostName) == AsciiLower(name)) found = &p;
+    const tableDataObject* found = plc.findShown(name);
     if (!found) {
-      Error("the product '" + name + "' is not in '" + setup.sourceFolder + "' (see --list)");
+      Error("the product '" + name + "' is not in '" + setup.sourceFolder + "'" +
+            plughost::DidYouMean(name, plc.shownNames()) + " (see --list)");
       return kExitUsage;
     }
     bool twice = false;
@@ -152,17 +233,21 @@ int InstallFromCommandLine(const InstallerSetup& setup, const CommandLine& line)
     hlc.addRow(folder);
   }
 
-  const InstallOutcome o = hlc.Install(setup.sourceFolder, products);
+  const std::string buildTree = BuildTreeNote(setup.sourceFolder, setup.method == InstallMethod::Copy);
+  if (!buildTree.empty()) Note(buildTree);
+  const InstallOutcome o = hlc.Install(setup.sourceFolder, products, setup.method);
   for (const std::string& n : o.notes) Note(n);
   if (!o.succeeded()) {
     Error(o.message);
     if (!o.output.empty()) std::fprintf(stderr, "%s\n", o.output.c_str());
     return o.result == InstallOutcome::Result::NothingToInstall ? kExitUsage : kExitInstallFailed;
   }
+  const char* verb = setup.method == InstallMethod::Copy ? "copied" : "installed";
   for (const tableDataObject& h : hlc.rows()) {
-    if (!IsUsableFolder(h.hostFullPath)) continue;
-    for (const tableDataObject& p : products)
-      std::printf("installed %s into '%s'\n", p.hostName.c_str(), JoinPath(h.hostFullPath, kMakerFolderName).c_str());
+    const std::string dest = JoinPath(h.hostFullPath, kMakerFolderName);
+    // Rows the plan left out (their notes said why) got nothing.
+    if (!IsUsableFolder(h.hostFullPath) || IsSymbolicLink(dest)) continue;
+    for (const tableDataObject& p : products) std::printf("%s %s into '%s'\n", verb, p.hostName.c_str(), dest.c_str());
   }
   return kExitOK;
 }

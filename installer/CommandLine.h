@@ -1,5 +1,6 @@
 // The installer's command line: with no command it opens its window;
-// --list and --install do the same work without one, for scripts.
+// --list and --install do the same work without one, for scripts. The help
+// and the manual page are written from one table of options.
 #pragma once
 
 #include <string>
@@ -17,12 +18,14 @@ inline constexpr int kExitUsage = 2;          // a bad command line, or nothing 
 struct CommandLine {
   enum class Mode { Window, List, Install, Help };
   Mode mode = Mode::Window;
-  // --install's products (folder or display names) and --host folders.
+  // --install's products (short, display or folder names) and --host
+  // folders.
   std::vector<std::string> products;
   std::vector<std::string> hosts;
   std::string source;
   std::string defaultPlugin;
   bool defaultPluginGiven = false;
+  bool copy = false;
   // Set when the command line cannot be used.
   std::string error;
 };
@@ -30,13 +33,19 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, char** argv);
 
 // The setup the command line asks for: the source folder (--source, else
-// the installer's own folder), the user's preferences folder, and the
-// default product (--default-plugin, else the settings).
+// the installed shipped folder or the installer's own folder), the user's
+// preferences folder, the default product (--default-plugin, else the
+// settings) and whether to copy.
 InstallerSetup SetupFor(const CommandLine& line);
 
-const char* UsageText();
+// The help (--help).
+std::string UsageText();
 
-// --list: the products beside the installer and the hosts found, on
+// The manual page tarvello-installer.1 (man(7) macros), written from the
+// same texts as the help.
+std::string ManPageText(const std::string& version);
+
+// --list: the products the installer offers and the hosts found, on
 // standard output.
 int ListProductsAndHosts(const InstallerSetup& setup);
 

@@ -93,7 +93,7 @@ void HostsListController::setCell(size_t row, const std::string& column, const s
 }
 
 InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
-                                             const std::vector<tableDataObject>& plugins) const {
+                                             const std::vector<tableDataObject>& plugins, InstallMethod method) const {
   InstallPlan plan;
   InstallCommand& cmd = plan.command;
   const bool sourceUsable = IsUsableFolder(sourceFolder);
@@ -101,6 +101,13 @@ InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
     LogToSystem("FILE WAS REPLACED OR REMOVED");
     const std::string note = "'" + what + "' is missing from '" + sourceFolder + "'; it is not installed.";
     if (std::find(plan.notes.begin(), plan.notes.end(), note) == plan.notes.end()) plan.notes.push_back(note);
+  };
+  // A product folder or "Common" into the maker folder entered.
+  auto put = [&](const std::string& source, const std::string& name) {
+    if (method == InstallMethod::Copy)
+      cmd.CopyEntry(source, name);
+    else
+      cmd.LinkEntry(source, name);
   };
   std::vector<std::string> linked;
   bool commonLinked = false;
@@ -115,6 +122,13 @@ InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
     }
     const std::string folder = WithoutTrailingSeparators(host.hostFullPath);
     const std::string dest = JoinPath(folder, kMakerFolderName);
+    // The maker folder must be a folder of the plug-ins folder: through a
+    // link the removals and links would land in whatever folder it points
+    // to. The command checks this again itself, with its own rights.
+    if (IsSymbolicLink(dest)) {
+      plan.notes.push_back(LinkedMakerFolderText(dest));
+      continue;
+    }
     // A maker folder that is the shipped folder (or holds it, or lies in
     // it) would have its own products removed to link them to themselves.
     if (sourceUsable && FoldersOverlap(dest, sourceFolder)) {
@@ -125,15 +139,15 @@ InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
     // The maker folder is made inside the command, so that a plug-ins
     // folder only an administrator may change gets it too.
     cmd.ChangesFolder(IsUsableFolder(dest) ? dest : folder);
-    cmd.MakeFolder(dest);
+    cmd.EnterMakerFolder(folder, kMakerFolderName);
 
     std::vector<const tableDataObject*> present;
     for (const tableDataObject& p : plugins) {
       // The installed version and an older bundle go only when there is a
-      // new version to link in their place.
+      // new version to put in their place.
       if (!sourceUsable || !PathExists(JoinPath(sourceFolder, p.hostFullPath))) continue;
-      cmd.Remove(JoinPath(dest, p.hostFullPath));
-      if (!p.pluginOldPath.empty()) cmd.Remove(JoinPath(dest, p.pluginOldPath));
+      cmd.RemoveEntry(p.hostFullPath);
+      if (!p.pluginOldPath.empty()) cmd.RemoveEntry(p.pluginOldPath);
       present.push_back(&p);
     }
     for (const tableDataObject& p : plugins) {
@@ -141,16 +155,16 @@ InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
         missing(p.hostFullPath);
         continue;
       }
-      cmd.Link(JoinPath(sourceFolder, p.hostFullPath), JoinPath(dest, p.hostFullPath));
+      put(JoinPath(sourceFolder, p.hostFullPath), p.hostFullPath);
       cmd.MarkNeeded();
       if (std::find(linked.begin(), linked.end(), p.hostFullPath) == linked.end()) linked.push_back(p.hostFullPath);
     }
 
     const std::string common = JoinPath(sourceFolder, kCommonFolderName);
     if (sourceUsable && PathExists(common)) {
-      cmd.Remove(JoinPath(dest, kCommonFolderName));
-      cmd.Link(common, JoinPath(dest, kCommonFolderName));
-      cmd.Remove(JoinPath(dest, kConsoleBundleName));
+      cmd.RemoveEntry(kCommonFolderName);
+      put(common, kCommonFolderName);
+      cmd.RemoveEntry(kConsoleBundleName);
       cmd.MarkNeeded();
       commonLinked = true;
     } else {
@@ -175,8 +189,8 @@ InstallPlan HostsListController::PlanInstall(const std::string& sourceFolder,
 }
 
 InstallOutcome HostsListController::Install(const std::string& sourceFolder,
-                                            const std::vector<tableDataObject>& plugins) const {
-  InstallPlan plan = PlanInstall(sourceFolder, plugins);
+                                            const std::vector<tableDataObject>& plugins, InstallMethod method) const {
+  InstallPlan plan = PlanInstall(sourceFolder, plugins, method);
   InstallOutcome outcome = RunInstallCommand(plan.command, NeedsAdministratorRights(plan.command));
   outcome.notes = plan.notes;
   return outcome;

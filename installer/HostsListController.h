@@ -21,6 +21,10 @@ bool ReadFile(const std::string& path, tableDataObject& row);
 // than two NULs it starts at the second byte. False when there is none.
 bool getBufferData(const char* data, size_t length, tableDataObject& row);
 
+// How the products reach a host's maker folder: as links to the folders
+// they are installed from, or as copies that no longer need them.
+enum class InstallMethod { Link, Copy };
+
 // The changes of one install, and what was left out of it.
 struct InstallPlan {
   InstallCommand command;
@@ -43,10 +47,12 @@ class HostsListController {
 
   // The changes that install the products (rows of the product table)
   // from sourceFolder into every host row.
-  InstallPlan PlanInstall(const std::string& sourceFolder, const std::vector<tableDataObject>& plugins) const;
+  InstallPlan PlanInstall(const std::string& sourceFolder, const std::vector<tableDataObject>& plugins,
+                          InstallMethod method = InstallMethod::Link) const;
   // Plans and runs the install, with administrator rights only when some
   // folder it changes is not the user's.
-  InstallOutcome Install(const std::string& sourceFolder, const std::vector<tableDataObject>& plugins) const;
+  InstallOutcome Install(const std::string& sourceFolder, const std::vector<tableDataObject>& plugins,
+                         InstallMethod method = InstallMethod::Link) const;
 
   // The hosts known by name, in the order they are listed.
   static const std::vector<std::string>& hostNames();

@@ -22,6 +22,19 @@ std::string ShellQuote(const std::string& path) {
   return q;
 }
 
+std::string LinkedMakerFolderText(const std::string& makerFolder) {
+  return "The folder '" + makerFolder +
+         "' is a symbolic link, not a folder of the plug-ins folder; nothing is installed there.";
+}
+
+namespace {
+
+// An entry of the folder the command is in, as a shell word that cannot
+// read as an option.
+std::string Entry(const std::string& name) { return ShellQuote("./" + name); }
+
+}  // namespace
+
 void InstallCommand::Remove(const std::string& path) { pieces_.push_back("rm -Rf -- " + ShellQuote(path)); }
 
 void InstallCommand::Link(const std::string& target, const std::string& link) {
@@ -29,6 +42,27 @@ void InstallCommand::Link(const std::string& target, const std::string& link) {
 }
 
 void InstallCommand::MakeFolder(const std::string& path) { pieces_.push_back("mkdir -p -- " + ShellQuote(path)); }
+
+void InstallCommand::EnterMakerFolder(const std::string& parent, const std::string& name) {
+  const std::string refuse = "then printf '%s\\n' \"$refused\" >&2; exit " + std::to_string(kRefusedMakerFolder) + "; fi";
+  // The physical paths of the plug-ins folder and of the folder entered
+  // are compared, each read whole (a name may end in a line break: the "."
+  // keeps it).
+  pieces_.push_back("refused=" + ShellQuote(LinkedMakerFolderText(JoinPath(parent, name))) + "; cd -P -- " +
+                    ShellQuote(parent) + "; if [ -L " + Entry(name) + " ]; " + refuse + "; mkdir -p -- " + Entry(name) +
+                    "; p=$(pwd -P; echo .); p=${p%?.}; p=${p%/}; cd -P -- " + Entry(name) +
+                    "; d=$(pwd -P; echo .); if [ \"${d%?.}\" != \"$p\"/" + ShellQuote(name) + " ]; " + refuse);
+}
+
+void InstallCommand::RemoveEntry(const std::string& name) { pieces_.push_back("rm -Rf -- " + Entry(name)); }
+
+void InstallCommand::LinkEntry(const std::string& target, const std::string& name) {
+  pieces_.push_back("ln -sfn -- " + ShellQuote(target) + " " + Entry(name));
+}
+
+void InstallCommand::CopyEntry(const std::string& source, const std::string& name) {
+  pieces_.push_back("cp -R -L -- " + ShellQuote(source) + " " + Entry(name));
+}
 
 void InstallCommand::ChangesFolder(const std::string& folder) {
   if (std::find(changedFolders_.begin(), changedFolders_.end(), folder) == changedFolders_.end())
@@ -164,6 +198,9 @@ InstallOutcome RunInstallCommand(const InstallCommand& command, bool withAdminis
     o.message =
         "Nothing was installed: installing into the chosen folders needs administrator rights, and they were "
         "not given.";
+  } else if (o.exitStatus == kRefusedMakerFolder) {
+    o.result = InstallOutcome::Result::Failed;
+    o.message = "The installation stopped: a maker folder is a symbolic link, not a folder of its plug-ins folder.";
   } else {
     o.result = InstallOutcome::Result::Failed;
     o.message = o.exitStatus < 0

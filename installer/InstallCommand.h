@@ -3,6 +3,13 @@
 // user may change every folder it touches, otherwise through pkexec with
 // administrator rights. Every path reaches the shell single-quoted behind
 // "--", and the command is handed over as one argument, never as a file.
+//
+// Inside a host's plug-ins folder the command works from the maker folder
+// itself: it enters it once, checking there, with the rights it runs with,
+// that it is a real folder of the plug-ins folder and not a link, and then
+// names its entries relative to it. A maker folder swapped for a link
+// while the command waits for a password is refused, and one swapped after
+// the check cannot move the changes elsewhere.
 #pragma once
 
 #include <functional>
@@ -14,6 +21,12 @@ namespace installer {
 // The path as one single-quoted shell word: ' becomes '\''.
 std::string ShellQuote(const std::string& path);
 
+// The status with which the command refuses a maker folder that is a link.
+inline constexpr int kRefusedMakerFolder = 3;
+
+// Why a maker folder that is a symbolic link gets nothing installed.
+std::string LinkedMakerFolderText(const std::string& makerFolder);
+
 class InstallCommand {
  public:
   // rm -Rf: removes the entry (a link itself, never what it points to).
@@ -22,6 +35,17 @@ class InstallCommand {
   void Link(const std::string& target, const std::string& link);
   // mkdir -p: the folder and any folder missing above it.
   void MakeFolder(const std::string& path);
+  // Makes the folder `name` inside `parent` when missing and enters it,
+  // for the *Entry pieces after it. The command stops with status
+  // kRefusedMakerFolder and a message when the entry is a symbolic link, or
+  // when the folder entered is not `name` of `parent` once links are
+  // resolved.
+  void EnterMakerFolder(const std::string& parent, const std::string& name);
+  // The same as Remove, Link and a recursive copy, for an entry of the
+  // folder entered last. A copy follows links: it copies what they point to.
+  void RemoveEntry(const std::string& name);
+  void LinkEntry(const std::string& target, const std::string& name);
+  void CopyEntry(const std::string& source, const std::string& name);
   // A folder whose entries the command creates or removes: the user must
   // be able to write it, or the command needs administrator rights.
   void ChangesFolder(const std::string& folder);

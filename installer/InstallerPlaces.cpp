@@ -20,6 +20,27 @@ std::string InstallerFolder() {
   return self.parent_path().string();
 }
 
+std::string InstalledSourceFolder(const std::string& programFolder) {
+  if (programFolder.empty()) return "";
+  const fs::path folder = fs::path(programFolder).parent_path() / "lib" / "tarvello" / "Installer";
+  std::error_code ec;
+  return fs::is_directory(folder, ec) ? folder.string() : "";
+}
+
+std::string DefaultSourceFolder() {
+  const std::string program = InstallerFolder();
+  const std::string installed = InstalledSourceFolder(program);
+  return installed.empty() ? program : installed;
+}
+
+bool IsInBuildTree(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  const fs::path f = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  return fs::is_regular_file(f.parent_path() / "CMakeCache.txt", ec);
+}
+
 std::string WithoutTrailingSeparators(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -49,6 +70,11 @@ bool PathExists(const std::string& path) {
 bool EntryExists(const std::string& path) {
   struct stat st;
   return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool FoldersOverlap(const std::string& a, const std::string& b) {

@@ -24,6 +24,22 @@ inline constexpr const char* kConsoleBundleName = "TarvelloPluginConsole.plugin"
 // cannot tell).
 std::string InstallerFolder();
 
+// The shipped folder of an installed installer: for <prefix>/bin, the
+// folder <prefix>/lib/tarvello/Installer that `make install` fills with the
+// product folders (links to the bundles in <prefix>/lib/tarvello/Plug-ins);
+// "" when there is none.
+std::string InstalledSourceFolder(const std::string& programFolder);
+
+// Where the products lie by default: the installed shipped folder of an
+// installed installer, otherwise the program's own folder (the build's
+// Installer folder, or a folder the installer is shipped in).
+std::string DefaultSourceFolder();
+
+// Whether the folder lies in a build tree (its parent holds the build's
+// CMakeCache.txt): links made to it break when the build is cleaned or
+// deleted.
+bool IsInBuildTree(const std::string& folder);
+
 // folder + "/" + name, with exactly one separator between them.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
@@ -37,6 +53,8 @@ bool IsUsableFolder(const std::string& path);
 bool PathExists(const std::string& path);
 // Something exists at the path itself, a dangling link included.
 bool EntryExists(const std::string& path);
+// The entry at the path is a symbolic link (dangling or not).
+bool IsSymbolicLink(const std::string& path);
 
 // Whether one of the two folders is the other or lies inside it, links
 // resolved (false when either does not exist).

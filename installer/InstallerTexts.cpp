@@ -1,5 +1,7 @@
 #include "InstallerTexts.h"
 
+#include "InstallerPlaces.h"
+
 namespace installer {
 
 std::string HostsPageTitle(const std::string& singleProduct) {
@@ -31,6 +33,16 @@ std::string SummaryText(const std::string& singleProduct, const std::vector<tabl
   s += hosts.size() > 1 ? "for the following hosts: \n" : "for the following host: \n";
   for (const tableDataObject& h : hosts) s += "    " + h.hostName + "\n";
   return s;
+}
+
+std::string BuildTreeNote(const std::string& sourceFolder, bool copies) {
+  if (!IsInBuildTree(sourceFolder)) return "";
+  std::string note = "the products are installed from the build folder '" + sourceFolder + "'";
+  if (!copies)
+    note +=
+        ": the links made point into it, and the hosts lose the plug-ins when the build is cleaned or deleted "
+        "(make install installs them where links last; --copy copies them)";
+  return note;
 }
 
 }  // namespace installer

@@ -29,4 +29,9 @@ std::string SummaryPageLabel(const std::string& singleProduct);
 std::string SummaryText(const std::string& singleProduct, const std::vector<tableDataObject>& plugins,
                         const std::vector<tableDataObject>& hosts);
 
+// What installing from a build folder means for the hosts: "the products
+// are installed from the build folder '...'" and, for links, that they
+// break with the build; "" when the folder is not in a build tree.
+std::string BuildTreeNote(const std::string& sourceFolder, bool copies);
+
 }  // namespace installer

@@ -306,7 +306,9 @@ void InstallerViewController::nextHostsList() {
   }
   GtkTextBuffer* text = gtk_text_view_get_buffer(GTK_TEXT_VIEW(consoleTextView));
   gtk_text_buffer_set_text(text, "", -1);
-  const std::string summary = SummaryText(plc.singleProductDisplayName(), plc.pluginsForInstall(), hlc.rows());
+  std::string summary = SummaryText(plc.singleProductDisplayName(), plc.pluginsForInstall(), hlc.rows());
+  const std::string buildTree = BuildTreeNote(setup_.sourceFolder, setup_.method == InstallMethod::Copy);
+  if (!buildTree.empty()) summary += "\nNote: " + buildTree + ".\n";
   gtk_text_buffer_set_text(text, summary.c_str(), -1);
   gtk_text_view_set_editable(GTK_TEXT_VIEW(consoleTextView), FALSE);
   gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(consoleTextView), FALSE);
@@ -319,7 +321,8 @@ void InstallerViewController::install() {
   gtk_widget_set_sensitive(mainViewObject, FALSE);
   gtk_widget_show_all(installStatus_);
   gtk_spinner_start(GTK_SPINNER(installSpinner_));
-  outcome_ = std::make_unique<InstallOutcome>(hlc.Install(setup_.sourceFolder, plc.pluginsForInstall()));
+  outcome_ =
+      std::make_unique<InstallOutcome>(hlc.Install(setup_.sourceFolder, plc.pluginsForInstall(), setup_.method));
   installing_ = false;
   gtk_spinner_stop(GTK_SPINNER(installSpinner_));
   gtk_widget_hide(installStatus_);

@@ -24,6 +24,8 @@ struct InstallerSetup {
   std::string preferencesFolder;
   // The "defaultPlugin" setting: a product folder name, or "".
   std::string defaultPlugin;
+  // Links to the product folders, or copies of them.
+  InstallMethod method = InstallMethod::Link;
 };
 
 class InstallerViewController {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "LetterCase.h"
+
 #include "InstallerPlaces.h"
 
 namespace installer {
@@ -17,6 +19,32 @@ const std::vector<tableDataObject>& PluginsListController::ProductTable() {
       {"Kestrix Plug-in", "Kestrix 2 Plug-in", "Kestrix.plugin"},
   };
   return table;
+}
+
+std::string PluginsListController::ShortName(const tableDataObject& product) {
+  static const std::string suffix = " Plug-in";
+  const std::string& n = product.hostName;
+  if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return n.substr(0, n.size() - suffix.size());
+  return n;
+}
+
+const tableDataObject* PluginsListController::findShown(const std::string& name) const {
+  const std::string wanted = plughost::Lower(name);
+  for (const tableDataObject& p : myArray)
+    for (const std::string& n : {ShortName(p), p.hostName, p.hostFullPath})
+      if (plughost::Lower(n) == wanted) return &p;
+  return nullptr;
+}
+
+std::vector<std::string> PluginsListController::shownNames() const {
+  std::vector<std::string> names;
+  for (const tableDataObject& p : myArray) {
+    names.push_back(ShortName(p));
+    names.push_back(p.hostName);
+    names.push_back(p.hostFullPath);
+  }
+  return names;
 }
 
 bool PluginsListController::checkDefaultPlugin(const std::string& defaultPlugin) {

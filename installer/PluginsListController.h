@@ -39,9 +39,18 @@ class PluginsListController {
   // installs ("" when its folder is missing).
   std::string singleProductDisplayName() const;
 
+  // The row shown whose short name, display name or folder name is `name`,
+  // letter case ignored; null when none is.
+  const tableDataObject* findShown(const std::string& name) const;
+  // Every name by which the rows shown can be named, for suggestions.
+  std::vector<std::string> shownNames() const;
+
   // The product table: display name, folder name and old bundle of every
   // product, in table order.
   static const std::vector<tableDataObject>& ProductTable();
+  // A product's short name: its display name without " Plug-in"
+  // ("Zephyra", "Lustrova", "Kestrix").
+  static std::string ShortName(const tableDataObject& product);
 
  private:
   void rebuildPluginsForInstall();

@@ -11,11 +11,11 @@ int main(int argc, char** argv) {
   using namespace installer;
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.error.empty()) {
-    std::fprintf(stderr, "tarvello-installer: error: %s\n%s", line.error.c_str(), UsageText());
+    std::fprintf(stderr, "tarvello-installer: error: %s\n%s", line.error.c_str(), UsageText().c_str());
     return kExitUsage;
   }
   if (line.mode == CommandLine::Mode::Help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return kExitOK;
   }
   const InstallerSetup setup = SetupFor(line);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "DidYouMean.h"
+#include "HelpFormatting.h"
 #include "HostFailure.h"
 
 namespace plughost {
@@ -114,6 +115,10 @@ const CommandSpec kCommands[] = {
     {"about", 0, "about PLUGIN", "show a plug-in's About box",
      "Shows the About box of PLUGIN. A filter's needs a display; an automation\n"
      "plug-in's shows on the terminal without one.\n"},
+    {"guide", 0, "guide PLUGIN", "open a filter's user guide",
+     "Prints where the user guide of the filter PLUGIN is (a PDF file beside its\n"
+     "bundle, the one its dialog's Help opens) and, with a display, opens it with\n"
+     "the desktop's default viewer.\n"},
     {"info", 0, "info IMAGE...", "describe image files",
      "Describes each IMAGE: its size (upright), mode and depth, its EXIF\n"
      "orientation, its colour profile, the metadata blocks it holds (EXIF, XMP,\n"
@@ -129,14 +134,7 @@ const CommandSpec kCommands[] = {
      "Shows the help of plughost, or of COMMAND.\n"},
 };
 
-// A term and its description, as the exit codes and the environment are
-// listed.
-struct Term {
-  const char* name;
-  const char* text;
-};
-
-const Term kExitCodes[] = {
+const HelpTerm kExitCodes[] = {
     {"0", "done: every image was written"},
     {"1", "internal error"},
     {"2", "bad command line, or an output that would replace an input or an existing file (without --overwrite); "
@@ -150,13 +148,14 @@ const Term kExitCodes[] = {
     {"8", "cancelled (Ctrl-C, SIGTERM or SIGHUP, the dialog's Cancel, or a licence agreement not accepted)"},
     {"9", "the plug-in broke the interface's rules"},
     {"10", "bad action file"},
-    {"11", "no display for an interactive run"},
+    {"11", "no display for an interactive run, or no viewer for a user guide"},
     {"12", "a batch in which some images were written and others failed (a batch in which none was written ends "
            "with the first failure's code)"},
 };
 
-const Term kEnvironment[] = {
-    {"TARVELLO_PLUGINS_DIR", "the plug-ins folder, instead of the one plughost was installed or built with"},
+const HelpTerm kEnvironment[] = {
+    {"TARVELLO_PLUGINS_DIR", "the plug-ins folder, instead of the one plughost was installed or built with (not "
+                             "recorded for the installer)"},
     {"TARVELLO_ACCEPT_LICENSE", "yes: accept a filter's licence agreement without asking (for containers and "
                                 "scheduled jobs), once you have read it; it is stored as the dialog's Accept "
                                 "stores it"},
@@ -165,11 +164,11 @@ const Term kEnvironment[] = {
                               "system has available: runs that would need more are refused before they start"},
 };
 
-const Term kFiles[] = {
+const HelpTerm kFiles[] = {
     {"<prefix>/lib/tarvello/Plug-ins", "the plug-in bundles of an installed plughost (<prefix>/bin/plughost)"},
     {"$XDG_CONFIG_HOME/plughost Paths",
-     "the plug-ins folder plughost reads (default ~/.config/plughost Paths), written by plughost whenever it looks "
-     "for plug-ins, so that the installer finds the folder"},
+     "plughost's own plug-ins folder, the installed or the build's (default ~/.config/plughost Paths), written by "
+     "plughost whenever it looks for plug-ins there, so that the installer finds the folder"},
     {"$XDG_DATA_HOME/Tarvello/<short name>/<version>/Settings",
      "a filter's preferences, last-used settings and presets (for Zephyra: ~/.local/share/Tarvello/ZP/5.0/Settings)"},
 };
@@ -192,54 +191,14 @@ std::vector<std::string> OptionNames() {
   return names;
 }
 
-// The pieces of text between the separators (a text without one is one
-// piece).
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return pieces;
-    start = end + 1;
-  }
-}
-
-// The words of text in lines of at most `width` columns, each line after
-// the first indented by `indent` columns.
-std::string Wrap(const std::string& text, size_t indent, size_t width) {
-  std::string out, line;
-  for (const std::string& word : Split(text, ' ')) {
-    if (word.empty()) continue;
-    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
-      out += line + "\n" + std::string(indent, ' ');
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  return out + line;
-}
-
-constexpr size_t kHelpWidth = 79;
-
 // "  --name VALUE        help", the help wrapped beside the names.
 std::string OptionLines(unsigned mask, bool general) {
   std::string text;
   for (const OptionSpec& o : kOptions) {
     if (general ? o.commands != kEvery : (o.commands == kEvery || !(o.commands & mask))) continue;
-    std::string head = std::string("  --") + o.name + (o.value ? std::string(" ") + o.value : "");
-    const size_t column = 26;
-    head += head.size() + 1 < column ? std::string(column - head.size(), ' ') : std::string("\n") + std::string(column, ' ');
-    text += head + Wrap(o.help, column, kHelpWidth) + "\n";
+    text += HelpLine(std::string("  --") + o.name + (o.value ? std::string(" ") + o.value : ""), o.help, 26);
   }
   return text;
-}
-
-// "  NAME  text", the text wrapped at `column`.
-std::string TermLine(const Term& t, size_t column) {
-  std::string head = std::string("  ") + t.name;
-  head += head.size() + 1 < column ? std::string(column - head.size(), ' ') : " ";
-  return head + Wrap(t.text, column, kHelpWidth) + "\n";
 }
 
 std::string UsageLines(const CommandSpec& c, const char* first, const char* next) {
@@ -327,9 +286,9 @@ std::string HelpText(const std::string& command) {
     text += "\noptions of run and play:\n" + OptionLines(kRun | kPlay, false);
     text += "\ngeneral options:\n" + OptionLines(0, true);
     text += "\nplughost COMMAND --help shows a command's own help.\n\nexit codes:\n";
-    for (const Term& t : kExitCodes) text += TermLine(t, 5);
+    for (const HelpTerm& t : kExitCodes) text += TermLine(t, 5);
     text += "\nenvironment:\n";
-    for (const Term& t : kEnvironment) text += TermLine(t, 27);
+    for (const HelpTerm& t : kEnvironment) text += TermLine(t, 27);
     return text;
   }
   const CommandSpec* c = FindCommand(command);
@@ -339,61 +298,6 @@ std::string HelpText(const std::string& command) {
   text += "\ngeneral options:\n" + OptionLines(0, true);
   return text;
 }
-
-namespace {
-
-// Text for the man page: backslashes, dashes and line-initial control
-// characters escaped.
-std::string Roff(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') out += "\\e";
-    else if (c == '-') out += "\\-";
-    else out += c;
-  }
-  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
-  return out;
-}
-
-// A command's own help as man-page paragraphs: lines indented by two
-// spaces are shown as they are (examples), the others are filled.
-std::string RoffParagraphs(const std::string& text) {
-  std::string out, paragraph;
-  bool literal = false;
-  auto flush = [&] {
-    if (!paragraph.empty()) out += Roff(paragraph) + "\n";
-    paragraph.clear();
-  };
-  std::vector<std::string> lines = Split(text, '\n');
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the text's own last line end
-  for (const std::string& line : lines) {
-    const bool indented = line.compare(0, 2, "  ") == 0;
-    if (indented != literal) {
-      flush();
-      out += indented ? ".PP\n.RS\n.nf\n" : ".fi\n.RE\n";
-      literal = indented;
-    }
-    if (literal) {
-      out += Roff(line.substr(2)) + "\n";
-    } else if (line.empty()) {
-      flush();
-      out += ".PP\n";
-    } else {
-      paragraph += (paragraph.empty() ? "" : " ") + line;
-    }
-  }
-  flush();
-  if (literal) out += ".fi\n.RE\n";
-  return out;
-}
-
-std::string RoffTerms(const Term* terms, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) out += ".TP\n.B " + Roff(terms[i].name) + "\n" + Roff(terms[i].text) + "\n";
-  return out;
-}
-
-}  // namespace
 
 std::string ManPageText(const std::string& version) {
   std::string m = ".TH PLUGHOST 1 \"\" \"plughost " + Roff(version) + "\" \"User Commands\"\n";

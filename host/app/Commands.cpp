@@ -76,17 +76,16 @@ void EnsureDisplay(const char* why) {
 void FindPlugins(HostSession& s, const Options& o) {
   std::vector<std::string> folders = o.pluginFolders;
   const char* env = std::getenv("TARVELLO_PLUGINS_DIR");
-  std::string own;
-  if (env && *env) {
-    own = env;
-  } else {
-    const std::string installed = InstalledPluginsFolder();
-    own = installed.empty() ? DefaultPluginsFolder() : installed;
-  }
-  folders.push_back(own);
-  // The installer installs into the folder the paths file names: the one
-  // plughost reads besides the folders of --plugins.
-  RecordPluginsFolder(own, UserConfigFolder());
+  const std::string installed = InstalledPluginsFolder();
+  const std::string own = installed.empty() ? DefaultPluginsFolder() : installed;
+  const bool chosen = env && *env;
+  folders.push_back(chosen ? env : own);
+  // The installer installs into the folder the paths file names: plughost's
+  // own folder, the installed or the build's. A folder chosen for one run
+  // (TARVELLO_PLUGINS_DIR, --plugins) is not recorded, so that the hosts
+  // the installer offers do not follow whichever run came last.
+  std::error_code ec;
+  if (!chosen || fs::equivalent(env, own, ec)) RecordPluginsFolder(own, UserConfigFolder());
   s.plugins().scan(folders);
 }
 
@@ -493,6 +492,34 @@ int CmdAbout(HostSession& s, const Options& o, AutomationPlugins& automation) {
   return kExitOk;
 }
 
+// The filter's user guide: its path, and with a display the desktop's
+// default viewer on it.
+int CmdGuide(HostSession& s, const Options& o) {
+  if (o.arguments.size() != 1) UsageError("guide needs PLUGIN", "guide");
+  Plugin& p = NeedPlugin(s, o.arguments[0]);
+  if (p.manifest().userGuide.empty()) throw HostFailure(kExitPluginLoad, p.name() + " has no user guide");
+  std::error_code ec;
+  const fs::path guide = fs::absolute(fs::path(p.bundlePath()).parent_path() / p.manifest().userGuide, ec);
+  if (ec || !fs::is_regular_file(guide, ec))
+    throw HostFailure(kExitPluginLoad, p.name() + "'s user guide '" + guide.string() + "' is missing");
+  std::printf("%s\n", guide.c_str());
+  std::fflush(stdout);
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(x && *x) && !(wayland && *wayland)) return kExitOk;
+  if (!gtk_init_check(nullptr, nullptr)) return kExitOk;
+  gchar* uri = g_filename_to_uri(guide.c_str(), nullptr, nullptr);
+  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+  GError* error = nullptr;
+  const bool opened = uri && g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), &error);
+  g_object_unref(context);
+  g_free(uri);
+  const std::string why = error ? error->message : "no application opens it";
+  g_clear_error(&error);
+  if (!opened) throw HostFailure(kExitNoDisplay, "the user guide could not be opened: " + why);
+  return kExitOk;
+}
+
 // The automation console's "Do It" with its window, on the image.
 int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) {
   const std::vector<std::string>& a = o.arguments;
@@ -615,6 +642,7 @@ int RunPlughost(int argc, char** argv) {
     else if (cmd == "run") code = CmdRun(session, o);
     else if (cmd == "play") code = CmdPlay(session, o);
     else if (cmd == "about") code = CmdAbout(session, o, automation);
+    else if (cmd == "guide") code = CmdGuide(session, o);
     else if (cmd == "console") code = CmdConsole(session, o, automation);
     automation.shutdownAll();
     Timings::print(stderr);

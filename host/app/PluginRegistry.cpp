@@ -90,6 +90,11 @@ Manifest ReadManifest(const std::string& path, const std::string& bundleName) {
     g_key_file_free(kf);
     throw fail("names a Library outside its bundle");
   }
+  m.userGuide = str("UserGuide", false);
+  if (m.userGuide.find('/') != std::string::npos || m.userGuide == "." || m.userGuide == "..") {
+    g_key_file_free(kf);
+    throw fail("names a UserGuide outside the bundle's folder");
+  }
   auto number = [&](const char* key, double max) {
     const std::string text = str(key, false);
     if (text.empty()) return 0.0;

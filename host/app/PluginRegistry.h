@@ -26,6 +26,7 @@ struct Manifest {
   std::vector<std::pair<ColorMode, int>> modes;  // accepted modes and depths
   std::string eventID;                           // may be empty
   std::string library;                           // file name inside Contents/
+  std::string userGuide;                         // file name beside the bundle, or ""
   // What the filter says about the images it takes, so that the host can
   // weigh a run before it reads the image (MemoryBudget.h): the largest
   // width and height it filters (MaxImageSide; 0: any), and its working

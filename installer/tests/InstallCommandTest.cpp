@@ -2,8 +2,10 @@
 // made of and in what order, when administrator rights are asked for, and
 // how the command's end is reported.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -64,20 +66,28 @@ class InstallPlanTest : public testing::Test {
   std::vector<tableDataObject> plugins;
 };
 
+// The piece that makes and enters a host's maker folder.
+std::string EnterPiece(const std::string& host) {
+  InstallCommand c;
+  c.EnterMakerFolder(host, "Tarvello");
+  return c.pieces().front();
+}
+
 TEST_F(InstallPlanTest, AFirstInstallMakesTheMakerFolderInsideTheCommandAndLinksByName) {
   const InstallPlan plan = Plan({host});
   const std::string d = host + "/Tarvello";
+  // Inside the maker folder, entries are named relative to it.
   const std::vector<std::string> expected = {
-      "mkdir -p -- " + Q(d),
-      "rm -Rf -- " + Q(d + "/Zephyra 5 Plug-in"),
-      "rm -Rf -- " + Q(d + "/Zephyra.plugin"),
-      "rm -Rf -- " + Q(d + "/Kestrix 2 Plug-in"),
-      "rm -Rf -- " + Q(d + "/Kestrix.plugin"),
-      "ln -sfn -- " + Q(src + "/Zephyra 5 Plug-in") + " " + Q(d + "/Zephyra 5 Plug-in"),
-      "ln -sfn -- " + Q(src + "/Kestrix 2 Plug-in") + " " + Q(d + "/Kestrix 2 Plug-in"),
-      "rm -Rf -- " + Q(d + "/Common"),
-      "ln -sfn -- " + Q(src + "/Common") + " " + Q(d + "/Common"),
-      "rm -Rf -- " + Q(d + "/TarvelloPluginConsole.plugin"),
+      EnterPiece(host),
+      "rm -Rf -- './Zephyra 5 Plug-in'",
+      "rm -Rf -- './Zephyra.plugin'",
+      "rm -Rf -- './Kestrix 2 Plug-in'",
+      "rm -Rf -- './Kestrix.plugin'",
+      "ln -sfn -- " + Q(src + "/Zephyra 5 Plug-in") + " './Zephyra 5 Plug-in'",
+      "ln -sfn -- " + Q(src + "/Kestrix 2 Plug-in") + " './Kestrix 2 Plug-in'",
+      "rm -Rf -- './Common'",
+      "ln -sfn -- " + Q(src + "/Common") + " './Common'",
+      "rm -Rf -- './TarvelloPluginConsole.plugin'",
       "rm -Rf -- " + Q(src + "/Zephyra 5 Plug-in/TarvelloPluginConsole.plugin"),
   };
   EXPECT_EQ(plan.command.pieces(), expected);
@@ -95,7 +105,33 @@ TEST_F(InstallPlanTest, AnExistingMakerFolderIsWhatTheCommandChanges) {
   MakeFolder(host + "/Tarvello");
   const InstallPlan plan = Plan({host});
   EXPECT_EQ(plan.command.changedFolders().front(), host + "/Tarvello");
-  EXPECT_EQ(plan.command.pieces().front(), "mkdir -p -- " + Q(host + "/Tarvello"));
+  EXPECT_EQ(plan.command.pieces().front(), EnterPiece(host));
+}
+
+TEST_F(InstallPlanTest, CopiesInsteadOfLinksWhenAsked) {
+  HostsListController hlc;
+  hlc.addRow(host);
+  const InstallPlan plan = hlc.PlanInstall(src, plugins, InstallMethod::Copy);
+  const std::vector<std::string>& p = plan.command.pieces();
+  for (const std::string& piece : p) EXPECT_EQ(piece.rfind("ln ", 0), std::string::npos) << piece;
+  EXPECT_NE(std::find(p.begin(), p.end(), "cp -R -L -- " + Q(src + "/Zephyra 5 Plug-in") + " './Zephyra 5 Plug-in'"),
+            p.end());
+  EXPECT_NE(std::find(p.begin(), p.end(), "cp -R -L -- " + Q(src + "/Common") + " './Common'"), p.end());
+}
+
+TEST_F(InstallPlanTest, AMakerFolderThatIsALinkIsLeftAlone) {
+  // A Tarvello link planted in the host folder, to a folder elsewhere (or
+  // to nothing): nothing may be removed or linked through it.
+  MakeFolder(t.path("elsewhere"));
+  MakeLink(t.path("elsewhere"), host + "/Tarvello");
+  MakeFolder(t.path("host 2"));
+  MakeLink(t.path("nothing here"), t.path("host 2/Tarvello"));
+  const InstallPlan plan = Plan({host, t.path("host 2")});
+  EXPECT_FALSE(plan.command.needed());
+  EXPECT_TRUE(plan.command.pieces().empty());
+  ASSERT_EQ(plan.notes.size(), 2u);
+  EXPECT_EQ(plan.notes[0], "The folder '" + host + "/Tarvello' is a symbolic link, not a folder of the plug-ins "
+                            "folder; nothing is installed there.");
 }
 
 TEST_F(InstallPlanTest, WithoutCommonNoConsoleIsRemovedFromTheProductFolders) {
@@ -214,6 +250,54 @@ TEST_F(RunCommandTest, WithAdministratorRightsTheScriptIsOneArgumentOfPkexec) {
   EXPECT_TRUE(o.privileged);
   EXPECT_EQ(RecordedArguments(t.path("pkexec-args")), (std::vector<std::string>{"/bin/sh", "-c", c.Script()}));
   EXPECT_TRUE(IsUsableFolder(t.path("it's $(x)")));
+}
+
+// The check is the command's own, made with the rights it runs with: a
+// maker folder that is a link when the command runs (swapped in after the
+// plan was made, while a password was asked for, or even while the command
+// runs) is refused there, and nothing is changed through the link.
+TEST_F(RunCommandTest, AMakerFolderSwappedForALinkIsRefusedByTheCommandItself) {
+  MakeStandInPkexec(t.path("bin"), t.path("pkexec-args"), "");
+  MakeShippedFolder(t.path("ship"), {"Zephyra 5 Plug-in"}, true);
+  struct Case {
+    const char* name;
+    bool privileged;
+    // The link replaces the folder inside the command, after its first
+    // check: a stand-in mkdir swaps it.
+    bool duringTheCommand;
+  } cases[] = {{"before", false, false}, {"before, privileged", true, false}, {"during", false, true},
+               {"during, privileged", true, true}};
+  for (const Case& c : cases) {
+    const std::string host = t.path(std::string("host ") + c.name);
+    const std::string target = t.path(std::string("other folder ") + c.name);
+    MakeFolder(host + "/Tarvello");
+    HostsListController hlc;
+    hlc.addRow(host);
+    const InstallPlan plan =
+        hlc.PlanInstall(t.path("ship"), {PluginsListController::ProductTable()[0]}, InstallMethod::Link);
+    ASSERT_TRUE(plan.command.needed()) << c.name;
+    // Someone else's folder, with entries the command would remove.
+    MakeBundle(target + "/Zephyra 5 Plug-in", "Zephyra.plugin");
+    MakeBundle(target, "TarvelloPluginConsole.plugin");
+    const Snapshot before = TakeSnapshot(target);
+    const std::string mkdir = t.path("bin/mkdir");
+    if (c.duringTheCommand) {
+      WriteFile(mkdir, "#!/bin/sh\nrm -rf ./Tarvello && ln -s " + ShellQuote(target) + " ./Tarvello\n");
+      chmod(mkdir.c_str(), 0755);
+    } else {
+      std::filesystem::remove(host + "/Tarvello");
+      MakeLink(target, host + "/Tarvello");
+    }
+
+    const InstallOutcome o = RunInstallCommand(plan.command, c.privileged);
+    std::filesystem::remove(mkdir);
+    EXPECT_EQ(o.result, InstallOutcome::Result::Failed) << c.name << ": " << o.output;
+    EXPECT_EQ(o.exitStatus, kRefusedMakerFolder) << c.name;
+    EXPECT_NE(o.message.find("a maker folder is a symbolic link"), std::string::npos) << o.message;
+    EXPECT_NE(o.output.find("'" + host + "/Tarvello' is a symbolic link"), std::string::npos) << o.output;
+    EXPECT_TRUE(ChangedPaths(before, TakeSnapshot(target)).empty()) << c.name << ": changed through the link";
+    EXPECT_EQ(LinkTarget(host + "/Tarvello"), target) << c.name;
+  }
 }
 
 TEST_F(RunCommandTest, FailuresAreReportedNeverAsSuccess) {

@@ -132,7 +132,7 @@ TEST_P(HostileNames, AFolderTheUserCannotWriteIsInstalledThroughPkexec) {
   ASSERT_EQ(args.size(), 3u) << "pkexec /bin/sh -c SCRIPT, the script as one argument";
   EXPECT_EQ(args[0], "/bin/sh");
   EXPECT_EQ(args[1], "-c");
-  EXPECT_EQ(args[2].rfind("set -e; mkdir -p -- '", 0), 0u) << args[2];
+  EXPECT_EQ(args[2].rfind("set -e; refused=", 0), 0u) << args[2];
   // The maker folder was made inside the command: a real folder, never a
   // link into the shipped folder.
   EXPECT_FALSE(IsLink(dest));
@@ -213,7 +213,7 @@ TEST_F(InstallFailures, BadRequestsAreRefusedBeforeAnythingRuns) {
   const Snapshot before = TakeSnapshot(t.root());
   struct Case {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   } cases[] = {
       {{"--install", "Kestrix Plug-in", "--source", src, "--host", host}, "the product 'Kestrix Plug-in' is not in"},
       {{"--install", "--source", src, "--host", t.path("missing")}, "is not an existing folder"},
@@ -221,6 +221,10 @@ TEST_F(InstallFailures, BadRequestsAreRefusedBeforeAnythingRuns) {
       {{"--install", "--source", src}, "no host was found"},
       {{"--install", "--source", t.path("cwd"), "--host", host}, "no product lies in"},
       {{"--install", "--bogus"}, "unknown option --bogus"},
+      {{"--install", "--cpy", "--source", src, "--host", host}, "unknown option --cpy; did you mean '--copy'?"},
+      {{"--install", "Zepyra", "--source", src, "--host", host},
+       "the product 'Zepyra' is not in '" + src + "'; did you mean 'Zephyra'? (see --list)"},
+      {{"--install", "zephyra 5 plugin", "--source", src, "--host", host}, "did you mean 'Zephyra 5 Plug-in'?"},
   };
   for (const Case& c : cases) {
     const ProcessResult r = Run(c.args);
@@ -228,6 +232,73 @@ TEST_F(InstallFailures, BadRequestsAreRefusedBeforeAnythingRuns) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_TRUE(ChangedPaths(before, TakeSnapshot(t.root())).empty());
+}
+
+TEST_F(InstallFailures, AProductIsNamedByItsShortDisplayOrFolderNameInAnyCase) {
+  for (const char* name : {"Zephyra", "zephyra", "ZEPHYRA", "Zephyra Plug-in", "zephyra 5 plug-in"}) {
+    std::filesystem::remove_all(host + "/Tarvello");
+    const ProcessResult r = Run({"--install", name, "--source", src, "--host", host});
+    EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    EXPECT_EQ(LinkTarget(host + "/Tarvello/Zephyra 5 Plug-in"), src + "/Zephyra 5 Plug-in") << name;
+  }
+}
+
+TEST_F(InstallFailures, APlantedMakerFolderLinkIsRefusedAndNothingChangesThroughIt) {
+  // <host>/Tarvello links to a folder of someone else's, which holds
+  // entries of the names the install removes.
+  const std::string target = t.path("someone else's folder");
+  MakeBundle(target + "/Zephyra 5 Plug-in", "Zephyra.plugin");
+  MakeBundle(target, "Zephyra.plugin");
+  MakeBundle(target + "/Common", "TarvelloPluginConsole.plugin");
+  MakeLink(target, host + "/Tarvello");
+  const Snapshot before = TakeSnapshot(t.root());
+  const ProcessResult r = Run({"--install", "--source", src, "--host", host});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("The folder '" + host + "/Tarvello' is a symbolic link, not a folder of the plug-ins folder; "
+                       "nothing is installed there."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("installed"), std::string::npos) << r.out;
+  EXPECT_TRUE(ChangedPaths(before, TakeSnapshot(t.root())).empty());
+}
+
+TEST_F(InstallFailures, CopiesHoldTheBundlesThemselvesAndReplaceAnEarlierInstall) {
+  // As `make install` ships them: the product folder links to a bundle
+  // kept elsewhere.
+  std::filesystem::remove_all(src + "/Zephyra 5 Plug-in/Zephyra.plugin");
+  MakeBundle(t.path("bundles"), "Zephyra.plugin");
+  MakeLink("../../bundles/Zephyra.plugin", src + "/Zephyra 5 Plug-in/Zephyra.plugin");
+  MakeFolder(host + "/Tarvello");
+  MakeLink(src + "/Zephyra 5 Plug-in", host + "/Tarvello/Zephyra 5 Plug-in");  // an earlier install, as a link
+  const ProcessResult r = Run({"--install", "Zephyra", "--copy", "--source", src, "--host", host});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("copied Zephyra Plug-in into '" + host + "/Tarvello'"), std::string::npos) << r.out;
+  const std::string copied = host + "/Tarvello/Zephyra 5 Plug-in/Zephyra.plugin";
+  EXPECT_FALSE(IsLink(host + "/Tarvello/Zephyra 5 Plug-in"));
+  EXPECT_FALSE(IsLink(copied));
+  EXPECT_FALSE(IsLink(host + "/Tarvello/Common"));
+  // The copy needs nothing it came from.
+  std::filesystem::remove_all(t.path("bundles"));
+  std::filesystem::remove_all(src);
+  EXPECT_EQ(ReadFileBytes(copied + "/Contents/manifest.ini"), "[Plug-in]\nName=Zephyra.plugin\n");
+  EXPECT_TRUE(std::filesystem::is_directory(host + "/Tarvello/Common/TarvelloPluginConsole.plugin"));
+}
+
+TEST_F(InstallFailures, AnInstallFromABuildFolderSaysItsLinksPointIntoIt) {
+  WriteFile(t.path("build/CMakeCache.txt"), "# a build tree\n");
+  MakeShippedFolder(t.path("build/Installer"), {"Zephyra 5 Plug-in"}, true);
+  ProcessResult r = Run({"--install", "--source", t.path("build/Installer"), "--host", host});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("the products are installed from the build folder '" + t.path("build/Installer") +
+                       "': the links made point into it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("make install"), std::string::npos);
+  EXPECT_EQ(LinkTarget(host + "/Tarvello/Zephyra 5 Plug-in"), t.path("build/Installer/Zephyra 5 Plug-in"));
+  // From elsewhere, nothing is said.
+  r = Run({"--install", "--source", src, "--host", host});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(InstallFailures, ListShowsTheProductsAndTheHostsFound) {

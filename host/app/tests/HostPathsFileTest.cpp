@@ -84,23 +84,54 @@ TEST(HostPathsFile, AConfigurationFolderThatCannotBeWrittenCostsTheRunNothing) {
   EXPECT_FALSE(ph::RecordPluginsFolder(t.path(), t.file("not a folder") + "/inside"));
   EXPECT_FALSE(ph::RecordPluginsFolder(t.path(), "relative/config"));
 
+  // plughost's own folder, which it records.
   const pt::ProcessResult r = pt::RunPlughostProgram(
-      {"list"}, {{"TARVELLO_PLUGINS_DIR", t.path()}, {"XDG_CONFIG_HOME", t.file("not a folder") + "/inside"}});
+      {"list"}, {{"TARVELLO_PLUGINS_DIR", "\x01"}, {"XDG_CONFIG_HOME", t.file("not a folder") + "/inside"}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
 }
 
-TEST(HostPathsFile, PlughostRecordsTheFolderItReadsWhenItLooksForPlugins) {
+// plughost records its own folder (here the build's) whenever it looks for
+// plug-ins there, and never a folder chosen for one run: the hosts the
+// installer offers do not follow whichever run came last.
+TEST(HostPathsFile, PlughostRecordsItsOwnFolderAndNoFolderChosenForOneRun) {
   pt::TempDir t;
-  fs::create_directories(t.file("Plug-ins"));
-  const pt::ProcessResult r = pt::RunPlughostProgram(
-      {"list"}, {{"TARVELLO_PLUGINS_DIR", t.file("Plug-ins")}, {"XDG_CONFIG_HOME", t.file("config")}});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Bytes(t.file("config/plughost Paths")), ph::HostPathsFileBytes(t.file("Plug-ins")));
+  fs::create_directories(t.file("scratch"));
+  fs::create_directories(t.file("config"));
+  const std::string file = t.file("config/plughost Paths");
+  const std::string own = ph::HostPathsFileBytes(REAL_PLUGINS_DIR);
+  struct Case {
+    const char* name;
+    pt::EnvList env;
+    std::vector<std::string> args;
+    bool records;
+  } cases[] = {
+      {"its own folder", {{"TARVELLO_PLUGINS_DIR", "\x01"}}, {"list"}, true},
+      {"its own folder named by the variable", {{"TARVELLO_PLUGINS_DIR", REAL_PLUGINS_DIR}}, {"list"}, true},
+      {"a folder of the variable", {{"TARVELLO_PLUGINS_DIR", t.file("scratch")}}, {"list"}, false},
+      {"a folder of the variable, another command", {{"TARVELLO_PLUGINS_DIR", t.file("scratch")}},
+       {"presets", "Zephyra"}, false},
+  };
+  for (const Case& c : cases) {
+    // The file named another folder before the run.
+    Write(file, ph::HostPathsFileBytes("/elsewhere/"));
+    pt::EnvList env = c.env;
+    env.push_back({"XDG_CONFIG_HOME", t.file("config")});
+    pt::RunPlughostProgram(c.args, env);
+    EXPECT_EQ(Bytes(file), c.records ? own : ph::HostPathsFileBytes("/elsewhere/")) << c.name;
+  }
+  // A folder of --plugins is read besides the own one, which alone is
+  // recorded.
+  fs::remove(file);
+  ASSERT_EQ(pt::RunPlughostProgram({"list", "--plugins", t.file("scratch")},
+                                   {{"TARVELLO_PLUGINS_DIR", "\x01"}, {"XDG_CONFIG_HOME", t.file("config")}})
+                .exitCode,
+            0);
+  EXPECT_EQ(Bytes(file), own);
   // Commands that look for no plug-ins write nothing.
-  fs::remove(t.file("config/plughost Paths"));
+  fs::remove(file);
   EXPECT_EQ(pt::RunPlughostProgram({"--version"}, {{"XDG_CONFIG_HOME", t.file("config")}}).exitCode, 0);
-  EXPECT_FALSE(fs::exists(t.file("config/plughost Paths")));
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(HostPathsFile, TheConfigurationFolderIsXdgConfigHomeOrTheHomesConfig) {

@@ -40,6 +40,45 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+StandInViewer::StandInViewer() : own_(std::make_unique<TempDir>()) {
+  data_ = own_->file("data");
+  config_ = own_->file("config");
+  Install();
+}
+
+StandInViewer::StandInViewer(const std::string& dataFolder, const std::string& configFolder)
+    : data_(dataFolder), config_(configFolder) {
+  Install();
+}
+
+void StandInViewer::Install() {
+  const std::string applications = data_ + "/applications";
+  fs::create_directories(applications);
+  fs::create_directories(config_);
+  record_ = applications + "/stand-in-viewer.opened";
+  // A folder kept from run to run starts without an earlier run's record.
+  fs::remove(record_);
+  const std::string script = applications + "/stand-in-viewer.sh";
+  std::ofstream(script) << "#!/bin/sh\nfor f in \"$@\"; do printf '%s\\n' \"$f\" >> '" << record_ << "'; done\n";
+  fs::permissions(script, fs::perms::owner_all);
+  std::ofstream(applications + "/tarvello-stand-in-viewer.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Stand-in viewer\nExec=" << script
+      << " %f\nMimeType=application/pdf;\nNoDisplay=true\n";
+  std::ofstream(config_ + "/mimeapps.list")
+      << "[Default Applications]\napplication/pdf=tarvello-stand-in-viewer.desktop\n";
+}
+
+EnvList StandInViewer::Environment() const { return {{"XDG_DATA_HOME", data_}, {"XDG_CONFIG_HOME", config_}}; }
+
+std::vector<std::string> StandInViewer::Opened(int timeoutMs) const {
+  // The viewer is started apart from the program that asked for it.
+  for (int waited = 0; waited < timeoutMs && !fs::exists(record_); waited += 20) usleep(20 * 1000);
+  std::vector<std::string> files;
+  std::ifstream in(record_);
+  for (std::string line; std::getline(in, line);) files.push_back(line);
+  return files;
+}
+
 const char* PlughostExecutable() { return PLUGHOST_EXE; }
 const char* TestPluginsFolder() { return TEST_PLUGINS_DIR; }
 

@@ -32,6 +32,33 @@ struct ProcessResult {
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;
 
+// A stand-in for the desktop's PDF viewer, for tests of opening a user
+// guide: a desktop entry, made the default application for PDF files, in
+// an applications folder of the data folder and a mimeapps.list in the
+// configuration folder (a program must have those as its XDG_DATA_HOME and
+// XDG_CONFIG_HOME, or be given Environment()). It records the files it is
+// asked to open instead of showing them.
+class StandInViewer {
+ public:
+  // In folders of its own.
+  StandInViewer();
+  // In the given data and configuration folders (a test process's own,
+  // before anything asks the desktop for its applications).
+  StandInViewer(const std::string& dataFolder, const std::string& configFolder);
+
+  // XDG_DATA_HOME and XDG_CONFIG_HOME for a program that is to use it.
+  EnvList Environment() const;
+  // The files it was asked to open, in order: waits until there is at
+  // least one, or timeoutMs have passed.
+  std::vector<std::string> Opened(int timeoutMs = 10000) const;
+
+ private:
+  void Install();
+
+  std::unique_ptr<TempDir> own_;
+  std::string data_, config_, record_;
+};
+
 // The plughost program of this build, and the folder of the test-only
 // fixture bundles.
 const char* PlughostExecutable();

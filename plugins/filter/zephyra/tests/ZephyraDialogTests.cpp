@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <typeinfo>
 
@@ -611,6 +612,25 @@ TEST_F(ZephyraDialog, AboutAndHelpAnswerFromTheDialog) {
     ClickAt(ButtonCaptioned(dialog, L"Help"), 10, 10);
     ASSERT_EQ(alerts.Texts().size(), 1u);
     EXPECT_EQ(alerts.Texts()[0], "Unable to locate help file");
+    EXPECT_EQ(CGenericDialog::GetTopModalDialog(), &dialog);
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// Help opens the user guide the bundle ships, beside it, with the
+// desktop's default viewer (a stand-in here); the dialog stays open.
+TEST_F(ZephyraDialog, HelpOpensTheGuideBesideTheBundleWithTheDesktopsViewer) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(data && config);
+  const plughost::test::StandInViewer viewer(data, config);
+  const std::string bundle = std::string(REAL_PLUGINS_DIR) + "/Zephyra.plugin";
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CPluginBundle::SetPath(bundle);
+    ClickAt(ButtonCaptioned(dialog, L"Help"), 10, 10);
+    EXPECT_EQ(viewer.Opened(), std::vector<std::string>{std::string(REAL_PLUGINS_DIR) + "/ZephyraPluginUsersGuide.pdf"});
     EXPECT_EQ(CGenericDialog::GetTopModalDialog(), &dialog);
     dialog.DoCancel();
   });
