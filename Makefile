@@ -10,7 +10,7 @@ CMAKE_ARGS ?=
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build demo test test-asan fuzz bench install clean
+.PHONY: all deps configure build demo test test-asan fuzz bench install uninstall clean
 
 all: build
 
@@ -25,8 +25,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The demo needs plughost, the plug-in bundles and its picture writer only
-# (the build's target demo_programs), not the tests and benchmarks.
+# The demo needs plughost, the plug-in bundles and its picture writer, and
+# the README's next steps the installer (the build's target demo_programs),
+# not the tests and benchmarks.
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@./scripts/demo.sh $(BUILD)
@@ -48,10 +49,22 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	./scripts/with-xvfb.sh \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 1800
 
-# plughost, its manual page and the plug-in bundles under PREFIX (bin/,
-# share/man/man1/, lib/tarvello/Plug-ins/); DESTDIR stages them elsewhere.
-install: build
+# plughost and the installer, their manual pages, the plug-in bundles with
+# their user guides and the installer's product folders under PREFIX (bin/,
+# share/man/man1/, lib/tarvello/Plug-ins/, lib/tarvello/Installer/); DESTDIR
+# stages them elsewhere. Only what is installed is built (the build's
+# target install_programs), not the tests and benchmarks. The files
+# installed are listed in $(BUILD)/install_manifest.txt.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target install_programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last `make install` from this build installed (the
+# files of $(BUILD)/install_manifest.txt, then the folders they leave
+# empty under lib/tarvello); links a host's "Tarvello" folder holds to them
+# are the host's, and stay.
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/Uninstall.cmake
 
 # The fuzz targets (fuzz/) are built with clang and libFuzzer, with the
 # sanitizers, in a build of their own; each runs FUZZ_SECONDS on its seeds.

@@ -1,10 +1,14 @@
 // make install: plughost, its manual page and the plug-in bundles land under
-// the prefix, and the installed plughost finds the bundles beside itself.
+// the prefix, and the installed plughost finds the bundles beside itself;
+// make uninstall takes them away again. (The installed installer is tested
+// with the installer.)
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "TestSupport.h"
 
@@ -37,15 +41,60 @@ TEST(Install, PlughostFindsTheInstalledBundlesBesideItself) {
   EXPECT_EQ(none.out, "no plug-ins found\n");
 }
 
-// The manual page is valid man(7) input: groff finds nothing to warn about.
-TEST(Install, TheManualPageFormatsWithoutWarnings) {
-  const std::string page = std::string(BUILD_DIR) + "/host/app/plughost.1";
-  ProcessResult r = RunProgram({"/usr/bin/groff", "-man", "-Tutf8", "-ww", "-z", page});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "");
-  const std::string text = ReadBytes(page);
-  EXPECT_EQ(text.find(".TH PLUGHOST 1"), 0u);
-  EXPECT_NE(text.find("TARVELLO_ACCEPT_LICENSE"), std::string::npos);
+// The manual pages, plughost's and the installer's, are valid man(7)
+// input: groff finds nothing to warn about.
+TEST(Install, TheManualPagesFormatWithoutWarnings) {
+  struct Page {
+    std::string path, title, mentions;
+  } pages[] = {
+      {std::string(BUILD_DIR) + "/host/app/plughost.1", ".TH PLUGHOST 1", "TARVELLO_ACCEPT_LICENSE"},
+      {std::string(BUILD_DIR) + "/installer/tarvello-installer.1", ".TH TARVELLO\\-INSTALLER 1", "\\-\\-copy"},
+  };
+  for (const Page& p : pages) {
+    ProcessResult r = RunProgram({"/usr/bin/groff", "-man", "-Tutf8", "-ww", "-z", p.path});
+    EXPECT_EQ(r.exitCode, 0) << p.path;
+    EXPECT_EQ(r.err, "") << p.path;
+    const std::string text = ReadBytes(p.path);
+    EXPECT_EQ(text.find(p.title), 0u) << p.path;
+    EXPECT_NE(text.find(p.mentions), std::string::npos) << p.path;
+  }
+}
+
+// make uninstall removes the files the manifest lists, links included, and
+// then the folders of lib/tarvello they leave empty; anything else stays.
+TEST(Install, UninstallRemovesWhatWasInstalledAndNothingElse) {
+  TempDir t;
+  const std::string p = t.file("prefix");
+  const std::vector<std::string> installed = {
+      p + "/bin/plughost", p + "/share/man/man1/plughost.1", p + "/lib/tarvello/Plug-ins/A.plugin/Contents/A.so",
+      p + "/lib/tarvello/Installer/A 1 Plug-in/A.plugin", p + "/lib/tarvello/Installer/Common/C.plugin"};
+  for (const std::string& f : installed) fs::create_directories(fs::path(f).parent_path());
+  for (const std::string& f : {installed[0], installed[1], installed[2]}) std::ofstream(f) << "x";
+  fs::create_symlink("../../Plug-ins/A.plugin", installed[3]);
+  fs::create_symlink("../../Plug-ins/C.plugin", installed[4]);  // dangling: a link all the same
+  // Things of the user's: a file beside the installed ones, a folder of
+  // the prefix, a host's link into it.
+  std::ofstream(p + "/bin/mine") << "mine";
+  fs::create_directories(p + "/lib/tarvello/Plug-ins/Mine.plugin");
+  fs::create_symlink(p + "/lib/tarvello/Installer/A 1 Plug-in", t.file("host link"));
+  std::string manifest;
+  for (const std::string& f : installed) manifest += (manifest.empty() ? "" : "\n") + f;
+  std::ofstream(t.file("install_manifest.txt")) << manifest;
+
+  const ProcessResult r = RunProgram({CMAKE_COMMAND, "-DMANIFEST=" + t.file("install_manifest.txt"), "-P",
+                                      std::string(std::getenv("TARVELLO_SOURCE_DIR")) + "/cmake/Uninstall.cmake"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const std::string& f : installed) EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f;
+  EXPECT_FALSE(fs::exists(p + "/lib/tarvello/Installer"));
+  EXPECT_TRUE(fs::is_directory(p + "/lib/tarvello/Plug-ins/Mine.plugin"));
+  EXPECT_FALSE(fs::exists(p + "/lib/tarvello/Plug-ins/A.plugin"));
+  EXPECT_EQ(ReadBytes(p + "/bin/mine"), "mine");
+  EXPECT_TRUE(fs::is_symlink(t.file("host link")));
+
+  const ProcessResult again = RunProgram({CMAKE_COMMAND, "-DMANIFEST=" + t.file("missing.txt"), "-P",
+                                          std::string(std::getenv("TARVELLO_SOURCE_DIR")) + "/cmake/Uninstall.cmake"});
+  EXPECT_NE(again.exitCode, 0);
+  EXPECT_NE(again.err.find("Nothing to uninstall"), std::string::npos) << again.err;
 }
 
 }  // namespace
