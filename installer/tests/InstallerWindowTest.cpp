@@ -286,6 +286,38 @@ TEST_F(InstallerWindow, AnInstallThatSucceedsSaysSoAndQuits) {
   EXPECT_TRUE(vc.lastOutcome()->succeeded());
 }
 
+// From a build folder the summary says that the links point into it; a
+// window opened with --copy copies.
+TEST_F(InstallerWindow, TheSummarySaysWhenTheProductsComeFromABuildFolderAndCopiesWhenAsked) {
+  WriteFile(t.path("build/CMakeCache.txt"), "# a build tree\n");
+  setup.sourceFolder = t.path("build/Installer");
+  MakeShippedFolder(setup.sourceFolder, {"Zephyra 5 Plug-in"}, true);
+  InstallerViewController& vc = Open();
+  Click(vc.nextPluginsBtn);
+  Click(vc.nextHostsBtn);
+  EXPECT_NE(TextOf(vc.consoleTextView)
+                .find("\nNote: the products are installed from the build folder '" + setup.sourceFolder +
+                      "': the links made point into it"),
+            std::string::npos)
+      << TextOf(vc.consoleTextView);
+  Screenshot("installer-summary-build-folder.png");
+  app.reset();
+  Flush();
+
+  setup.method = InstallMethod::Copy;
+  InstallerViewController& copying = Open();
+  Click(copying.nextPluginsBtn);
+  Click(copying.nextHostsBtn);
+  EXPECT_NE(TextOf(copying.consoleTextView).find("from the build folder '" + setup.sourceFolder + "'.\n"),
+            std::string::npos)
+      << "copies do not point into it";
+  Click(copying.installBtn);
+  EXPECT_EQ(prompts.messages.back(), "The plug-ins were installed.");
+  const std::string dest = t.path("plughost/Plug-ins/Tarvello");
+  EXPECT_FALSE(IsLink(dest + "/Zephyra 5 Plug-in"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dest + "/Zephyra 5 Plug-in/Zephyra.plugin/Contents/manifest.ini"));
+}
+
 TEST_F(InstallerWindow, AnInstallThatFailsIsShownAndTheSummaryStays) {
   WriteFile(t.path("plughost/Plug-ins/Tarvello"), "in the way");
   InstallerViewController& vc = Open();
