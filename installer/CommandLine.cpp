@@ -47,15 +47,17 @@ const char* const kUsages[] = {
 };
 
 const char* const kDescription =
-    "Installs the Tarvello plug-ins into the hosts' plug-ins folders: a folder \"Tarvello\" inside each\n"
-    "host's plug-ins folder gets a link to each chosen product's folder and to the shared \"Common\"\n"
-    "folder (with --copy, a copy of them), and older versions found there are removed. Without --list\n"
-    "or --install it opens the installer's window.\n"
+    "Installs the Tarvello plug-ins into the hosts' plug-ins folders: a folder\n"
+    "\"Tarvello\" inside each host's plug-ins folder gets a link to each chosen\n"
+    "product's folder and to the shared \"Common\" folder (with --copy, a copy of\n"
+    "them), and older versions found there are removed. Without --list or\n"
+    "--install it opens the installer's window.\n"
     "\n"
-    "An installed installer (make install) installs the products installed with it, from\n"
-    "<prefix>/lib/tarvello/Installer, so the hosts keep working when the build folder is cleaned or\n"
-    "deleted; run from a build folder it says that its links point into it. Administrator rights are\n"
-    "asked for (through pkexec) only when a folder to change is not yours to write.\n";
+    "An installed installer (make install) installs the products installed with\n"
+    "it, from <prefix>/lib/tarvello/Installer, so the hosts keep working when the\n"
+    "build folder is cleaned or deleted; run from a build folder it says that its\n"
+    "links point into it. Administrator rights are asked for (through pkexec)\n"
+    "only when a folder to change is not yours to write.\n";
 
 const HelpTerm kExitCodes[] = {
     {"0", "installed"},
