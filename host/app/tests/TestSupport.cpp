@@ -59,7 +59,10 @@ void StandInViewer::Install() {
   // A folder kept from run to run starts without an earlier run's record.
   fs::remove(record_);
   const std::string script = applications + "/stand-in-viewer.sh";
-  std::ofstream(script) << "#!/bin/sh\nfor f in \"$@\"; do printf '%s\\n' \"$f\" >> '" << record_ << "'; done\n";
+  // The record is put in place whole, so that a reader never sees half
+  // of it.
+  std::ofstream(script) << "#!/bin/sh\nr='" << record_ << "'\n{ cat \"$r\" 2>/dev/null; for f in \"$@\"; do printf '%s\\n' "
+                        << "\"$f\"; done; } > \"$r.partial\" && mv \"$r.partial\" \"$r\"\n";
   fs::permissions(script, fs::perms::owner_all);
   std::ofstream(applications + "/tarvello-stand-in-viewer.desktop")
       << "[Desktop Entry]\nType=Application\nName=Stand-in viewer\nExec=" << script
