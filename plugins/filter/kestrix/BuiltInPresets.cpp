@@ -4,7 +4,9 @@
 // Presets are built from the tables each time the presets are loaded; every
 // level-2 parameter a preset does not name is added at its default.
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "KestrixApplicationMeta.h"
 #include "core/Application.h"
@@ -14,6 +16,11 @@
 TARVELLO_NS_BEGIN
 
 namespace {
+
+// The groups of the five categories, in the order they are filled and
+// listed (after the generic preset's group).
+const wchar_t* const kCategoryGroups[] = {L"Color Films", L"Black & White Films", L"Grain Effects", L"Split Toning",
+                                          L"Other Effects"};
 
 struct PresetEntry {
   long key;
@@ -439,11 +446,15 @@ void FillGroup(CApplication* application, const PresetEntry (&entries)[E], const
 
 void CZPApplicationMeta::FillPredefinedPresets(wchar_t* groupName) {
   FillPredefinedPresetsGeneric(groupName);
-  FillPredefinedPresetsCF(L"Color Films");
-  FillPredefinedPresetsBW(L"Black & White Films");
-  FillPredefinedPresetsGE(L"Grain Effects");
-  FillPredefinedPresetsST(L"Split Toning");
-  FillPredefinedPresetsOF(L"Other Effects");
+  FillPredefinedPresetsCF(kCategoryGroups[0]);
+  FillPredefinedPresetsBW(kCategoryGroups[1]);
+  FillPredefinedPresetsGE(kCategoryGroups[2]);
+  FillPredefinedPresetsST(kCategoryGroups[3]);
+  FillPredefinedPresetsOF(kCategoryGroups[4]);
+}
+
+void CZPApplicationMeta::AddBuiltInPresetGroups(std::vector<std::wstring>& groups) {
+  groups.insert(groups.end(), std::begin(kCategoryGroups), std::end(kCategoryGroups));
 }
 
 void CZPApplicationMeta::FillPredefinedPresetsGeneric(const wchar_t* group) {

@@ -50,6 +50,8 @@ class CZPApplicationMeta : public CApplicationFunction {
   virtual void FillPredefinedPresetsGE(const wchar_t* groupName);
   virtual void FillPredefinedPresetsST(const wchar_t* groupName);
   virtual void FillPredefinedPresetsOF(const wchar_t* groupName);
+  // The five categories' groups, in the order above.
+  void AddBuiltInPresetGroups(std::vector<std::wstring>& groups) override;
   void OnLoadApplication() override {}
   void OnPresetChanged(CPreset* preset) override { (void)preset; }
   void ShowAbout() override {}

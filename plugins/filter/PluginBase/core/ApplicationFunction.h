@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/FrameworkNamespace.h"
 
@@ -37,6 +39,11 @@ class CApplicationFunction {
   virtual CImageFilter* NewImageFilter() = 0;
   // Appends the built-in presets to the application's presets, in the group.
   virtual void FillPredefinedPresets(wchar_t* groupName) = 0;
+  // Appends the groups of the built-in presets that FillPredefinedPresets
+  // puts in groups of their own, in the order the preset lists show them
+  // after the built-in group (none for a product whose built-in presets all
+  // lie in the group it is given).
+  virtual void AddBuiltInPresetGroups(std::vector<std::wstring>& groups) { (void)groups; }
   // Start-up after preferences, presets, last-used and descriptor values.
   virtual void OnLoadApplication() = 0;
   // A preset was applied to the current values.

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/Application.h"
+#include "core/ApplicationFunction.h"
 #include "ui/Translator.h"
 
 TARVELLO_NS_BEGIN
@@ -24,24 +25,29 @@ void ReloadPresetTree(CTreeItem* root, const std::wstring& group, const std::mul
   }
 }
 
-void ReloadPresetTree(CTreeItem* root, std::vector<CPreset>& presets, bool groupsSelectable, bool withGeneric) {
+void ReloadPresetTree(CTreeItem* root, std::vector<CPreset>& presets, bool groupsSelectable, bool withBuiltIn,
+                      const std::vector<std::wstring>& builtInGroups) {
   std::set<std::wstring> groups;
   std::multimap<std::wstring, CPreset*> byGroup;
   for (CPreset& preset : presets) {
     groups.insert(preset.GetGroupName());
     byGroup.emplace(preset.GetGroupName(), &preset);
   }
-  const std::wstring generic = TRANSLATOR::_GenericPresets;
-  if (groups.erase(generic) > 0 && withGeneric) ReloadPresetTree(root, generic, byGroup, groupsSelectable);
+  for (const std::wstring& group : builtInGroups)
+    if (groups.erase(group) > 0 && withBuiltIn) ReloadPresetTree(root, group, byGroup, groupsSelectable);
   for (const std::wstring& group : groups) ReloadPresetTree(root, group, byGroup, groupsSelectable);
 }
 
 void ReloadPresetTree(CApplication* application, CTreeControl* tree, bool groupsSelectable, bool redraw,
-                      bool withGeneric) {
+                      bool withBuiltIn) {
   if (!tree) return;
   tree->SetSelection(nullptr, false, false);
   tree->GetRoot()->Clear();
-  if (application) ReloadPresetTree(tree->GetRoot(), *application->GetPresets(), groupsSelectable, withGeneric);
+  if (application) {
+    std::vector<std::wstring> builtInGroups = {TRANSLATOR::_GenericPresets};
+    if (CApplicationFunction* product = application->GetFunction()) product->AddBuiltInPresetGroups(builtInGroups);
+    ReloadPresetTree(tree->GetRoot(), *application->GetPresets(), groupsSelectable, withBuiltIn, builtInGroups);
+  }
   tree->ItemsChanged();
   if (!redraw) return;
   tree->CalcFullSize();

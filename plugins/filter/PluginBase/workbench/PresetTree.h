@@ -25,13 +25,17 @@ class CPresetTreeItemFinder : public CTreeItemFinder {
 };
 
 // Clears the tree (its selection without notification) and fills it with
-// the application's presets; with redraw the tree is measured and drawn.
+// the application's presets, the groups of its built-in presets ("Generic
+// Presets" and those its product object adds) only with withBuiltIn; with
+// redraw the tree is measured and drawn.
 void ReloadPresetTree(CApplication* application, CTreeControl* tree, bool groupsSelectable, bool redraw,
-                      bool withGeneric);
-// Fills a root: "Generic Presets" first (only with withGeneric), then the
-// other groups in the order of their names, code by code ("Custom Presets",
-// the empty group name, first among them).
-void ReloadPresetTree(CTreeItem* root, std::vector<CPreset>& presets, bool groupsSelectable, bool withGeneric);
+                      bool withBuiltIn);
+// Fills a root: the built-in groups first, in the order given (only with
+// withBuiltIn; a user's preset in one of those groups is shown with it or
+// not at all), then the other groups in the order of their names, code by
+// code ("Custom Presets", the empty group name, first among them).
+void ReloadPresetTree(CTreeItem* root, std::vector<CPreset>& presets, bool groupsSelectable, bool withBuiltIn,
+                      const std::vector<std::wstring>& builtInGroups);
 // Adds one group item, expanded and marked, with the group's presets in
 // the order of the preset list.
 void ReloadPresetTree(CTreeItem* root, const std::wstring& group, const std::multimap<std::wstring, CPreset*>& byGroup,

@@ -44,6 +44,7 @@
 #include "workbench/Bracketing.h"
 #include "workbench/ImageView.h"
 #include "workbench/PresetDropDown.h"
+#include "workbench/PresetManagerDialog.h"
 #include "workbench/ThumbnailDropDown.h"
 #include "workbench/PreviewTabBar.h"
 #include "workbench/tests/FilterDialogRun.h"
@@ -449,6 +450,51 @@ TEST_F(KestrixDialog, ThePresetListShowsDescriptionsOnlyWithThumbnails) {
       uitest::ShootWidget(list, "kestrix-presets-thumbnails-" + shade + ".png");
     }
     presets->ShowDropDown(false);
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// The preset list keeps the product's order of its built-in groups, not the
+// order of their names: Down from "Default/Reset" and Return choose the
+// first colour film. The preset manager lists the user's presets only: no
+// built-in group, so nothing built in can be renamed or deleted there.
+TEST_F(KestrixDialog, ThePresetListKeepsTheCategoriesInOrderAndTheManagerOnlyTheUsersPresets) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CApplication* app = dialog.GetDialogApplication();
+    CValueDataList values;
+    values.FillFrom(app->GetSession()->GetCurrent());
+    ASSERT_NE(app->AddPreset(L"Mine", L"My Films", L"", &values), nullptr);
+    CFilterPresetDropDown* presets = dialog.GetPresetDropDown();
+    presets->Reload();
+    CTreeItem* root = presets->GetTree()->GetRoot();
+    std::vector<std::wstring> groups;
+    for (int i = 0; i < root->GetSize(); ++i) groups.push_back(root->GetItem(i)->name);
+    EXPECT_EQ(groups, (std::vector<std::wstring>{L"Generic Presets", L"Color Films", L"Black & White Films",
+                                                 L"Grain Effects", L"Split Toning", L"Other Effects", L"My Films"}));
+
+    CValue* chosen = app->GetSession()->GetCurrent()->GetByKey('stvS');
+    ASSERT_EQ(chosen->GetInt(), static_cast<int>('setA'));
+    presets->GetListWindow()->SetDropDownLocked(true);
+    presets->ShowDropDown(true);
+    GtkWidget* list = GTK_WIDGET(presets->GetListWindow()->GetWindowHandle());
+    ASSERT_TRUE(uitest::RunUntil([&] { return gtk_widget_get_mapped(list); }));
+    uitest::SendKeyStroke(list, GDK_KEY_Down);
+    uitest::SendKeyStroke(list, GDK_KEY_Return);
+    EXPECT_EQ(chosen->GetInt(), static_cast<int>('seA0'));
+    presets->GetListWindow()->SetDropDownLocked(false);
+    presets->ShowDropDown(false);
+
+    std::vector<std::wstring> managed = {L"(not shown)"};
+    wbtest::WhenShown<CPresetManagerDialog>([&](CPresetManagerDialog& manager) {
+      CTreeItem* managedRoot = manager.GetTree()->GetRoot();
+      managed.clear();
+      for (int i = 0; i < managedRoot->GetSize(); ++i) managed.push_back(managedRoot->GetItem(i)->name);
+      ClickAt(manager.GetCancelButton(), 10, 10);
+    });
+    ClickAt(uitest::FindControl<CManagePresetsButton>(dialog), 10, 10);
+    EXPECT_EQ(managed, std::vector<std::wstring>{L"My Films"});
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);

@@ -199,6 +199,33 @@ TEST(PresetTree, GroupsComeInTheirOrderWithTheBuiltInPresetsFirst) {
   EXPECT_EQ(root->Find(&none), nullptr);
 }
 
+// A product whose built-in presets lie in several groups: those groups come
+// first, in the product's order, a user's preset in one of them after the
+// built-in ones; without the built-in presets none of those groups shows.
+TEST(PresetTree, AProductsBuiltInGroupsComeFirstInItsOrder) {
+  CSettingsApplication app;
+  const std::vector<std::wstring> builtIn = {TRANSLATOR::_GenericPresets, L"Zoom", L"Films"};
+  app.AddTestPreset(31, L"Default", TRANSLATOR::_GenericPresets, 1).SetPredefined(true);
+  app.AddTestPreset(32, L"Wide", L"Zoom", 2).SetPredefined(true);
+  app.AddTestPreset(33, L"Slide", L"Films", 3).SetPredefined(true);
+  app.AddTestPreset(34, L"Mine", L"Albums", 4);
+  app.AddTestPreset(35, L"My Slide", L"Films", 5);
+  CTreeControl tree(nullptr, UI_TEXT(""), true, false);
+  CTreeItem* root = tree.GetRoot();
+  ReloadPresetTree(root, *app.GetPresets(), false, true, builtIn);
+  ASSERT_EQ(root->GetSize(), 4);
+  const std::vector<std::wstring> order = {L"Generic Presets", L"Zoom", L"Films", L"Albums"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(root->GetItem(i)->name, order[static_cast<size_t>(i)]);
+  CTreeItem* films = root->GetItem(2);
+  ASSERT_EQ(films->GetSize(), 2);
+  EXPECT_EQ(films->GetItem(0)->name, L"Slide");
+  EXPECT_EQ(films->GetItem(1)->name, L"My Slide");
+  root->Clear();
+  ReloadPresetTree(root, *app.GetPresets(), true, false, builtIn);
+  ASSERT_EQ(root->GetSize(), 1);
+  EXPECT_EQ(root->GetItem(0)->name, L"Albums");
+}
+
 TEST_F(SettingsDropDowns, ThePresetListKeepsCollapsedGroupsAndFollowsTheChosenPreset) {
   app.AddTestPreset(21, L"Default", TRANSLATOR::_GenericPresets, 40).SetPredefined(true);
   app.AddTestPreset(22, L"Portrait", L"People", 50);
