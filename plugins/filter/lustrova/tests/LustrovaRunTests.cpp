@@ -161,14 +161,81 @@ INSTANTIATE_TEST_SUITE_P(DepthsSelectionsAndPresets, LustrovaPresets,
                                   std::to_string(std::get<2>(info.param) + 1);
                          });
 
-TEST_F(LustrovaRun, GreyAndLabImagesAreRefusedAndNothingIsWritten) {
+// Lab images are filtered as RGB (converted on the way in and out): the skin
+// is smoothed as in an RGB run, and the rest keeps its colour up to the
+// rounding of the conversion. A grey image has no colour to find skin by:
+// its mask is empty, so with the mask on (as every preset has it) the image
+// comes back as it was, and with the mask off all of it is smoothed.
+struct OtherModeCase {
+  const char* name;
+  ph::ColorMode mode;
+  int depth;
+  int maskOn;
+  // Whether the skin is smoothed; otherwise no sample of the image changes
+  // by more than largestChange.
+  bool smoothsSkin;
+  // Out of the skin: the largest change of a sample, and the share of
+  // pixels that may change by more than one 8-bit level.
+  uint32_t largestChange;
+  double changedShare;
+};
+// 16-bit samples out of the mask pass through the engine's colour
+// conversion, which rounds them by up to 16 (of 65535).
+const OtherModeCase kOtherModes[] = {
+    {"lab8", ph::ColorMode::Lab, 8, 1, true, 255, 0.01},
+    {"lab16", ph::ColorMode::Lab, 16, 1, true, 65535, 0.01},
+    {"grey8", ph::ColorMode::Grey, 8, 1, false, 0, 0},
+    {"grey16", ph::ColorMode::Grey, 16, 1, false, 16, 0},
+    {"grey8 mask off", ph::ColorMode::Grey, 8, 0, true, 255, 1},
+    {"grey16 mask off", ph::ColorMode::Grey, 16, 0, true, 65535, 1},
+};
+
+TEST_F(LustrovaRun, GreyAndLabImagesAreFilteredInTheirOwnMode) {
   AcceptLicence();
-  for (const char* mode : {"grey", "lab"}) {
-    const pt::ProcessResult r =
-        Run({"--quiet", "run", "Lustrova", LUSTROVA_TEST_DATA "/astronaut.png", Scratch("out.tif"), "--mode", mode});
-    EXPECT_NE(r.exitCode, 0) << mode;
-    EXPECT_NE(r.err.find("does not accept"), std::string::npos) << r.err;
-    EXPECT_FALSE(core_test::PathExists(Scratch("out.tif")));
+  const std::vector<uint8_t> mask = AutomaticMask(*Portrait());
+  for (const OtherModeCase& c : kOtherModes) {
+    SCOPED_TRACE(c.name);
+    auto in = ph::ConvertDocument(*Portrait(), c.mode, c.depth);
+    ph::WriteImage(*in, Scratch("in.tif"));
+    RunProduct(Scratch("in.tif"), Scratch("out.tif"),
+               {"--overwrite", "--settings", WriteSettings("mode.xml", {{'lvMk', c.maskOn}})});
+    auto out = ph::ReadImage(Scratch("out.tif"));
+    ASSERT_EQ(out->mode(), c.mode);
+    ASSERT_EQ(out->depth(), c.depth);
+    const ph::Layer& a = in->layer(0);
+    const ph::Layer& b = out->layer(0);
+    const int planes = c.mode == ph::ColorMode::Grey ? 1 : 3;
+    const uint32_t level = c.depth == 16 ? 257 : 1;
+    const int32_t w = in->width(), h = in->height();
+    size_t skin = 0, skinChanged = 0, other = 0, otherChanged = 0;
+    uint32_t largest = 0, largestAnywhere = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t change = 0;
+        for (int p = 0; p < planes; ++p)
+          change = std::max<uint32_t>(change, static_cast<uint32_t>(std::abs(static_cast<int>(a.sample(p, x, y)) -
+                                                                              static_cast<int>(b.sample(p, x, y)))));
+        largestAnywhere = std::max(largestAnywhere, change);
+        const uint8_t m = mask[static_cast<size_t>(y) * w + x];
+        if (m > 200) {
+          ++skin;
+          skinChanged += change > 0;
+        } else if (m == 0) {
+          ++other;
+          otherChanged += change > level;
+          largest = std::max(largest, change);
+        }
+      }
+    ASSERT_GT(skin, 10000u);
+    ASSERT_GT(other, 10000u);
+    if (c.smoothsSkin) {
+      EXPECT_GT(skinChanged, skin / 2) << skinChanged << " of " << skin << " skin pixels changed";
+    } else {
+      EXPECT_LE(largestAnywhere, c.largestChange);
+    }
+    EXPECT_LE(largest, c.largestChange);
+    EXPECT_LE(static_cast<double>(otherChanged), c.changedShare * static_cast<double>(other))
+        << otherChanged << " of " << other << " pixels out of the skin changed";
   }
 }
 
