@@ -106,6 +106,22 @@ void CLVFilterDropDown::OnMouseWheel(CDPoint*, int delta) {
                            : nullptr;
   if (text && !*text) candidate = static_cast<long long>(current) + (step >= 0 ? 2 : -2);
   StepValue(candidate);
+  if (IsAlive(this)) ChooseStepped(current);
+}
+
+bool CLVFilterDropDown::OnKeyDown(int key) {
+  const int current = GetInt();
+  if (!CFilterDropDown::OnKeyDown(key)) return false;
+  if (IsAlive(this)) ChooseStepped(current);
+  return true;
+}
+
+void CLVFilterDropDown::ChooseStepped(int previous) {
+  // A drop-down whose choice is handled by its action (the mask status
+  // applies the mask it names) hands a stepped choice to the action too,
+  // as the menu does: otherwise the status would show a mask the values
+  // do not hold.
+  if (GetInt() != previous && GetActionID() != 0) OnAction(this, nullptr, GetActionID());
 }
 
 // --------------------------------------------------------------- dialog

@@ -41,12 +41,18 @@ class COnOffCheckBox : public CImageCheckbox {
 };
 
 // A drop-down whose mouse wheel steps over separators, stays within the
-// value's range and does nothing while the drop-down is disabled.
+// value's range and does nothing while the drop-down is disabled. A wheel
+// or arrow-key step that changes the choice runs the drop-down's action, as
+// a choice from its menu does.
 class CLVFilterDropDown : public CFilterDropDown {
  public:
   using CFilterDropDown::CFilterDropDown;
   ~CLVFilterDropDown() override;
   void OnMouseWheel(CDPoint* point, int delta) override;
+  bool OnKeyDown(int key) override;
+
+ private:
+  void ChooseStepped(int previous);
 };
 
 class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {

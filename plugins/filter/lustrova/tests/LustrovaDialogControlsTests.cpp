@@ -219,6 +219,43 @@ TEST_F(LustrovaDialogControls, TheThumbnailFollowsABurstOfChangesAfterItsLast) {
   });
 }
 
+// A wheel step or an arrow key over the mask status makes the choice a
+// click on that entry makes: "Auto" puts the automatic mask in, so OK
+// stores the mask the status names.
+TEST_F(LustrovaDialogControls, AStepOverTheMaskStatusAppliesTheMaskItNames) {
+  Open(false);
+  product->CalcDefaultMask();
+  const int automatic = product->GetAutoH();
+  const int custom = automatic == 150 ? 151 : 150;
+  CLustrovaFilter dialog(&app);
+  Run(dialog, [&] {
+    CFilterDropDown* status = dialog.GetMaskDropDown();
+    ASSERT_NE(status, nullptr);
+    CDPoint p{5, 5};
+    for (const bool wheel : {true, false}) {
+      SCOPED_TRACE(wheel ? "wheel" : "key");
+      auto stepUp = [&] {
+        if (wheel)
+          status->OnMouseWheel(&p, 1);
+        else
+          EXPECT_TRUE(status->OnKeyDown(KEY_UP));
+      };
+      // The user's own mask colour.
+      status->SetInt(2);
+      Value('lvSh')->SetInt(custom);
+      stepUp();
+      EXPECT_EQ(Value('lvMn')->GetInt(), 1);
+      EXPECT_EQ(Value('lvSh')->GetInt(), automatic);
+      // At the top of the list a step chooses nothing and changes nothing.
+      status->SetInt(0);
+      Value('lvSh')->SetInt(custom);
+      stepUp();
+      EXPECT_EQ(Value('lvMn')->GetInt(), 0);
+      EXPECT_EQ(Value('lvSh')->GetInt(), custom);
+    }
+  });
+}
+
 // The wheel over a drop-down steps over separators, stops at either end
 // and does nothing while the drop-down is disabled.
 TEST_F(LustrovaDialogControls, TheWheelSkipsSeparatorsAndStopsAtTheEnds) {
