@@ -94,6 +94,9 @@ class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
   // The undo list and the mask thumbnail follow the current values once a
   // burst of changes is over.
   void RefreshAfterChanges() override;
+  // The Mask Preview, however it was opened, shows the mask of the current
+  // values at once; the swatch stays hidden until there is a colour.
+  void OnGroupExpanded(CFilterParamGroup* group) override;
 
   // The picker's questions (CLVPickerHooks).
   bool IsPickerMode() override { return m_pickMode == 1 || m_expandMode == 1; }
@@ -137,6 +140,8 @@ class CLustrovaFilter : public CGenericFilterDlg, public CLVPickerHooks {
   // itself).
   void UpdatePicker(int flag);
   void SetMatte(int none, int white, int black);
+  // While it is shown, the mask thumbnail takes the current values.
+  void RefreshMaskPreview();
   CValue* CurrentValue(long key);
 
   CImageLVMaskPreview* m_maskPreview;

@@ -225,6 +225,10 @@ bool CLustrovaFilter::ProcessKeyDown(bool command, bool shift, bool option, int 
 
 void CLustrovaFilter::RefreshAfterChanges() {
   CGenericFilterDlg::RefreshAfterChanges();
+  RefreshMaskPreview();
+}
+
+void CLustrovaFilter::RefreshMaskPreview() {
   CValueList* current = Current();
   if (m_maskPreview && current && m_maskPreview->IsVisible()) {
     CValueDataList values;
@@ -232,6 +236,15 @@ void CLustrovaFilter::RefreshAfterChanges() {
     m_maskPreview->SetValueDataList(values);
     m_maskPreview->RedrawControl(true, false);
   }
+}
+
+void CLustrovaFilter::OnGroupExpanded(CFilterParamGroup* group) {
+  CGenericFilterDlg::OnGroupExpanded(group);
+  if (group != m_maskPreviewGroup || !group->IsExpanded()) return;
+  // While closed the thumbnail was not kept up to date.
+  RefreshMaskPreview();
+  // Opening the group showed all of it, the swatch too.
+  if (m_sampleBox && m_readOutText[0].empty()) m_sampleBox->ShowControl(false);
 }
 
 void CLustrovaFilter::SavePreferences() {

@@ -271,7 +271,8 @@ void CFilterParamGroup::Expand(bool expand) {
   m_expanded = expand;
   ShowControl(m_visible);
   SetForceRealign(true);
-  if (CGenericDialog* dialog = GetDialog()) dialog->ReAllign();
+  CGenericDialog* dialog = GetDialog();
+  if (dialog) dialog->ReAllign();
   SetForceRealign(false);
   if (m_preferenceBit >= 0) {
     CApplication* app = GetApplication();
@@ -282,6 +283,7 @@ void CFilterParamGroup::Expand(bool expand) {
       collapsed |= 1 << m_preferenceBit;
     UIWritePreference(app, 'prCg', collapsed);
   }
+  if (dialog) dialog->OnGroupExpanded(this);
 }
 
 void CFilterParamGroup::RestoreExpandedState() {

@@ -78,6 +78,9 @@ class CGenericDialog : public CGenericContainer {
   virtual bool IsDialogZoomed();
   virtual void ZoomDialog();
   virtual void ReAllign() {}
+  // A group of the dialog was opened or closed (the dialog is laid out
+  // again already).
+  virtual void OnGroupExpanded(CFilterParamGroup*) {}
   // Window width and content height; clamped to the work area and the
   // minimum size; centred in the work area when asked.
   virtual void Size(int width, int height, bool centre);

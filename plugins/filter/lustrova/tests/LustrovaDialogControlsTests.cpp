@@ -17,6 +17,7 @@
 #include "ui/BundleResources.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/ImageLVMaskPreview.h"
+#include "ui/SkinColorSampleBox.h"
 #include "ui/StaticBox.h"
 #include "ui/ValueDropDownBox.h"
 #include "ui/tests/ControlTestSupport.h"
@@ -216,6 +217,30 @@ TEST_F(LustrovaDialogControls, TheThumbnailFollowsABurstOfChangesAfterItsLast) {
     Value('stvN')->SetInt(-3);
     dialog.PostUpdatePreview(0, true, true);
     EXPECT_EQ(shown(), -3);
+  });
+}
+
+// The Mask Preview opened by a click on its title bar shows the mask of the
+// current values at once, and the swatch stays hidden until the picker
+// has a colour to show.
+TEST_F(LustrovaDialogControls, TheMaskPreviewOpenedByHandShowsTheMaskAtOnce) {
+  Open(false);
+  CLustrovaFilter dialog(&app);
+  Run(dialog, [&] {
+    CFilterParamGroup* group = dialog.GetMaskPreviewGroup();
+    ASSERT_FALSE(group->IsExpanded());
+    // A change while it is closed: the thumbnail is not refreshed then.
+    Value('lvSh')->SetInt(120);
+    dialog.PostUpdatePreview(0, true, true);
+    const CDRect& expander = group->GetExpanderRect();
+    ClickAt(group, (expander.left + expander.right) / 2, (expander.top + expander.bottom) / 2);
+    ASSERT_TRUE(RunUntil([&] { return group->IsExpanded(); }, 2000));
+    CValueData* hue = dialog.GetMaskPreview()->GetValueDataListPtr()->GetByKey('lvSh');
+    ASSERT_NE(hue, nullptr) << "the thumbnail shows the plain image";
+    EXPECT_EQ(hue->GetInt(), 120);
+    EXPECT_TRUE(dialog.GetMaskPreview()->IsVisible());
+    EXPECT_FALSE(dialog.GetSampleBox()->IsVisible());
+    ShootWindow(dialog, "lustrova-mask-preview-opened-dark.png");
   });
 }
 
