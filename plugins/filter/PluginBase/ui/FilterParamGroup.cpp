@@ -298,6 +298,10 @@ void CFilterParamGroup::RestoreExpandedState() {
   if (collapsed & (1 << m_preferenceBit)) {
     m_expanded = false;
     ShowControl(m_visible);
+    // The dialog may have been laid out with the group open already: its
+    // owners lay their children out again at every layout, also where their
+    // own rectangles stay the same, until the group is opened or closed.
+    SetForceRealign(true);
   }
 }
 

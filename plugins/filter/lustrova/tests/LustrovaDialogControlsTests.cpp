@@ -2,11 +2,15 @@
 // the Show Mask choice it opens with, the transparency box and its warning
 // for each output and layer, the pickers and the Mask Preview they open,
 // the matte shortcuts, the preview menu's states, the refresh after a burst
-// of changes, and the mouse wheel over its drop-downs.
+// of changes, the Mask Preview opened by hand, the mask status stepped by
+// the wheel or a key, the right column with a Mask Preview left closed, and
+// the mouse wheel over its drop-downs.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "LVActions.h"
 #include "LVApplication.h"
@@ -23,6 +27,7 @@
 #include "ui/tests/ControlTestSupport.h"
 #include "workbench/FilterActions.h"
 #include "workbench/ImageView.h"
+#include "workbench/tests/FilterDialogRun.h"
 #include "workbench/tests/ProductDialogTest.h"
 #include "workbench/tests/WorkbenchTestSupport.h"
 
@@ -279,6 +284,61 @@ TEST_F(LustrovaDialogControls, AStepOverTheMaskStatusAppliesTheMaskItNames) {
       EXPECT_EQ(Value('lvSh')->GetInt(), custom);
     }
   });
+}
+
+// Where the right column's groups lie.
+struct RightColumn {
+  CDRect ok, cancel, output, maskPreview, navigator;
+};
+RightColumn RightColumnOf(CLustrovaFilter& d) {
+  return {*d.GetOKButton()->GetRect(), *d.GetCancelButton()->GetRect(), *d.GetOutputGroup()->GetRect(),
+          *d.GetMaskPreviewGroup()->GetRect(), *d.GetNavigatorGroup()->GetRect()};
+}
+std::string Text(const CDRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// A Mask Preview the last session left closed (its bit of 'prCg') is laid
+// out as one the dialog closes itself at the start: the Output group under
+// OK and Cancel, the Mask Preview's title bar, the Navigator below, with
+// every output choice and in both themes.
+TEST_F(LustrovaDialogControls, AMaskPreviewLeftClosedIsLaidOutAsOneClosedAtTheStart) {
+  Open(false);
+  ASSERT_EQ(Pref('prCg'), 0);
+  RightColumn closedAtStart;
+  int bit = -1;
+  {
+    CLustrovaFilter dialog(&app);
+    Run(dialog, [&] {
+      ASSERT_FALSE(dialog.GetMaskPreviewGroup()->IsExpanded());
+      closedAtStart = RightColumnOf(dialog);
+      bit = dialog.GetMaskPreviewGroup()->GetPreferenceBit();
+    });
+  }
+  ASSERT_GE(bit, 0);
+  EXPECT_GE(closedAtStart.output.top, closedAtStart.cancel.bottom);
+  for (int theme : {0, 1}) {
+    for (int output : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "theme " << theme << " output " << output);
+      SetPref('prCg', 1 << bit);
+      SetPref('prTm', theme);
+      Value('pdOu')->SetInt(output);
+      CLustrovaFilter dialog(&app);
+      Run(dialog, [&] {
+        ASSERT_FALSE(dialog.GetMaskPreviewGroup()->IsExpanded());
+        const RightColumn left = RightColumnOf(dialog);
+        const std::pair<const CDRect*, const CDRect*> rects[] = {{&left.ok, &closedAtStart.ok},
+                                                                 {&left.cancel, &closedAtStart.cancel},
+                                                                 {&left.output, &closedAtStart.output},
+                                                                 {&left.maskPreview, &closedAtStart.maskPreview},
+                                                                 {&left.navigator, &closedAtStart.navigator}};
+        for (const auto& [is, expected] : rects) EXPECT_EQ(Text(*is), Text(*expected));
+        if (output == 2 && wbtest::WaitFiltered(dialog))
+          ShootWindow(dialog, std::string("lustrova-new-document-") + (theme ? "light" : "dark") + ".png");
+      });
+    }
+  }
 }
 
 // The wheel over a drop-down steps over separators, stops at either end
