@@ -183,25 +183,61 @@ std::optional<Descriptor> WithOutputTarget(const Options& o, std::optional<Descr
   return d;
 }
 
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return list;
+}
+
 // Writes the first document to output and the documents the run opened
-// after it beside it (<name>-2.<ext>, ...). `closing` ends the message that
-// names each file written.
-void WriteOutputs(HostSession& s, const Options& o, const std::string& output, const OutputGuard& guard,
+// after it beside it (<name>-2.<ext>, ...). A document whose name cannot be
+// taken (it exists, it is an input, this run wrote it) goes to a free name
+// beside it, and the message says so: nothing the run made is dropped. A
+// document that cannot be written does not keep the others from being
+// written; a failure after a document was written says which ones were,
+// with kExitBatchPartly (an interrupt keeps kExitCancelled), so that no exit
+// code says less than was done. `closing` ends the message that names each
+// file written.
+void WriteOutputs(HostSession& s, const Options& o, const std::string& output, OutputGuard& guard,
                   const std::string& closing) {
   auto& docs = s.documents();
+  size_t lastNumber = 1;
+  std::vector<std::string> written, failed;
+  std::optional<HostFailure> firstFailure;
   for (size_t i = 0; i < docs.size(); ++i) {
-    std::string path = output;
-    if (i > 0) {
-      fs::path p(output);
-      path = (p.parent_path() / (p.stem().string() + "-" + std::to_string(i + 1) + p.extension().string())).string();
+    std::string path = DocumentName(output, i + 1);
+    try {
+      std::string why;
+      path = guard.placeDocument(output, i + 1, lastNumber, why);
+      {
+        Timings::Scope t("write");
+        WriteImage(*docs[i], path, o.output);
+      }
+      guard.noteWritten(path);
+      written.push_back(path);
+      const std::string moved =
+          why.empty() ? std::string() : " (not to '" + DocumentName(output, i + 1) + "': " + why + ")";
+      if (!o.quiet)
+        Terminal::message("wrote " + path + closing + moved);
+      else if (!moved.empty())
+        Terminal::warning("wrote " + path + moved);
+    } catch (const HostFailure& f) {
+      if (f.code() == kExitCancelled) {
+        if (written.empty()) throw;
+        throw HostFailure(kExitCancelled, "cancelled after writing " + NameList(written) + "; " +
+                                              std::to_string(docs.size() - written.size()) + " of " +
+                                              std::to_string(docs.size()) + " documents were not written");
+      }
+      if (docs.size() == 1) throw;
+      Terminal::message("error: " + std::string(f.what()));
+      failed.push_back(path);
+      if (!firstFailure) firstFailure = f;
     }
-    guard.check(path);
-    {
-      Timings::Scope t("write");
-      WriteImage(*docs[i], path, o.output);
-    }
-    if (!o.quiet) Terminal::message("wrote " + path + closing);
   }
+  if (!firstFailure) return;
+  if (written.empty()) throw *firstFailure;
+  throw HostFailure(kExitBatchPartly,
+                    "not every document was written: wrote " + NameList(written) + ", but not " + NameList(failed));
 }
 
 // Failures that end a whole batch: the same would happen to every image.
@@ -210,17 +246,11 @@ bool EndsTheBatch(ExitCode code) {
          code == kExitInternal;
 }
 
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-  return list;
-}
-
 // Runs `filter` on the document of each job and writes its outputs. A
 // single image's failure is thrown; in a batch each failure is reported and
 // the others go on. `with` says which filter and settings ran, for the
 // closing messages. Returns the exit code.
-int RunJobs(HostSession& s, const Options& o, const BatchPlan& plan, const OutputGuard& guard,
+int RunJobs(HostSession& s, const Options& o, const BatchPlan& plan, OutputGuard& guard,
             const std::function<void(size_t)>& filter, const std::string& with, const RunMemory& memory) {
   if (!plan.batch) {
     const BatchJob& job = plan.jobs.front();
@@ -278,8 +308,9 @@ std::string LastUsedSettings(Plugin& p) {
   return "the filter's last-used settings (from " + folder + ")";
 }
 
-// The inputs and outputs of a run or play command, checked before any work.
-BatchPlan PlanJobs(const Options& o, size_t firstInput, OutputGuard& guard) {
+// The inputs and outputs of a run or play command, checked before any work;
+// with newDocuments also the names of the new documents the jobs may make.
+BatchPlan PlanJobs(const Options& o, size_t firstInput, OutputGuard& guard, bool newDocuments) {
   const std::vector<std::string>& a = o.arguments;
   const std::string& command = o.command;
   if (o.into.empty()) {
@@ -287,11 +318,11 @@ BatchPlan PlanJobs(const Options& o, size_t firstInput, OutputGuard& guard) {
       UsageError(command + " needs " + (command == "run" ? "PLUGIN" : "ACTION") +
                      " INPUT OUTPUT, or --into DIR and one or more INPUTs",
                  command);
-    return PlanBatch({a[firstInput]}, a[firstInput + 1], "", guard);
+    return PlanBatch({a[firstInput]}, a[firstInput + 1], "", guard, newDocuments);
   }
   if (a.size() < firstInput + 1) UsageError(command + " --into DIR needs at least one INPUT", command);
   BatchPlan plan = PlanBatch(std::vector<std::string>(a.begin() + static_cast<std::ptrdiff_t>(firstInput), a.end()), "",
-                             o.into, guard);
+                             o.into, guard, newDocuments);
   if (plan.jobs.empty())
     throw HostFailure(kExitInput, "no images to filter" +
                                       (plan.skipped.empty() ? std::string() : ": " + NameList(plan.skipped)));
@@ -354,7 +385,7 @@ int CmdRun(HostSession& s, const Options& o) {
     settingsText = "the settings file '" + o.settings + "'";
   }
   settings = WithOutputTarget(o, std::move(settings));
-  BatchPlan plan = PlanJobs(o, 1, guard);
+  BatchPlan plan = PlanJobs(o, 1, guard, o.target == OutputTarget::NewDocument);
   if (!o.record.empty()) {
     fs::path r(o.record);
     fs::path dir = r.has_parent_path() ? r.parent_path() : fs::path(".");
@@ -445,6 +476,15 @@ std::string DescribeSteps(HostSession& s, const std::string& path, const ActionF
   return text;
 }
 
+// Whether a step of the action puts its result into a new document.
+bool MakesNewDocuments(const ActionFile& a) {
+  for (const ActionStep& step : a.steps)
+    if (const int32_t* target = step.settings ? step.settings->get<int32_t>(kOutputTargetKey) : nullptr;
+        target && *target == kOutputOnNewDocument)
+      return true;
+  return false;
+}
+
 // Replays every step of the action on the current document.
 void PlaySteps(HostSession& s, const Options& o, const ActionFile& a) {
   for (const ActionStep& step : a.steps) {
@@ -467,8 +507,8 @@ int CmdPlay(HostSession& s, const Options& o) {
   OutputGuard guard(o.overwrite);
   guard.addInput(actionPath);
   guard.addInput(o.selection);
-  BatchPlan plan = PlanJobs(o, 1, guard);
   ActionFile a = ReadActionFile(actionPath);
+  BatchPlan plan = PlanJobs(o, 1, guard, MakesNewDocuments(a));
   const std::string with = DescribeSteps(s, actionPath, a);
   std::vector<const Plugin*> filters;
   for (const ActionStep& step : a.steps) {
@@ -529,7 +569,7 @@ int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) 
     throw HostFailure(kExitPluginLoad, "'" + console.name() + "' is no automation plug-in");
   OutputGuard guard(o.overwrite);
   std::string output;
-  if (a.size() == 2) output = PlanBatch({a[0]}, a[1], "", guard).jobs.front().output;
+  if (a.size() == 2) output = PlanBatch({a[0]}, a[1], "", guard, true).jobs.front().output;
   EnsureDisplay("the console's window");
   OpenInput(s, o, a[0], FiltersMemory(o, {}));
   const HostStatus status = automation.doIt(console, kHostPlayShowDialog, nullptr);

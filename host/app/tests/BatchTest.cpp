@@ -10,6 +10,7 @@
 #include <map>
 
 #include "ActionFile.h"
+#include "BatchPlan.h"
 #include "HostFailure.h"
 #include "ImageFile.h"
 #include "TestSupport.h"
@@ -263,6 +264,57 @@ TEST_F(BatchRun, TheClosingMessageNamesTheSettings) {
   EXPECT_NE(r.err.find("with TestInvert and the filter's last-used settings (from " + settingsFolder + ")\n"),
             std::string::npos)
       << r.err;
+}
+
+// While a run writes its documents, one whose name it cannot take goes to
+// the first free name beside the output after those the run used, and says
+// why: a file that appeared while the run went on (--overwrite replaces only
+// what was there before the run), an input, or a file the run wrote itself.
+TEST(DocumentNames, ANameThatCannotBeTakenGoesToAFreeNameBesideIt) {
+  struct Case {
+    const char* what;
+    bool overwrite;
+    std::vector<std::string> before, appearing;  // files beside the output
+    std::string input;                           // another input of the run
+    std::vector<std::string> placed, why;        // documents 1, 2 and 3
+  } cases[] = {
+      {"a new document's name appeared", false, {}, {"out-2.tif"}, "",
+       {"out.tif", "out-3.tif", "out-4.tif"}, {"", "it exists already", "this run wrote it already"}},
+      {"with --overwrite, one that was there is replaced, one that appeared is not", true, {"out-2.tif"},
+       {"out-3.tif"}, "", {"out.tif", "out-2.tif", "out-4.tif"}, {"", "", "it was made while the run went on"}},
+      {"the output appeared", false, {}, {"out.tif"}, "", {"out-2.tif", "out-3.tif", "out-4.tif"},
+       {"it exists already", "this run wrote it already", "this run wrote it already"}},
+      {"an input", true, {}, {}, "out-2.tif", {"out.tif", "out-3.tif", "out-4.tif"},
+       {"", "it is the input 'INPUT'", "this run wrote it already"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir.file("in.png"), "image");
+    for (const std::string& name : c.before) WriteBytes(dir.file(name), "before");
+    OutputGuard guard(c.overwrite);
+    if (!c.input.empty()) {
+      WriteBytes(dir.file(c.input), "input");
+      guard.addInput(dir.file(c.input));
+    }
+    // The input's case plans as a run whose new documents were not foreseen
+    // (a dialog chose them), so that only the output was checked.
+    const std::string out =
+        PlanBatch({dir.file("in.png")}, dir.file("out.tif"), "", guard, c.input.empty()).jobs.at(0).output;
+    for (const std::string& name : c.appearing) WriteBytes(dir.file(name), "another program's");
+    size_t last = 1;
+    for (size_t n = 1; n <= 3; ++n) {
+      std::string why;
+      const std::string placed = guard.placeDocument(out, n, last, why);
+      EXPECT_EQ(placed, dir.file(c.placed[n - 1])) << "document " << n;
+      std::string expected = c.why[n - 1];
+      if (const size_t at = expected.find("INPUT"); at != std::string::npos) expected.replace(at, 5, dir.file(c.input));
+      EXPECT_EQ(why, expected) << "document " << n;
+      WriteBytes(placed, "written");
+      guard.noteWritten(placed);
+    }
+    for (const std::string& name : c.appearing) EXPECT_EQ(ReadBytes(dir.file(name)), "another program's") << name;
+  }
 }
 
 TEST_F(BatchRun, UnknownPluginsGetASuggestion) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "HostFailure.h"
 #include "ImageFile.h"
 #include "PluginRegistry.h"
 #include "TestSupport.h"
@@ -121,6 +122,80 @@ TEST_F(CONSOLE_TEST_SUITE, RecordedAndConfirmedStepsReplayToTheSameDocuments) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(File("batch/in.tif"))->layer(0), original->layer(0)), "");
   EXPECT_EQ(pt::FirstDifference(ph::ReadImage(File("batch/in-2.tif"))->layer(0), reference->layer(0)), "");
+}
+
+// Every name a run with a new document may write is checked before any
+// work: a new document's name that exists (without --overwrite) or is the
+// input, and in a batch one that is another image's output (also with
+// --overwrite: the run would replace what it wrote itself), are refused with
+// nothing written. With --overwrite the files that were there are replaced.
+TEST_F(CONSOLE_TEST_SUITE, EveryNameARunWithANewDocumentMayWriteIsCheckedFirst) {
+  fs::create_directory(File("shoot"));
+  fs::copy_file(In(), File("shoot/a.tif"));
+  fs::copy_file(In(), File("shoot/a-2.tif"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> present;  // files made first, holding "keep"
+    std::vector<std::string> args;     // after run PRODUCT
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"its new document's name exists", {"doc-2.tif"}, {In(), File("doc.tif")}, 2,
+       "'" + File("doc-2.tif") + "' exists already, and the run's new document would be written there"},
+      {"its new document's name is the input", {}, {File("doc-2.tif"), File("doc.tif"), "--overwrite"}, 2,
+       "is the input '" + File("doc-2.tif") + "'"},
+      {"one image's new document is another's output", {}, {"--into", File("out"), File("shoot")}, 2,
+       "'" + File("out/a-2.tif") + "' would be written twice"},
+      {"the same with --overwrite", {}, {"--into", File("out"), File("shoot"), "--overwrite"}, 2,
+       "'" + File("out/a-2.tif") + "' would be written twice"},
+      {"with --overwrite the files that were there", {"doc.tif", "doc-2.tif"}, {In(), File("doc.tif"), "--overwrite"},
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : c.present) pt::WriteBytes(File(name), "keep");
+    if (c.args[0] == File("doc-2.tif")) fs::copy_file(In(), File("doc-2.tif"));
+    std::vector<std::string> args = {"run", product};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--preset", preset, "--new-document"});
+    const pt::ProcessResult r = Run(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(pt::FirstDifference(ph::ReadImage(File("doc.tif"))->layer(0), original->layer(0)), "");
+      EXPECT_EQ(pt::FirstDifference(ph::ReadImage(File("doc-2.tif"))->layer(0), reference->layer(0)), "");
+    } else {
+      for (const std::string& name : c.present) EXPECT_EQ(pt::ReadBytes(File(name)), "keep") << name;
+      if (c.present.empty()) {
+        EXPECT_FALSE(fs::exists(File("doc.tif")));
+      }
+      EXPECT_FALSE(fs::exists(File("out")));
+    }
+    for (const char* name : {"doc.tif", "doc-2.tif"}) fs::remove(File(name));
+  }
+}
+
+// A run whose first document was written and whose other one could not be
+// (here the file system takes files of one size and not the other's) writes
+// what it can and says so: not "nothing was done", but that some outputs
+// were written.
+TEST_F(CONSOLE_TEST_SUITE, AFailureAfterAnOutputWasWrittenSaysSo) {
+  RunProduct(In(), File("doc.tif"), {"--preset", preset, "--new-document"});
+  const auto first = fs::file_size(File("doc.tif")), second = fs::file_size(File("doc-2.tif"));
+  if (first == second) GTEST_SKIP() << "both documents are written as files of one size";
+  fs::remove(File("doc.tif"));
+  fs::remove(File("doc-2.tif"));
+  pt::ProcessLimits limits;
+  limits.fileSizeBytes = static_cast<long long>((first + second) / 2);
+  const pt::ProcessResult r = pt::RunPlughostWithLimits(
+      {"--quiet", "run", product, In(), File("doc.tif"), "--preset", preset, "--new-document"}, env, limits);
+  EXPECT_EQ(r.exitCode, ph::kExitBatchPartly) << r.err;
+  const std::string small = File(first < second ? "doc.tif" : "doc-2.tif");
+  const std::string large = File(first < second ? "doc-2.tif" : "doc.tif");
+  EXPECT_TRUE(fs::exists(small));
+  EXPECT_FALSE(fs::exists(large));
+  EXPECT_NE(r.err.find("not every document was written: wrote " + small + ", but not " + large), std::string::npos)
+      << r.err;
 }
 
 // Without the console nobody makes the new layer: the run says so and writes
