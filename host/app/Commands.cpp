@@ -32,6 +32,7 @@
 #include "SettingsDocuments.h"
 #include "Terminal.h"
 #include "Timings.h"
+#include "WindowCloser.h"
 
 #ifndef PLUGHOST_DEFAULT_PLUGINS_DIR
 #define PLUGHOST_DEFAULT_PLUGINS_DIR ""
@@ -671,6 +672,8 @@ int RunPlughost(int argc, char** argv) {
     // and keeps an output from being put in place; a second one ends
     // plughost at once. Either way the input file is untouched.
     InterruptScope interrupts(&session.cancelRequested());
+    // The same ends the windows plug-ins show, as their close box does.
+    CloseWindowsWhenInterrupted();
     FindPlugins(session, o);
     // Commands that run plug-ins start the automation plug-ins first, as an
     // editor does when it starts; they are shut down when the command ends.

@@ -19,6 +19,12 @@ void StopHandlingInterrupts();
 // Whether one of the signals came since HandleInterrupts.
 bool Interrupted();
 
+// A descriptor that becomes readable when one of the signals comes, so
+// that a main loop waiting for events wakes up for it (a byte is written
+// to it per signal; whoever watches it may read them). -1 when it could
+// not be made.
+int InterruptWakeFd();
+
 // HandleInterrupts for the scope's lifetime (declared after the flag it
 // sets, so that it stops first).
 class InterruptScope {

@@ -146,7 +146,7 @@ namespace {
 // plughost or a plug-in asks on /dev/tty reaches the terminal the tests run
 // in), within limits.
 ProcessResult Launch(const std::vector<std::string>& argv, const EnvList& env, const std::string& workingFolder,
-                     const ProcessLimits& limits) {
+                     const ProcessLimits& limits, const std::function<void(pid_t)>& meanwhile = {}) {
   TempDir io;
   const std::string out = io.file("out"), err = io.file("err");
   pid_t pid = fork();
@@ -161,6 +161,7 @@ ProcessResult Launch(const std::vector<std::string>& argv, const EnvList& env, c
     }
     ExecProgram(argv, env, out, err, workingFolder);
   }
+  if (meanwhile) meanwhile(pid);
   return Finish(pid, out, err);
 }
 
@@ -173,6 +174,11 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& en
 ProcessResult RunPlughostWithLimits(const std::vector<std::string>& args, const EnvList& env,
                                     const ProcessLimits& limits) {
   return Launch(PlughostArgv(args), env, "", limits);
+}
+
+ProcessResult RunPlughostMeanwhile(const std::vector<std::string>& args, const EnvList& env,
+                                   const std::function<void(pid_t)>& meanwhile) {
+  return Launch(PlughostArgv(args), env, "", ProcessLimits{}, meanwhile);
 }
 
 ProcessResult RunPlughostOnTerminal(const std::vector<std::string>& args, const EnvList& env, const std::string& prompt,

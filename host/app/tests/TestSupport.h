@@ -2,6 +2,9 @@
 // plughost program, and the pixels the TestInvert fixture must produce.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,6 +88,12 @@ struct ProcessLimits {
 // RunPlughostProgram within the given limits.
 ProcessResult RunPlughostWithLimits(const std::vector<std::string>& args, const EnvList& env,
                                     const ProcessLimits& limits);
+
+// RunPlughostProgram, with `meanwhile` called on this thread with plughost's
+// process id once it is started (to find its windows or signal it); the
+// result comes once plughost has ended after meanwhile returned.
+ProcessResult RunPlughostMeanwhile(const std::vector<std::string>& args, const EnvList& env,
+                                   const std::function<void(pid_t)>& meanwhile);
 
 // Runs plughost as RunPlughostProgram does, but with a terminal of its own
 // as the controlling terminal, while standard output and error still go to
