@@ -78,15 +78,6 @@ std::string ActionControl::eventName(HostTypeID event) const {
   return *name;
 }
 
-namespace {
-
-std::string StatusText(HostStatus st) {
-  if (st >= INT16_MIN && st <= INT16_MAX) return ResultText(static_cast<int16_t>(st));
-  return "error " + FourCCName(static_cast<uint32_t>(st));
-}
-
-}  // namespace
-
 HostStatus ActionControl::play(HostTypeID event, const Descriptor* descriptor, int32_t options, Descriptor& result) {
   // A listener's play counts towards the notification it answers.
   const size_t depth = notifying_.size();

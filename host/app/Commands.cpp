@@ -33,6 +33,7 @@
 #include "Terminal.h"
 #include "Timings.h"
 #include "WindowCloser.h"
+#include "tvsdk/HostErrors.h"
 
 #ifndef PLUGHOST_DEFAULT_PLUGINS_DIR
 #define PLUGHOST_DEFAULT_PLUGINS_DIR ""
@@ -520,6 +521,14 @@ int CmdPlay(HostSession& s, const Options& o) {
   return RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with, FiltersMemory(o, filters));
 }
 
+// What the documents hold, one fingerprint each, to tell whether a session
+// changed them.
+std::vector<uint64_t> Fingerprints(HostSession& s) {
+  std::vector<uint64_t> prints;
+  for (const auto& doc : s.documents()) prints.push_back(ContentFingerprint(*doc));
+  return prints;
+}
+
 int CmdAbout(HostSession& s, const Options& o, AutomationPlugins& automation) {
   if (o.arguments.size() != 1) UsageError("about needs PLUGIN", "about");
   Plugin& p = NeedPlugin(s, o.arguments[0]);
@@ -561,7 +570,11 @@ int CmdGuide(HostSession& s, const Options& o) {
   return kExitOk;
 }
 
-// The automation console's "Do It" with its window, on the image.
+// The automation console's "Do It" with its window, on the image. Every
+// name its documents may take is checked before the window opens; when it
+// closes, the documents are written only when the session changed them.
+// The window's Cancel with nothing changed ends as cancelled, and so does
+// an interrupt, which writes nothing at all.
 int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) {
   const std::vector<std::string>& a = o.arguments;
   if (a.empty() || a.size() > 2) UsageError("console needs INPUT [OUTPUT]", "console");
@@ -573,8 +586,20 @@ int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) 
   if (a.size() == 2) output = PlanBatch({a[0]}, a[1], "", guard, true).jobs.front().output;
   EnsureDisplay("the console's window");
   OpenInput(s, o, a[0], FiltersMemory(o, {}));
+  const std::vector<uint64_t> before = Fingerprints(s);
   const HostStatus status = automation.doIt(console, kHostPlayShowDialog, nullptr);
-  if (status != 0) throw HostFailure(kExitPluginError, "the console reported error " + std::to_string(status));
+  if (Interrupted()) throw HostFailure(kExitCancelled, "cancelled");
+  const bool cancelled = status == kHostErrUserCancelled;
+  if (status == kHostErrUnsupported)
+    throw HostFailure(kExitPluginError, "the console's window could not be opened (the console said why); nothing "
+                                        "was written");
+  if (status != 0 && !cancelled)
+    throw HostFailure(kExitPluginError, "the console reported " + StatusText(status) + "; nothing was written");
+  if (Fingerprints(s) == before) {
+    if (cancelled) throw HostFailure(kExitCancelled, "cancelled in the console's window; nothing was changed or written");
+    if (!o.quiet) Terminal::message("the console changed nothing; nothing was written");
+    return kExitOk;
+  }
   if (output.empty()) {
     if (!o.quiet) Terminal::message("nothing was written (name an OUTPUT to keep the documents)");
     return kExitOk;

@@ -194,6 +194,55 @@ HostRect32 Document::selectionBounds() const {
   return HostRect32{l, t, r, b};
 }
 
+namespace {
+
+// One step of the fingerprint: the word mixed into the state so that every
+// bit of it reaches every bit of the state.
+uint64_t MixWord(uint64_t state, uint64_t word) {
+  state ^= word * 0x9E3779B97F4A7C15ull;
+  state = (state << 27 | state >> 37) * 0xBF58476D1CE4E5B9ull;
+  return state ^ (state >> 31);
+}
+
+uint64_t MixBytes(uint64_t state, const uint8_t* bytes, size_t count) {
+  // Four lanes, so that the multiplications of neighbouring words overlap.
+  uint64_t lane[4] = {state, state ^ 1, state ^ 2, state ^ 3};
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32)
+    for (int l = 0; l < 4; ++l) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i + 8 * l, 8);
+      lane[l] = MixWord(lane[l], word);
+    }
+  uint64_t tail = 0;
+  for (size_t shift = 0; i < count; ++i, shift += 8) {
+    if (shift == 64) {
+      lane[0] = MixWord(lane[0], tail);
+      tail = 0;
+      shift = 0;
+    }
+    tail |= static_cast<uint64_t>(bytes[i]) << shift;
+  }
+  uint64_t out = MixWord(state, count);
+  for (uint64_t l : lane) out = MixWord(out, l);
+  return MixWord(out, tail);
+}
+
+}  // namespace
+
+uint64_t ContentFingerprint(const Document& doc) {
+  uint64_t h = MixWord(0, static_cast<uint64_t>(doc.width()) << 32 | static_cast<uint32_t>(doc.height()));
+  h = MixWord(h, static_cast<uint64_t>(ImageModeNumber(doc.mode(), doc.depth())) << 8 | doc.depth());
+  h = MixWord(h, doc.layerCount());
+  for (size_t i = 0; i < doc.layerCount(); ++i) {
+    const Layer& l = doc.layer(i);
+    h = MixBytes(h, reinterpret_cast<const uint8_t*>(l.name().data()), l.name().size());
+    h = MixWord(h, static_cast<uint64_t>(l.opacity()) << 1 | (l.hasTransparency() ? 1 : 0));
+    h = MixBytes(h, l.row(0, 0), static_cast<size_t>(l.planeCount()) * l.planeBytes());
+  }
+  return h;
+}
+
 std::unique_ptr<Document> Document::clone() const {
   auto d = std::make_unique<Document>(width_, height_, mode_, depth_);
   d->name_ = name_;

@@ -171,6 +171,13 @@ class Document {
   ImageMetadata metadata_;
 };
 
+// A number that follows everything a file written from the document holds
+// of it: its size, mode and depth, and its layers with their names,
+// opacities and samples. Equal fingerprints mean an unchanged document but
+// for a chance of about one in 2^64; a command tells this way whether
+// plug-ins changed its documents without keeping a copy of them.
+uint64_t ContentFingerprint(const Document& doc);
+
 // Scales a sample between depths with rounding (255 <-> 32768).
 uint32_t To16(uint32_t v8);
 uint32_t To8(uint32_t v16);

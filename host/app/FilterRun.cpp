@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "FourCC.h"
 #include "HostFailure.h"
 #include "HostSession.h"
 #include "PixelExchange.h"
@@ -208,6 +209,11 @@ std::string ResultText(int16_t result) {
     case kHostErrMemoryFull: return "not enough memory (-108)";
   }
   return "error " + std::to_string(result);
+}
+
+std::string StatusText(HostStatus status) {
+  if (status >= INT16_MIN && status <= INT16_MAX) return ResultText(static_cast<int16_t>(status));
+  return "error " + FourCCName(static_cast<uint32_t>(status));
 }
 
 FilterRunResult RunFilter(HostSession& session, Plugin& plugin, Document& doc, const FilterRunOptions& options) {

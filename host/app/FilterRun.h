@@ -50,5 +50,7 @@ void RunAbout(HostSession& session, Plugin& plugin);
 
 // A one-line description of a plug-in's result code.
 std::string ResultText(int16_t result);
+// The same of a suite's status: a result code, or a four-character code.
+std::string StatusText(HostStatus status);
 
 }  // namespace plughost

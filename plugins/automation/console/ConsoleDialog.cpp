@@ -14,6 +14,8 @@
 #include "core/Preset.h"
 #include "core/PluginMain.h"
 #include "core/ProductIdentity.h"
+#include "tvsdk/HostErrors.h"
+#include "ui/CocoaUI.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/MessageBox.h"
 #include "ui/TreeControl.h"
@@ -231,9 +233,21 @@ void CTarvelloConsoleDlg::RunSelectedPreset(bool showDialog) {
     MessageBox(UI_TEXT(kRunError));
 }
 
-void RunConsoleDialog() {
-  CTarvelloConsoleDlg dialog(nullptr);
-  dialog.DoModal(nullptr, UI_TEXT("Tarvello Plug-in Console"), false);
+HostStatus RunConsoleDialog() {
+  // The window classes are bound for the whole run: whether a window can be
+  // shown at all is asked first (the user is told why not).
+  CCocoaUI::Begin();
+  if (!CCocoaUI::CanShowWindows()) {
+    CCocoaUI::End();
+    return kHostErrUnsupported;
+  }
+  bool confirmed = false;
+  {
+    CTarvelloConsoleDlg dialog(nullptr);
+    confirmed = dialog.DoModal(nullptr, UI_TEXT("Tarvello Plug-in Console"), false);
+  }
+  CCocoaUI::End();
+  return confirmed ? 0 : kHostErrUserCancelled;
 }
 
 TARVELLO_NS_END

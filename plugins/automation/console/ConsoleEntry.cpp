@@ -20,7 +20,7 @@ void ShowConsoleAbout() { ShowConsoleAlert(kAboutText); }
 
 HostStatus Execute(HostActionParameters* actionParameters) {
   // The console records nothing into the action.
-  if (actionParameters && actionParameters->playInfo == kHostPlayShowDialog) RunConsoleDialog();
+  if (actionParameters && actionParameters->playInfo == kHostPlayShowDialog) return RunConsoleDialog();
   return 0;
 }
 

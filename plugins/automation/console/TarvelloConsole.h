@@ -25,7 +25,8 @@ extern bool handlerInstalled;
 constexpr int kFilterEventCount = 3;
 extern const char* const kFilterEvents[kFilterEventCount];
 
-// "Do It": runs the console's dialog when the host asks for a dialog.
+// "Do It": runs the console's dialog when the host asks for a dialog, and
+// answers as the dialog ended (RunConsoleDialog).
 HostStatus Execute(HostActionParameters* actionParameters);
 // Plug-in load and unload: the listener is installed and removed, and
 // Shutdown gives back every suite.
@@ -42,8 +43,11 @@ void TarvelloEventHandler(HostTypeID event, HostActionDescriptor descriptor, int
 // has no such data, it is empty or it cannot be read.
 bool ReadFilteringData(HostActionDescriptor descriptor, char*& data, int32_t& length);
 
-// The console's window; shown by "Do It" with the dialog.
-void RunConsoleDialog();
+// The console's window; shown by "Do It" with the dialog. 0 when it was
+// closed with OK, kHostErrUserCancelled with Cancel or its close box, and
+// kHostErrUnsupported when no window could be shown (the user was told
+// why), so that the host tells the three apart.
+HostStatus RunConsoleDialog();
 
 // The console's About box: its name and version in an alert.
 void ShowConsoleAbout();

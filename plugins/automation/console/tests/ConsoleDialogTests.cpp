@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AutomationPlugins.h"
@@ -22,7 +21,6 @@
 #include "HostSession.h"
 #include "ImageFile.h"
 #include "LVApplicationMeta.h"
-#include "OtherClientWindow.h"
 #include "PluginRegistry.h"
 #include "ScriptedFilter.h"
 #include "SettingsDocuments.h"
@@ -375,7 +373,7 @@ TEST_F(ConsoleDialogTest, RunPresetFiltersTheDocumentWithTheChosenPreset) {
               Click(dialog->GetRunButton());
               dialog->DoCancel();
             }),
-            0);
+            kHostErrUserCancelled);
   EXPECT_EQ(alerts.Texts(), std::vector<std::string>{});
   ASSERT_EQ(session->currentDocument(), &document);
   ASSERT_EQ(document.layerCount(), 1u);
@@ -414,7 +412,7 @@ TEST_F(ConsoleDialogTest, APresetFileThatIsGoneOrEmptyIsNotPlayed) {
                 uitest::RunUntil([&] { return alerts.Texts().size() > 1; });
                 dialog->DoCancel();
               }),
-              0);
+              kHostErrUserCancelled);
     EXPECT_EQ(alerts.Texts(), (std::vector<std::string>{"Error running preset!", "Error running preset!"}));
     EXPECT_EQ(pt::FirstDifference(session->currentDocument()->layer(0), original), "");
     automation.reset();
@@ -436,7 +434,7 @@ TEST_F(ConsoleDialogTest, OpenFilterShowsTheFiltersDialogWithThePresetAndTheList
               Click(dialog->GetOpenButton());
               dialog->DoCancel();
             }),
-            0);
+            kHostErrUserCancelled);
   EXPECT_EQ(alerts.Texts(), std::vector<std::string>{});
   ASSERT_EQ(gScripted.playInfos, (std::vector<int32_t>{kHostPlayShowDialog, kHostPlaySilent}));
   EXPECT_EQ(gScripted.settings, (std::vector<std::string>{preset, preset}));
@@ -512,7 +510,7 @@ TEST_F(ConsoleDialogTest, OpenFilterShowsThePortraitDialogWithThePresetAndItsOkF
               Click(dialog->GetOpenButton());
               dialog->DoCancel();
             }),
-            0);
+            kHostErrUserCancelled);
   if (!watch.shown) g_source_remove(source);
   ASSERT_TRUE(watch.shown) << "the portrait filter's dialog did not open";
   EXPECT_GT(watch.width, 400);
@@ -531,7 +529,7 @@ TEST_F(ConsoleDialogTest, OpenFilterShowsThePortraitDialogWithThePresetAndItsOkF
               EXPECT_NE(PresetItem(dialog, L"Evening Light"), nullptr);
               dialog->DoCancel();
             }),
-            0);
+            kHostErrUserCancelled);
 }
 
 // The console keeps the portrait product's preferences: a preset location
@@ -561,7 +559,7 @@ TEST_F(ConsoleDialogTest, StoringTheLocationKeepsThePreferencesTheConsoleDoesNot
               EXPECT_EQ(dialog->GetLocationText(), Utf8ToWide(elsewhere));
               dialog->DoCancel();
             }),
-            0);
+            kHostErrUserCancelled);
   EXPECT_EQ(alerts.Texts(), std::vector<std::string>{"Do you want to save the changes you've made?"});
   // Read back as the filter reads them: the language and the location.
   WritePortraitPreferences([&](CApplication& application) {
@@ -589,7 +587,7 @@ TEST_F(ConsoleDialogTest, AboutAndPreferencesFromTheWindowAreTheConsoles) {
               uitest::RunUntil([&] { return !alerts.Texts().empty(); });
               dialog->DoCancel();
             }),
-            0);
+            kHostErrUserCancelled);
   EXPECT_EQ(alerts.Texts(), std::vector<std::string>{"Tarvello Plug-in Console 1.2"});
   EXPECT_EQ(gScripted.playInfos, std::vector<int32_t>{});
 }
@@ -609,38 +607,11 @@ TEST_F(ConsoleDialogTest, WithoutTheWindowClassesTheUserIsToldAndNoWindowOpens) 
   automation = std::make_unique<ph::AutomationPlugins>(*session);
   automation->startAll();
   CAlertWatch alerts;
-  EXPECT_EQ(automation->doIt(*console, kHostPlayShowDialog, nullptr), 0);
+  EXPECT_EQ(automation->doIt(*console, kHostPlayShowDialog, nullptr), kHostErrUnsupported);
   ASSERT_EQ(alerts.Texts().size(), 1u);
   EXPECT_EQ(alerts.Texts()[0].rfind("The window cannot be shown: ", 0), 0u) << alerts.Texts()[0];
   EXPECT_NE(alerts.Texts()[0].find("libPanelKit01.so"), std::string::npos) << alerts.Texts()[0];
   automation.reset();
-  fs::remove_all(root);
-}
-
-// plughost console opens the console's window on the image; when the user
-// closes it, the documents are written as they are.
-TEST(PlughostConsole, OpensTheConsolesWindowOnTheImageAndWritesTheDocumentsWhenItCloses) {
-  REQUIRE_DISPLAY();
-  char pattern[] = "/tmp/plughost-console-test-XXXXXX";
-  const std::string root = mkdtemp(pattern);
-  const std::string in = root + "/photo.tif", out = root + "/out.tif";
-  ph::WriteImage(*ph::ReadImage(PORTRAIT_TEST_IMAGE), in);
-  pt::ProcessResult result;
-  std::thread run([&] { result = pt::RunPlughostProgram({"console", in, out}); });
-  int width = 0, height = 0;
-  EXPECT_TRUE(console_test::CloseWindowTitled("plughost", "Tarvello Plug-in Console", 30000, width, height))
-      << "the console's window did not open";
-  EXPECT_EQ(width, 400);
-  EXPECT_EQ(height, 535);
-  run.join();
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(out)->layer(0), ph::ReadImage(in)->layer(0)), "");
-
-  // Without an image, or without a display, nothing opens.
-  EXPECT_EQ(pt::RunPlughostProgram({"console"}).exitCode, 2);
-  const pt::ProcessResult headless = pt::RunPlughostProgram({"console", in}, {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}});
-  EXPECT_EQ(headless.exitCode, 11) << headless.err;
-  EXPECT_NE(headless.err.find("needs a display"), std::string::npos) << headless.err;
   fs::remove_all(root);
 }
 

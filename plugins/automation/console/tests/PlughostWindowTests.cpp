@@ -140,4 +140,89 @@ TEST_F(PlughostWindows, SignalsEndTheConsoleAndTheFiltersDialogAsCancelDoes) {
     }
 }
 
+// The console checks every name its documents may take before its window
+// opens: an OUTPUT-<n> beside the output that exists (without --overwrite)
+// or that is the input is refused, and nothing opens or is written.
+TEST_F(PlughostWindows, TheConsoleChecksTheNamesOfItsDocumentsBeforeItsWindowOpens) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> present;  // files made beside the output first
+    std::string input;                 // "" for the photograph
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {"its new document's name exists", {"out-2.tif"}, "", {}, "'" + File("out-2.tif") + "' exists already"},
+      {"a later new document's name exists", {"out-7.tif"}, "", {}, "'" + File("out-7.tif") + "' exists already"},
+      {"the input is named as a new document", {}, File("out-2.tif"), {"--overwrite"}, "is the input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : c.present) pt::WriteBytes(File(name), "keep");
+    if (!c.input.empty()) fs::copy_file(in, c.input, fs::copy_options::overwrite_existing);
+    const std::vector<std::string> before = Names(root);
+    std::vector<std::string> args = {"console", c.input.empty() ? in : c.input, File("out.tif")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    bool opened = false;
+    const pt::ProcessResult r = Run(args, [&](pid_t pid) {
+      opened = console_test::WindowOfProcess(pid, kConsoleTitle, 3000, true);
+      if (opened) EndsInTime(pid);
+    });
+    EXPECT_FALSE(opened) << "the console's window opened";
+    EXPECT_EQ(r.exitCode, ph::kExitUsage) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Names(root), before);
+    for (const std::string& name : c.present) EXPECT_EQ(pt::ReadBytes(File(name)), "keep") << name;
+    for (const std::string& name : c.present) fs::remove(File(name));
+    if (!c.input.empty()) fs::remove(c.input);
+  }
+}
+
+// The console's window closed with nothing run: nothing was changed, so
+// nothing is written, and the close box (Cancel) ends as cancelled; an
+// existing output that --overwrite lets be replaced stays as it was.
+TEST_F(PlughostWindows, TheConsoleClosedWithNothingRunWritesNothing) {
+  pt::WriteBytes(File("out-2.tif"), "keep");
+  int width = 0, height = 0;
+  bool opened = false;
+  const pt::ProcessResult r = Run({"console", in, File("out.tif"), "--overwrite"}, [&](pid_t) {
+    opened = console_test::CloseWindowTitled("plughost", kConsoleTitle, kWindowTimeoutMs, width, height);
+  });
+  ASSERT_TRUE(opened) << "the console's window did not open: " << r.err;
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 535);
+  EXPECT_EQ(r.exitCode, ph::kExitCancelled) << r.err;
+  EXPECT_NE(r.err.find("nothing was changed or written"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(File("out.tif")));
+  EXPECT_EQ(pt::ReadBytes(File("out-2.tif")), "keep");
+
+  // Without an image, or without a display, nothing opens.
+  EXPECT_EQ(pt::RunPlughostProgram({"console"}, env).exitCode, ph::kExitUsage);
+  const pt::ProcessResult headless =
+      pt::RunPlughostProgram({"console", in}, {{"DISPLAY", "\x01"}, {"WAYLAND_DISPLAY", "\x01"}});
+  EXPECT_EQ(headless.exitCode, ph::kExitNoDisplay) << headless.err;
+  EXPECT_NE(headless.err.find("needs a display"), std::string::npos) << headless.err;
+}
+
+// Without PanelKit01 the console can show no window: it says so in an
+// alert, and plughost ends as the plug-in's failure, writing nothing, so
+// that a script can tell that no window opened.
+TEST_F(PlughostWindows, WithoutPanelKitTheConsoleExitsAsAFailureAndWritesNothing) {
+  const std::string bundle = File("plug-ins/TarvelloPluginConsole.plugin");
+  fs::create_directories(File("plug-ins"));
+  fs::copy(kPluginsFolder + "/TarvelloPluginConsole.plugin", bundle, fs::copy_options::recursive);
+  fs::remove_all(bundle + "/Contents/PlugIns");
+  bool alerted = false;
+  const pt::ProcessResult r = Run(
+      {"console", in, File("out.tif")},
+      [&](pid_t pid) {
+        alerted = console_test::WindowOfProcess(pid, "", kWindowTimeoutMs, true);
+        if (!EndsInTime(pid)) ADD_FAILURE() << "plughost was still running after the alert closed";
+      },
+      {{"TARVELLO_PLUGINS_DIR", File("plug-ins")}});
+  EXPECT_TRUE(alerted) << "no alert came";
+  EXPECT_EQ(r.exitCode, ph::kExitPluginError) << r.err;
+  EXPECT_NE(r.err.find("the console's window could not be opened"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(File("out.tif")));
+}
+
 }  // namespace
