@@ -82,6 +82,9 @@ HostStatus ActionControl::play(HostTypeID event, const Descriptor* descriptor, i
   // A listener's play counts towards the notification it answers.
   const size_t depth = notifying_.size();
   const HostStatus st = playEvent(event, descriptor, options, result);
+  // A failure tells the player why, for its user.
+  if (st != 0 && st != kHostErrUserCancelled && !result.get<Text>(kHostKeyFailureText))
+    result.put(kHostKeyFailureText, Text{"\"" + eventName(event) + "\" failed with " + StatusText(st)});
   if (depth > 0) {
     Notification& n = notifying_[depth - 1];
     ++n.followUp.plays;
@@ -107,14 +110,20 @@ HostStatus ActionControl::playEvent(HostTypeID event, const Descriptor* descript
     plugin = session_.plugins().find(*name);
     if (plugin && !plugin->manifest().eventID.empty()) plugin = nullptr;
   }
-  if (!plugin || plugin->manifest().kind != PluginKind::Filter) return kHostErrUnknownEvent;
+  if (!plugin || plugin->manifest().kind != PluginKind::Filter) {
+    result.put(kHostKeyFailureText, Text{"no filter plays the event \"" + eventName(event) + "\""});
+    return kHostErrUnknownEvent;
+  }
   if (options != kHostPlayShowDialog && options != kHostPlaySilent) return kHostErrParam;
   try {
     FilterRunResult r = runFilterEvent(*plugin, descriptor, static_cast<int16_t>(options), true);
     if (r.recorded) result = *r.recorded;
+    if (r.result != 0 && r.result != kHostErrUserCancelled)
+      result.put(kHostKeyFailureText, Text{"the plug-in '" + plugin->name() + "' reported " + ResultText(r.result)});
     return r.result;
   } catch (const HostFailure& f) {
     Terminal::message(f.what());
+    result.put(kHostKeyFailureText, Text{f.what()});
     return f.code() == kExitModeRefused ? kHostErrUnsupported : kHostErrParam;
   }
 }

@@ -42,7 +42,8 @@
  * events act on the layers and documents named by their references. It
  * returns 0 on success, kHostErrUserCancelled when the user cancelled, or an
  * error. *result receives a descriptor describing the outcome (for a filter,
- * the settings it recorded), which the caller frees; it may be null.
+ * the settings it recorded; for a play that failed, why, as the text
+ * kHostKeyFailureText), which the caller frees; it may be null.
  *
  * Get reads the properties of the object a reference names into a new
  * descriptor (for layers and documents: kHostKeyItemIndex, kHostKeyName, ...).

@@ -57,6 +57,8 @@ typedef struct HostActionReferenceOpaque* HostActionReference;
 #define kHostKeyVersion HOST_FOURCC('V', 'r', 's', 'n')
 #define kHostKeyOpacity HOST_FOURCC('O', 'p', 'c', 't')
 #define kHostKeyItemIndex HOST_FOURCC('I', 't', 'm', 'I')
+/* In the result of a play that failed: why, as UTF-8 text for the user. */
+#define kHostKeyFailureText HOST_FOURCC('F', 'l', 'T', 'x')
 
 /* Event class that matches every event (HostActionControlSuite::AddNotify). */
 #define kHostEventClassAll HOST_FOURCC('A', 'l', 'l', ' ')

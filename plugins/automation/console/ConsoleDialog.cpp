@@ -16,6 +16,7 @@
 #include "core/ProductIdentity.h"
 #include "tvsdk/HostErrors.h"
 #include "ui/CocoaUI.h"
+#include "ui/FilterLabel.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/MessageBox.h"
 #include "ui/TreeControl.h"
@@ -43,6 +44,10 @@ constexpr long kBrightnessKey = 'prBl';
 constexpr int kChooserWidth = 380;
 constexpr int kRunButtonWidth = 96;
 constexpr int kRunButtonHeight = 24;
+// The status line beside the play buttons takes the rest of their row.
+constexpr int kStatusWidth = 176;
+constexpr int kStatusHeight = 24;
+constexpr int kStatusFont = 7;
 // Space between the play buttons and the bottom of the frame around them.
 constexpr int kPlayRowMargin = 8;
 constexpr int kDialogWidth = 400;
@@ -50,6 +55,17 @@ constexpr int kDialogHeight = 535;
 
 const char* const kSaveLocationQuestion = "Do you want to save the changes you've made?";
 const char* const kRunError = "Error running preset!";
+
+// The host's account of a failure as the message box's sentence: capital
+// first letter, full stop.
+UIString AsSentence(UIString text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+// A preset's name as the status line quotes it.
+UIString Quoted(CPreset* preset) { return "\u201C" + UIText(std::wstring(preset->GetName())) + "\u201D"; }
 
 void SetProductIdentity(const wchar_t* name, const wchar_t* shortName, const wchar_t* version) {
   ZephyraName = name;
@@ -93,6 +109,7 @@ CTarvelloConsoleDlg::CTarvelloConsoleDlg(CApplication*)
       m_pluginCombo(nullptr),
       m_runButton(nullptr),
       m_openButton(nullptr),
+      m_status(nullptr),
       m_dialogApplication(new CConsoleApplication()),
       m_presetsApplication(new CConsoleApplication()) {
   // The dialog's own application: the toolkit's theme and brightness, and
@@ -151,6 +168,14 @@ void CTarvelloConsoleDlg::CreateChildren(CFilterParamGroup* spacerParent, CFilte
     };
     m_runButton = add(UI_TEXT("Run Preset"), false);
     m_openButton = add(UI_TEXT("Open Filter"), true);
+    m_status = static_cast<CFilterLabel*>(row->AddElementSafe(new CFilterLabel(row, UI_TEXT(""))));
+    if (m_status) {
+      // Two lines in the small font: a long preset name wraps.
+      m_status->SetMultiline(true);
+      m_status->SetFont(kStatusFont);
+      m_status->SetWidth(kStatusWidth);
+      m_status->SetHeight(kStatusHeight);
+    }
   }
 }
 
@@ -220,17 +245,43 @@ void CTarvelloConsoleDlg::OnPresetSelectionChange(bool final) {
   if (m_openButton) m_openButton->EnableControl(selected);
 }
 
+void CTarvelloConsoleDlg::ShowStatus(const UIString& text) {
+  if (!m_status) return;
+  m_status->SetText(text.c_str());
+  m_status->RedrawControl(false, true);
+}
+
 void CTarvelloConsoleDlg::RunSelectedPreset(bool showDialog) {
   CPreset* preset = GetSelectedPreset();
   if (!preset) return;
+  const UIString name = Quoted(preset);
   // A preset file that is gone or cannot be read is not played: the filter
   // would run with its last-used settings instead of the chosen ones.
   CGenericFile file;
   file.SetPath(preset->GetFileName());
   std::string bytes;
-  if (!m_eventID || !file.Read(bytes) || bytes.empty() ||
-      !PlayPlugin(m_eventID, bytes.data(), static_cast<int32_t>(bytes.size()), showDialog))
-    MessageBox(UI_TEXT(kRunError));
+  if (!m_eventID || !file.Read(bytes) || bytes.empty()) {
+    ShowStatus(name + " did not run");
+    MessageBoxWithDetail(UI_TEXT(kRunError),
+                         m_eventID ? "The preset's file " + UIText(std::wstring(preset->GetFileName())) +
+                                         " is gone, cannot be read or holds nothing."
+                                   : UIString("No filter is chosen."));
+    return;
+  }
+  ShowStatus("Running " + name + "\u2026");
+  for (CGenericControl* button : {static_cast<CGenericControl*>(m_runButton), static_cast<CGenericControl*>(m_openButton)})
+    if (button) button->EnableControl(false);
+  PlayOutcome outcome;
+  const bool played = PlayPlugin(m_eventID, bytes.data(), static_cast<int32_t>(bytes.size()), showDialog, &outcome);
+  OnPresetSelectionChange(true);
+  if (!played) {
+    ShowStatus(name + " failed");
+    MessageBoxWithDetail(UI_TEXT(kRunError), AsSentence(outcome.failure));
+  } else if (outcome.cancelled) {
+    ShowStatus(name + " was cancelled; the document is as it was");
+  } else {
+    ShowStatus(name + " ran: the document changed");
+  }
 }
 
 HostStatus RunConsoleDialog() {

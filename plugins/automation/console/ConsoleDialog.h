@@ -15,6 +15,7 @@
 TARVELLO_NS_BEGIN
 
 class CConsoleApplication;
+class CFilterLabel;
 class CTarvelloConsoleDlg;
 
 // The "Plugin:" chooser, bound to the dialog's product choice; a change
@@ -57,7 +58,10 @@ class CTarvelloConsoleDlg : public CPresetManagerDialog {
   // then shows the chosen product's preset location and presets.
   void SelectPlugin();
   // Plays the selected preset with the chosen product's filter, with its
-  // dialog or silently; tells the user when that fails.
+  // dialog or silently. While it runs the status line beside the play
+  // buttons says so (the buttons wait); afterwards it says how the run
+  // ended, and a failure is also told in a message box whose detail says
+  // why.
   void RunSelectedPreset(bool showDialog);
 
   // The string identifier of the chosen product's filter event; null until
@@ -67,16 +71,23 @@ class CTarvelloConsoleDlg : public CPresetManagerDialog {
   CPluginCombo* GetPluginCombo() { return m_pluginCombo; }
   CRunPresetPushButton* GetRunButton() { return m_runButton; }
   CRunPresetPushButton* GetOpenButton() { return m_openButton; }
+  // The status line beside the play buttons: what Run Preset and Open
+  // Filter are doing or did.
+  CFilterLabel* GetStatusLine() { return m_status; }
   CConsoleApplication* GetConsoleApplication() { return m_dialogApplication; }
 
  private:
   void GiveTheTreeTheSpareHeight();
+  // Shows the text in the status line at once (also while a play keeps
+  // the window from drawing).
+  void ShowStatus(const UIString& text);
 
   CValue m_pluginChoice;
   const char* m_eventID;
   CPluginCombo* m_pluginCombo;
   CRunPresetPushButton* m_runButton;
   CRunPresetPushButton* m_openButton;
+  CFilterLabel* m_status;
   CConsoleApplication* m_dialogApplication;
   CConsoleApplication* m_presetsApplication;
 };

@@ -78,9 +78,23 @@ bool GetItemIndex(HostTypeID classID, int32_t& index) {
   return error == 0;
 }
 
+// The host's text of why a play failed, or "".
+std::string FailureText(HostActionDescriptor result) {
+  HostBool has = 0;
+  uint32_t length = 0;
+  if (sPSActionDescriptor->HasKey(result, kHostKeyFailureText, &has) != 0 || !has ||
+      sPSActionDescriptor->GetStringLength(result, kHostKeyFailureText, &length) != 0)
+    return std::string();
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  if (sPSActionDescriptor->GetString(result, kHostKeyFailureText, text.data(), length + 1) != 0) return std::string();
+  text.resize(length);
+  return text;
+}
+
 }  // namespace
 
-bool PlayPlugin(const char* eventStringID, const char* data, int32_t length, bool showDialog) {
+bool PlayPlugin(const char* eventStringID, const char* data, int32_t length, bool showDialog,
+                PlayOutcome* outcome) {
   COwnedDescriptor descriptor;
   HostStatus error = 0;
   if (length > 0) {
@@ -90,10 +104,17 @@ bool PlayPlugin(const char* eventStringID, const char* data, int32_t length, boo
   }
   HostTypeID event = 0;
   if (!error) error = sPSActionControl->StringIDToTypeID(eventStringID, &event);
+  std::string why;
   if (!error) {
     COwnedDescriptor result;
     error = sPSActionControl->Play(result.Out(), event, descriptor.Get(),
                                    showDialog ? kHostPlayShowDialog : kHostPlaySilent);
+    if (error && error != kHostErrUserCancelled && result.Get()) why = FailureText(result.Get());
+  }
+  if (outcome) {
+    outcome->cancelled = error == kHostErrUserCancelled;
+    outcome->failure.clear();
+    if (error && !outcome->cancelled) outcome->failure = why.empty() ? "error " + std::to_string(error) : why;
   }
   return error == 0 || error == kHostErrUserCancelled;
 }

@@ -9,15 +9,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/FrameworkNamespace.h"
 
 TARVELLO_NS_BEGIN
 
+// How a play ended: whether the user cancelled it, and for a play that
+// failed, why (the host's text, or the status when the host gave none).
+struct PlayOutcome {
+  bool cancelled = false;
+  std::string failure;
+};
+
 // Plays the filter event with the settings bytes (a descriptor holding them
 // as 'pdRw' and 'cnRn' = 1; none when length is 0 or less), with the filter's
-// dialog when showDialog. A run the user cancelled counts as success.
-bool PlayPlugin(const char* eventStringID, const char* data, int32_t length, bool showDialog);
+// dialog when showDialog. A run the user cancelled counts as success; the
+// outcome, when asked for, tells the two apart and says why a play failed.
+bool PlayPlugin(const char* eventStringID, const char* data, int32_t length, bool showDialog,
+                PlayOutcome* outcome = nullptr);
 
 // Duplicates the current document, naming the copy (no name: the host's).
 bool DuplicateDocument(const char* name);

@@ -31,6 +31,7 @@
 #include "core/TextUtils.h"
 #include "tvsdk/HostErrors.h"
 #include "ui/CocoaUI.h"
+#include "ui/FilterLabel.h"
 #include "ui/ValueDropDownBox.h"
 #include "ui/Translator.h"
 #include "ui/tests/UITestSupport.h"
@@ -50,13 +51,14 @@ const std::string kPortraitBundle = std::string(TARVELLO_PLUGINS_DIR) + "/Lustro
 constexpr long kLanguageKey = 'prLn';
 
 // The answers a user gives to the alerts and questions that come while a
-// test runs (GTK_RESPONSE_OK for OK); their texts are recorded.
+// test runs (GTK_RESPONSE_OK for OK); their texts and details are recorded.
 class CAlertWatch {
  public:
   explicit CAlertWatch(int response = GTK_RESPONSE_OK)
       : m_response(response), m_source(g_timeout_add(20, &CAlertWatch::Poll, this)) {}
   ~CAlertWatch() { g_source_remove(m_source); }
   const std::vector<std::string>& Texts() const { return m_texts; }
+  const std::vector<std::string>& Details() const { return m_details; }
 
  private:
   static gboolean Poll(gpointer data) {
@@ -64,10 +66,12 @@ class CAlertWatch {
     GList* windows = gtk_window_list_toplevels();
     for (GList* l = windows; l; l = l->next) {
       if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
-      gchar* text = nullptr;
-      g_object_get(l->data, "text", &text, nullptr);
+      gchar *text = nullptr, *detail = nullptr;
+      g_object_get(l->data, "text", &text, "secondary-text", &detail, nullptr);
       self->m_texts.push_back(text ? text : "");
+      self->m_details.push_back(detail ? detail : "");
       g_free(text);
+      g_free(detail);
       gtk_dialog_response(GTK_DIALOG(l->data), self->m_response);
       break;
     }
@@ -75,20 +79,29 @@ class CAlertWatch {
     return G_SOURCE_CONTINUE;
   }
   int m_response;
-  std::vector<std::string> m_texts;
+  std::vector<std::string> m_texts, m_details;
   guint m_source;
 };
 
 // The scripted filter that answers to the portrait filter's event in the
 // Open Filter test: its dialog run notes what it was given and records the
 // settings it got with the output on a new layer; its silent runs invert
-// the colours.
+// the colours. It notes what the console's status line says while it runs,
+// and it can be made to end with a result of its own.
 struct ScriptedPortrait {
   std::vector<int32_t> playInfos;
   std::vector<std::string> settings;
   std::vector<bool> fromConsole;
+  std::vector<std::string> statusWhileRunning;
+  int16_t result = 0;
 };
 ScriptedPortrait gScripted;
+
+// What the console's status line says.
+std::string StatusOf(CTarvelloConsoleDlg* dialog) {
+  const char* text = dialog->GetStatusLine()->GetText();
+  return text ? text : "";
+}
 
 void ScriptedPortraitEntry(int16_t selector, void* record, intptr_t*, int16_t* result) {
   auto* fr = static_cast<HostFilterRecord*>(record);
@@ -99,7 +112,11 @@ void ScriptedPortraitEntry(int16_t selector, void* record, intptr_t*, int16_t* r
   gScripted.playInfos.push_back(fr->descriptorParameters->playInfo);
   gScripted.settings.push_back(settings);
   gScripted.fromConsole.push_back(fromConsole);
-  if (fr->descriptorParameters->playInfo == kHostPlayShowDialog)
+  if (auto* console = dynamic_cast<CTarvelloConsoleDlg*>(gApplication ? gApplication->GetMainWindow() : nullptr))
+    gScripted.statusWhileRunning.push_back(StatusOf(console));
+  if (gScripted.result)
+    *result = gScripted.result;
+  else if (fr->descriptorParameters->playInfo == kHostPlayShowDialog)
     console_test::RecordConfirmed(fr, 1, settings, std::nullopt);
   else if (!console_test::InvertFilteredArea(fr))
     *result = kHostErrParam;
@@ -415,6 +432,61 @@ TEST_F(ConsoleDialogTest, APresetFileThatIsGoneOrEmptyIsNotPlayed) {
               kHostErrUserCancelled);
     EXPECT_EQ(alerts.Texts(), (std::vector<std::string>{"Error running preset!", "Error running preset!"}));
     EXPECT_EQ(pt::FirstDifference(session->currentDocument()->layer(0), original), "");
+    automation.reset();
+  }
+}
+
+// While Run Preset or Open Filter plays, the status line says which preset
+// runs; afterwards it says how the run ended, and a failure comes in a
+// message box whose detail says why (the host's reason).
+TEST_F(ConsoleDialogTest, PlayingAPresetShowsThatItRunsAndHowItEnded) {
+  AddConsole();
+  AddScriptedPortrait();
+  SavePortraitPreset(PortraitBuiltInPresets().at(1), "Soft");
+  struct Case {
+    const char* what;
+    bool openFilter;
+    int16_t result;
+    bool grey;  // a document the filter does not take
+    const char* status;
+    std::vector<std::string> details;
+  } cases[] = {
+      {"Run Preset", false, 0, false, "\u201CSoft\u201D ran: the document changed", {}},
+      {"Open Filter, cancelled", true, kHostErrUserCancelled, false,
+       "\u201CSoft\u201D was cancelled; the document is as it was", {}},
+      {"a filter's error", false, kHostErrParam, false, "\u201CSoft\u201D failed",
+       {"The plug-in 'Scripted portrait' reported a parameter error (-50)."}},
+      {"a document the filter refuses", false, 0, true, "\u201CSoft\u201D failed",
+       {"The plug-in 'Scripted portrait' does not accept grey8 images (it accepts rgb8)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gScripted = ScriptedPortrait();
+    gScripted.result = c.result;
+    session->documents().clear();
+    if (c.grey)
+      session->openDocument(pt::MakeTestDocument(ph::ColorMode::Grey, 8, 32, 24, false));
+    else
+      OpenPortrait();
+    CAlertWatch alerts;
+    std::string after;
+    bool enabledAfter = false;
+    DoIt([&](CTarvelloConsoleDlg* dialog) {
+      EXPECT_EQ(StatusOf(dialog), "");
+      Choose(dialog, L"Soft");
+      Click(c.openFilter ? dialog->GetOpenButton() : dialog->GetRunButton());
+      uitest::RunUntil([&] { return alerts.Texts().size() == c.details.size(); });
+      after = StatusOf(dialog);
+      enabledAfter = dialog->GetRunButton()->IsEnabled() && dialog->GetOpenButton()->IsEnabled();
+      dialog->DoCancel();
+    });
+    if (!c.grey) {
+      EXPECT_EQ(gScripted.statusWhileRunning, std::vector<std::string>{"Running \u201CSoft\u201D\u2026"});
+    }
+    EXPECT_EQ(after, c.status);
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_EQ(alerts.Texts(), std::vector<std::string>(c.details.size(), "Error running preset!"));
+    EXPECT_EQ(alerts.Details(), c.details);
     automation.reset();
   }
 }

@@ -15,11 +15,13 @@ TARVELLO_NS_BEGIN
 // attempt is made once per process).
 bool IsPlatformDisplayAvailable();
 
-// A modal alert whose title is the UTF-8 text, with an empty message, the
-// button "OK" (the default) and, when asked, "Cancel", over the parent
-// window (none: over no window); true when OK was chosen. Closing the box or
-// Escape answers false. Without a display the text goes to standard error
-// as one line, and the answer is false.
-bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent);
+// A modal alert whose title is the UTF-8 text, with the detail (if any) as
+// its message below, the button "OK" (the default) and, when asked,
+// "Cancel", over the parent window (none: over no window); true when OK was
+// chosen. Closing the box or Escape answers false. Without a display the
+// text (and the detail) goes to standard error as one line, and the answer
+// is false.
+bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent,
+                      const std::string& detail = std::string());
 
 TARVELLO_NS_END
