@@ -47,7 +47,8 @@ const OptionSpec kOptions[] = {
     {"opacity", "PERCENT", kRun, "with --new-layer, the new layer's opacity, 0..100 (default: the filter's own)"},
     {"new-document", nullptr, kRun,
      "put the filtered image into a new document, written beside OUTPUT as <name>-2.<ext>; OUTPUT keeps the "
-     "image as it was"},
+     "image as it was. A <name>-<n>.<ext> beside OUTPUT that exists (without --overwrite) or is an input, or "
+     "that another image of a batch writes, is refused before any work"},
     {"selection", "MASK", kRun | kPlay,
      "filter only the selected area: a greyscale image of the same size, white selected"},
     {"layer", "N|NAME", kRun | kPlay, "filter this layer of a layered TIFF (1 = bottom); default: the top layer"},
@@ -110,8 +111,13 @@ const CommandSpec kCommands[] = {
      "(the filter runs on the document with the chosen preset, without its\n"
      "dialog) and Open Filter (the filter's dialog opens with that preset).\n"
      "When the window is closed the documents are written to OUTPUT as run\n"
-     "writes them (a new document beside it as <name>-2.<ext>); without\n"
-     "OUTPUT nothing is written.\n"},
+     "writes them (a new document beside it as <name>-2.<ext>, ...), but only\n"
+     "when the session changed them; without OUTPUT nothing is written. Every\n"
+     "name the documents may take is checked before the window opens. Exit\n"
+     "codes: 0 the changed documents were written, or the window was closed\n"
+     "with OK and nothing was changed; 8 Cancel with nothing changed, or Ctrl-C,\n"
+     "SIGTERM or SIGHUP (nothing is written); 7 the window could not be opened;\n"
+     "12 some documents were written and others not.\n"},
     {"about", 0, "about PLUGIN", "show a plug-in's About box",
      "Shows the About box of PLUGIN. A filter's needs a display; an automation\n"
      "plug-in's shows on the terminal without one.\n"},
@@ -135,22 +141,27 @@ const CommandSpec kCommands[] = {
 };
 
 const HelpTerm kExitCodes[] = {
-    {"0", "done: every image was written"},
+    {"0", "done: every image was written (the console: the documents it changed were written, or it changed "
+          "nothing and its window was closed with OK)"},
     {"1", "internal error"},
-    {"2", "bad command line, or an output that would replace an input or an existing file (without --overwrite); "
-          "nothing was done"},
+    {"2", "bad command line, or an output (also a new document's <name>-<n>.<ext>) that would replace an input, an "
+          "existing file (without --overwrite) or what another image of the batch writes; nothing was done"},
     {"3", "an input image is unreadable, damaged or of an unsupported kind, or a run on it would need more memory "
           "than is available; a settings file without values"},
     {"4", "the output could not be written"},
     {"5", "plug-in missing or not loadable"},
     {"6", "image mode or size refused by the plug-in"},
-    {"7", "the plug-in reported an error"},
-    {"8", "cancelled (Ctrl-C, SIGTERM or SIGHUP, the dialog's Cancel, or a licence agreement not accepted)"},
+    {"7", "the plug-in reported an error (the console: also when its window could not be opened); nothing was "
+          "written"},
+    {"8", "cancelled: Ctrl-C, SIGTERM or SIGHUP (also while a dialog or the console's window is open: it closes as "
+          "its Cancel does, and nothing is written), the dialog's Cancel, the console's Cancel with nothing changed, "
+          "or a licence agreement not accepted"},
     {"9", "the plug-in broke the interface's rules"},
     {"10", "bad action file"},
     {"11", "no display for an interactive run, or no viewer for a user guide"},
-    {"12", "a batch in which some images were written and others failed (a batch in which none was written ends "
-           "with the first failure's code)"},
+    {"12", "some outputs were written and others failed: a batch in which some images were written and others "
+           "failed (one in which none was written ends with the first failure's code), or a run or the console that "
+           "wrote some of its documents and not the others (the message names both)"},
 };
 
 const HelpTerm kEnvironment[] = {

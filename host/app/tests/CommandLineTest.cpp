@@ -65,7 +65,7 @@ TEST(CommandLine, HelpForTheWholeProgramOrOneCommand) {
 
   const std::string all = HelpText("");
   for (const std::string& c : CommandNames()) EXPECT_NE(all.find("  " + c), std::string::npos) << c;
-  EXPECT_NE(all.find("12 a batch in which some images were written"), std::string::npos);
+  EXPECT_NE(all.find("12 some outputs were written and others failed"), std::string::npos);
   EXPECT_NE(all.find("TARVELLO_ACCEPT_LICENSE"), std::string::npos);
 
   const std::string run = HelpText("run");
