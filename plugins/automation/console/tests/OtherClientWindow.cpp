@@ -2,23 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <glib.h>
 
 namespace console_test {
 
 namespace {
-
-// The program's own window: other programs on the display (tests running
-// beside this one) may show windows with the same title.
-bool IsProgramWindow(::Display* display, Window window, const std::string& program) {
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint)) return false;
-  const bool own = hint.res_name && program == hint.res_name;
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return own;
-}
 
 // The window's title, or "" when it has none.
 std::string TitleOf(::Display* display, Window window) {
@@ -57,12 +45,6 @@ Window FindWindow(::Display* display, Window parent, const Wanted& wanted) {
   return found;
 }
 
-Window FindWindowTitled(::Display* display, const std::string& program, const std::string& title) {
-  return FindWindow(display, DefaultRootWindow(display), [&](Window w) {
-    return TitleOf(display, w) == title && IsProgramWindow(display, w, program);
-  });
-}
-
 Window FindProcessWindow(::Display* display, pid_t pid, const std::string& title) {
   return FindWindow(display, DefaultRootWindow(display), [&](Window w) {
     XWindowAttributes attributes{};
@@ -98,25 +80,16 @@ Window WaitForWindow(int timeoutMs, const Find& find) {
 
 }  // namespace
 
-bool WindowOfProcess(pid_t pid, const std::string& title, int timeoutMs, bool close) {
+bool WindowOfProcess(pid_t pid, const std::string& title, int timeoutMs, bool close, int* width, int* height) {
   ::Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Window window = WaitForWindow(timeoutMs, [&] { return FindProcessWindow(display, pid, title); });
-  if (window && close) SendClose(display, window);
-  XCloseDisplay(display);
-  return window != 0;
-}
-
-bool CloseWindowTitled(const std::string& program, const std::string& title, int timeoutMs, int& width, int& height) {
-  ::Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  const Window window = WaitForWindow(timeoutMs, [&] { return FindWindowTitled(display, program, title); });
   if (window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
-    width = attributes.width;
-    height = attributes.height;
-    SendClose(display, window);
+    if (width) *width = attributes.width;
+    if (height) *height = attributes.height;
+    if (close) SendClose(display, window);
   }
   XCloseDisplay(display);
   return window != 0;

@@ -162,11 +162,12 @@ TEST_F(PlughostWindows, TheConsoleChecksTheNamesOfItsDocumentsBeforeItsWindowOpe
     const std::vector<std::string> before = Names(root);
     std::vector<std::string> args = {"console", c.input.empty() ? in : c.input, File("out.tif")};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    bool opened = false;
+    bool opened = false, ended = false;
     const pt::ProcessResult r = Run(args, [&](pid_t pid) {
       opened = console_test::WindowOfProcess(pid, kConsoleTitle, 3000, true);
-      if (opened) EndsInTime(pid);
+      ended = EndsInTime(pid);
     });
+    EXPECT_TRUE(ended) << "plughost was still running";
     EXPECT_FALSE(opened) << "the console's window opened";
     EXPECT_EQ(r.exitCode, ph::kExitUsage) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -183,11 +184,13 @@ TEST_F(PlughostWindows, TheConsoleChecksTheNamesOfItsDocumentsBeforeItsWindowOpe
 TEST_F(PlughostWindows, TheConsoleClosedWithNothingRunWritesNothing) {
   pt::WriteBytes(File("out-2.tif"), "keep");
   int width = 0, height = 0;
-  bool opened = false;
-  const pt::ProcessResult r = Run({"console", in, File("out.tif"), "--overwrite"}, [&](pid_t) {
-    opened = console_test::CloseWindowTitled("plughost", kConsoleTitle, kWindowTimeoutMs, width, height);
+  bool opened = false, ended = false;
+  const pt::ProcessResult r = Run({"console", in, File("out.tif"), "--overwrite"}, [&](pid_t pid) {
+    opened = console_test::WindowOfProcess(pid, kConsoleTitle, kWindowTimeoutMs, true, &width, &height);
+    ended = EndsInTime(pid);
   });
   ASSERT_TRUE(opened) << "the console's window did not open: " << r.err;
+  EXPECT_TRUE(ended) << "plughost was still running after its window was closed";
   EXPECT_EQ(width, 400);
   EXPECT_EQ(height, 535);
   EXPECT_EQ(r.exitCode, ph::kExitCancelled) << r.err;
