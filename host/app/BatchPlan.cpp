@@ -312,10 +312,12 @@ BatchPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& o
     plan.jobs.push_back({input, out, name});
   }
   if (newDocuments) CheckNewDocumentNames(plan.jobs, guard, existing);
-  if (!existing.empty())
-    throw HostFailure(kExitUsage, std::to_string(existing.size()) + (existing.size() == 1 ? " output exists" : " outputs exist") +
-                                      " already in '" + into + "' (" + ShortList(existing) + "); add --overwrite to replace " +
-                                      (existing.size() == 1 ? "it" : "them"));
+  if (!existing.empty()) {
+    const bool one = existing.size() == 1;
+    throw HostFailure(kExitUsage, std::to_string(existing.size()) + (one ? " output exists" : " outputs exist") +
+                                      " already in '" + into + "' (" + ShortList(existing) +
+                                      "); add --overwrite to replace " + (one ? "it" : "them"));
+  }
   return plan;
 }
 

@@ -596,7 +596,8 @@ int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) 
   if (status != 0 && !cancelled)
     throw HostFailure(kExitPluginError, "the console reported " + StatusText(status) + "; nothing was written");
   if (Fingerprints(s) == before) {
-    if (cancelled) throw HostFailure(kExitCancelled, "cancelled in the console's window; nothing was changed or written");
+    if (cancelled)
+      throw HostFailure(kExitCancelled, "cancelled in the console's window; nothing was changed or written");
     if (!o.quiet) Terminal::message("the console changed nothing; nothing was written");
     return kExitOk;
   }

@@ -269,8 +269,9 @@ void CTarvelloConsoleDlg::RunSelectedPreset(bool showDialog) {
     return;
   }
   ShowStatus("Running " + name + "\u2026");
-  for (CGenericControl* button : {static_cast<CGenericControl*>(m_runButton), static_cast<CGenericControl*>(m_openButton)})
-    if (button) button->EnableControl(false);
+  // The play buttons wait until the play has ended.
+  if (m_runButton) m_runButton->EnableControl(false);
+  if (m_openButton) m_openButton->EnableControl(false);
   PlayOutcome outcome;
   const bool played = PlayPlugin(m_eventID, bytes.data(), static_cast<int32_t>(bytes.size()), showDialog, &outcome);
   OnPresetSelectionChange(true);
