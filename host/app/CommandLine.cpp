@@ -115,9 +115,10 @@ const CommandSpec kCommands[] = {
      "when the session changed them; without OUTPUT nothing is written. Every\n"
      "name the documents may take is checked before the window opens. Exit\n"
      "codes: 0 the changed documents were written, or the window was closed\n"
-     "with OK and nothing was changed; 8 Cancel with nothing changed, or Ctrl-C,\n"
-     "SIGTERM or SIGHUP (nothing is written); 7 the window could not be opened;\n"
-     "12 some documents were written and others not.\n"},
+     "with OK and nothing was changed; 2 a name was refused before the window\n"
+     "opened; 8 Cancel with nothing changed, or Ctrl-C, SIGTERM or SIGHUP\n"
+     "(nothing is written); 7 the window could not be opened; 12 some documents\n"
+     "were written and others not.\n"},
     {"about", 0, "about PLUGIN", "show a plug-in's About box",
      "Shows the About box of PLUGIN. A filter's needs a display; an automation\n"
      "plug-in's shows on the terminal without one.\n"},
