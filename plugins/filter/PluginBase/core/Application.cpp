@@ -168,6 +168,9 @@ bool CApplication::Run() {
   }
   Apply();
   if (m_UserCancelled) return false;
+  // A run whose filtering failed was reported as failed: its values were
+  // not applied, and the settings files stay as they were.
+  if (m_ApplyError) return true;
   if (!SavePreferences()) ReportUnsavedSettings("preferences");
   if (!SaveLastParams()) ReportUnsavedSettings("last-used settings");
   return true;
@@ -175,6 +178,7 @@ bool CApplication::Run() {
 }
 
 bool CApplication::Apply() {
+  m_ApplyError = 0;
   if (m_UserCancelled || !OnBeforeApply()) return false;
   auto* provider = dynamic_cast<CImageCacheableDataProvider*>(m_DataProvider);
   if (!m_ImageFilter || !provider) return !m_UserCancelled;  // nothing to filter with
@@ -204,7 +208,8 @@ bool CApplication::Apply() {
     m_ImageFilter->StartFilter(true, nullptr);
     m_ImageFilter->CleanUp();
   }
-  if (const int16_t error = m_ImageFilter->GetError()) ReportError(error);
+  m_ApplyError = m_ImageFilter->GetError();
+  if (m_ApplyError) ReportError(m_ApplyError);
   return !m_UserCancelled;
 }
 

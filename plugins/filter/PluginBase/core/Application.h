@@ -65,7 +65,8 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   // The product's dialog; true when it ended with OK.
   virtual bool DoUI();
   virtual void PrepareForApply() {}
-  // Filters the whole image; true unless the user cancelled.
+  // Filters the whole image; true unless the user cancelled. A failure of
+  // the filter is reported and remembered (m_ApplyError).
   virtual bool Apply();
   // Creates the allocator, data provider and image filter, declares the
   // product's values and builds its profile; false when the profile could
@@ -141,6 +142,7 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   bool m_UserCancelled = false;
   bool m_SilentMode = false;
   int16_t m_InitError = 0;  // the error of the product's profile, 0 when measured
+  int16_t m_ApplyError = 0; // the error the last Apply reported, 0 when it filtered
   CZephyraUpdate* m_Updater = nullptr;
 };
 

@@ -209,14 +209,28 @@ TEST_F(ApplicationTest, SettingsThatCouldNotBeStoredAreReported) {
 
 // A tile that cannot be read (no memory for its buffers) or written back
 // ends the run with an error: the host must not take a partly filtered
-// image for the result.
-TEST_F(ApplicationTest, ATileThatIsNotFilteredFailsTheRun) {
+// image for the result, and the last-used settings stay as they were (the
+// values were not applied).
+TEST_F(ApplicationTest, ATileThatIsNotFilteredFailsTheRunAndStoresNothing) {
   struct Case {
     const char* name;
     bool failLoad;
     int16_t reported;
   };
   for (const Case& c : {Case{"load", true, -108}, Case{"save", false, -50}}) {
+    core_test::RemoveTree(m_DataFolder + "/Tarvello");
+    {
+      ScriptedApplication earlier;
+      Build(earlier, 1, 1);
+      earlier.SetSilentMode(true);
+      earlier.Run();
+    }
+    // A file as no save writes it (a line end more): a save would show. (The
+    // preferences of this product, which declares no finished preset
+    // import, are saved at every start.)
+    const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml") + "\r\n";
+    ASSERT_GT(lastUsed.size(), 2u);
+    ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/LastUsed.xml", lastUsed));
     ScriptedApplication app;
     Build(app, 1, 1);
     auto* provider = static_cast<FakeImageProvider*>(app.GetImageDataProvider());
@@ -228,6 +242,7 @@ TEST_F(ApplicationTest, ATileThatIsNotFilteredFailsTheRun) {
     app.Run();
     EXPECT_EQ(app.reported, (std::vector<int16_t>{c.reported})) << c.name;
     EXPECT_LT(provider->savedTiles.size(), 4u) << c.name;
+    EXPECT_EQ(core_test::FileBytes(SettingsFolder() + "/LastUsed.xml"), lastUsed) << c.name;
   }
 }
 
