@@ -141,6 +141,7 @@ bool CApplication::Run() {
     ReportError(m_InitError);
     return true;
   }
+  if (!CheckGivenSettings()) return true;  // refused and reported; nothing written
 
   LoadPreferences();
   // The agreement comes before anything is written (the first start's

@@ -108,6 +108,10 @@ class CApplication : public CApplicationSettings, public CImageFilterValueProvid
   // Whether the run has an image the framework can filter; a refused image
   // is reported to the user and the host, and the run writes nothing.
   virtual bool CheckImage() { return true; }
+  // Whether the settings the host gave the run are usable (the filter's own,
+  // with values); refused ones are reported to the user and the host before
+  // anything is asked or stored, and the run writes nothing.
+  virtual bool CheckGivenSettings() { return true; }
   // Asks the user to accept the licence agreement: the windowed dialog when
   // one can be shown, otherwise the terminal when standard input is one.
   virtual bool ShowLicenseAgreement();

@@ -62,18 +62,22 @@ bool CPSPluginApplication::CheckImage() {
 
 void CPSPluginApplication::ReportError(int16_t code) { ReportHostResult(code); }
 
+void CPSPluginApplication::RefuseGivenSettings() {
+  const std::string product = ZephyraName ? WideToUtf8(ZephyraName) : std::string("The filter");
+  std::fprintf(stderr,
+               "%s: the settings it was given are not its own: they hold none or too few of its values (they "
+               "belong to another filter, or are damaged). Nothing was changed.\n",
+               product.c_str());
+  std::fflush(stderr);
+  ReportError(kHostErrParam);
+}
+
 bool CPSPluginApplication::LoadLastParams() {
   SetSilentMode(false);
   GetSession()->LoadLastUsed();
   ReadScriptParams();  // errors of older per-value entries do not stop the run
   if (m_UnusableSettings) {
-    const std::string product = ZephyraName ? WideToUtf8(ZephyraName) : std::string("The filter");
-    std::fprintf(stderr,
-                 "%s: the settings it was given hold none of its values (they are damaged, or belong to another "
-                 "filter). Nothing was changed.\n",
-                 product.c_str());
-    std::fflush(stderr);
-    ReportError(kHostErrParam);
+    RefuseGivenSettings();
     return false;
   }
   GetSession()->GetInitial()->FillFrom(GetSession()->GetCurrent());

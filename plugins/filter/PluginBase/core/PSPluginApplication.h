@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/Application.h"
 #include "core/FrameworkNamespace.h"
@@ -36,6 +37,10 @@ class CPSPluginApplication : public CApplication {
   // runs filter, unless SendsResultElsewhere.
   bool OnBeforeApply() override;
   bool CheckImage() override;
+  // A settings document in the host descriptor that gives none of this
+  // filter's values, or is another filter's (IsOwnSettingsDocument), is
+  // refused.
+  bool CheckGivenSettings() override;
   void ReportError(int16_t code) override;
 
   // Through ReadScriptParameters: silent mode := the host does not ask for
@@ -75,6 +80,12 @@ class CPSPluginApplication : public CApplication {
   static constexpr long kRunFromConsoleKey = 'cnRn';
 
   int16_t ReadLegacyParameters();
+  // Reads the descriptor's settings document ('pdRw') into text, one
+  // character per byte as it was narrowed; present tells whether the entry
+  // is there. False when it is missing, empty or cannot be read.
+  static bool ReadSettingsText(HostActionDescriptor descriptor, std::wstring& text, bool& present);
+  // Tells the user and the host that the given settings are refused.
+  void RefuseGivenSettings();
   bool m_UnusableSettings = false;
   // Reads the output target and new-layer opacity of the descriptor into
   // the current values, and remembers the target.

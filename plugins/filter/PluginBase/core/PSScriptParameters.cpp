@@ -16,6 +16,7 @@
 #include "core/HostSuites.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
+#include "core/Preset.h"
 #include "tvsdk/HostErrors.h"
 
 TARVELLO_NS_BEGIN
@@ -86,23 +87,13 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
   HostStatus status = 0;
   if (params->descriptor) status = suite->HandleToDescriptor(params->descriptor, &descriptor);
 
-  std::vector<char> raw;
+  std::wstring text;
   bool haveRaw = false, rawPresent = false;
   int32_t runFromConsole = 0;
   if (descriptor) {
-    HostBool has = 0;
-    status = suite->HasKey(descriptor, kRawSettingsKey, &has);
-    if (status == 0 && has) {
-      rawPresent = true;
-      int32_t length = 0;
-      if (suite->GetDataLength(descriptor, kRawSettingsKey, &length) == 0 && length > 0) {
-        raw.assign(static_cast<size_t>(length) + 1, 0);
-        haveRaw = suite->GetData(descriptor, kRawSettingsKey, raw.data(), length) == 0;
-        raw.resize(static_cast<size_t>(length));
-      }
-    }
+    haveRaw = ReadSettingsText(descriptor, text, rawPresent);
     if (HasOutputOptions()) {
-      has = 0;
+      HostBool has = 0;
       status = suite->HasKey(descriptor, kRunFromConsoleKey, &has);
       if (status == 0 && has) suite->GetInteger(descriptor, kRunFromConsoleKey, &runFromConsole);
     }
@@ -111,10 +102,6 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
   m_DescriptorFromConsole = runFromConsole == 1;
 
   if (haveRaw) {
-    // One character per byte, sign-extended as the document was narrowed.
-    std::wstring text;
-    text.reserve(raw.size());
-    for (char byte : raw) text.push_back(static_cast<wchar_t>(static_cast<signed char>(byte)));
     CPreset preset(this, nullptr, nullptr, nullptr, nullptr);
     CValueList* current = GetSession()->GetCurrent();
     preset.FromXML(text, current);  // false for every document without a name; the values tell
@@ -137,6 +124,42 @@ int16_t CPSPluginApplication::ReadScriptParameters(bool* showDialog) {
 
   if (!params->readDescriptorProcs || !params->descriptor) return HostResultFromCode(status);
   return ReadLegacyParameters();
+}
+
+bool CPSPluginApplication::ReadSettingsText(HostActionDescriptor descriptor, std::wstring& text, bool& present) {
+  const HostActionDescriptorSuite* suite = sPSActionDescriptor.Get();
+  present = false;
+  HostBool has = 0;
+  if (suite->HasKey(descriptor, kRawSettingsKey, &has) != 0 || !has) return false;
+  present = true;
+  int32_t length = 0;
+  if (suite->GetDataLength(descriptor, kRawSettingsKey, &length) != 0 || length <= 0) return false;
+  std::vector<char> raw(static_cast<size_t>(length) + 1, 0);
+  if (suite->GetData(descriptor, kRawSettingsKey, raw.data(), length) != 0) return false;
+  raw.resize(static_cast<size_t>(length));
+  // One character per byte, sign-extended as the document was narrowed.
+  text.clear();
+  text.reserve(raw.size());
+  for (char byte : raw) text.push_back(static_cast<wchar_t>(static_cast<signed char>(byte)));
+  return true;
+}
+
+bool CPSPluginApplication::CheckGivenSettings() {
+  HostDescriptorParameters* params = gFilterRecord ? gFilterRecord->descriptorParameters : nullptr;
+  if (!params || !params->descriptor) return true;
+  const HostActionDescriptorSuite* suite = sPSActionDescriptor.Get();
+  HostActionDescriptor descriptor = nullptr;
+  if (suite->HandleToDescriptor(params->descriptor, &descriptor) != 0 || !descriptor) return true;
+  std::wstring text;
+  bool present = false;
+  const bool read = ReadSettingsText(descriptor, text, present);
+  suite->Free(descriptor);
+  if (!present) return true;
+  CPreset preset(this, nullptr, nullptr, nullptr, nullptr);
+  if (read) preset.FromXML(text, GetSession()->GetCurrent());
+  if (!preset.GetValues().empty()) return true;
+  RefuseGivenSettings();
+  return false;
 }
 
 void CPSPluginApplication::ReadOutputTarget(HostActionDescriptor descriptor) {

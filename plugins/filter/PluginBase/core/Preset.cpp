@@ -1,5 +1,9 @@
 #include "core/Preset.h"
 
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
 #include "core/ApplicationSettings.h"
 #include "core/ProductIdentity.h"
 #include "core/TextUtils.h"
@@ -10,6 +14,48 @@ TARVELLO_NS_BEGIN
 namespace {
 const std::wstring kPrefix = L"zps";
 }  // namespace
+
+tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, CValueList* definitions) {
+  tvsdk::SettingsOwnership ownership;
+  if (!definitions) return ownership;
+  std::unordered_map<int32_t, CValue*> byKey;
+  std::unordered_map<std::wstring_view, CValue*> byScriptingName;
+  for (CValue& value : definitions->GetValues()) {
+    byKey.emplace(ValueKeyToInt32(value.GetValueKey()), &value);
+    const std::wstring_view scripting = value.GetValueScriptingName();
+    if (!scripting.empty()) byScriptingName.emplace(scripting, &value);
+  }
+  // Each value once: a declared one by its definition (a block and an older
+  // element of one key, or its scripting name, are one value), another by
+  // its element's name.
+  std::set<CValue*> declared;
+  std::set<std::wstring_view> unknown;
+  const std::wstring_view prefix = L"zps:";
+  for (const XMLTagIndex::Tag& tag : document.GetTags()) {
+    if (tag.closing || tag.name.substr(0, prefix.size()) != prefix) continue;
+    const std::wstring_view name = tag.name.substr(prefix.size());
+    if (name.empty() || tvsdk::IsSettingsHeaderElement(name)) continue;
+    if (document.FindClosing(tag.name, tag.end) == std::wstring::npos) continue;  // no element
+    CValue* definition = nullptr;
+    int32_t key = 0;
+    if (tvsdk::SettingsElementKey(name, key)) {
+      if (auto it = byKey.find(key); it != byKey.end()) definition = it->second;
+    } else if (auto it = byScriptingName.find(name); it != byScriptingName.end()) {
+      definition = it->second;
+    }
+    if (definition ? !declared.insert(definition).second : !unknown.insert(name).second) continue;
+    ownership.Add(tvsdk::ClassifySettingsValue(definition != nullptr, definition ? definition->GetValueLevel() : 0));
+  }
+  return ownership;
+}
+
+bool IsOwnSettingsDocument(const XMLTagIndex& document, CValueList* definitions) {
+  return MeasureSettingsOwnership(document, definitions).BelongsToFilter();
+}
+
+bool IsOwnSettingsDocument(const std::wstring& text, CValueList* definitions) {
+  return IsOwnSettingsDocument(XMLTagIndex(text), definitions);
+}
 
 CPreset::CPreset(CApplicationSettings* application) : m_Application(application), m_Predefined(false) {}
 
@@ -38,7 +84,12 @@ bool CPreset::ToXML(std::wstring& out, CValueList* definitions, int kind) {
 
 bool CPreset::FromXML(std::wstring& text, CValueList* definitions) {
   const XMLTagIndex document(text);
+  const size_t before = m_Values.size();
   if (!ReadValues(document, definitions)) return false;
+  if (!IsOwnSettingsDocument(document, definitions)) {
+    m_Values.erase(m_Values.begin() + static_cast<std::ptrdiff_t>(before), m_Values.end());
+    return false;
+  }
   std::wstring id;
   document.GetTagText(id, kPrefix, L"ID");
   document.GetTagText(m_Name, kPrefix, L"Name");

@@ -18,10 +18,25 @@
 
 #include "core/FrameworkNamespace.h"
 #include "core/ValueList.h"
+#include "tvsdk/SettingsOwnership.h"
 
 TARVELLO_NS_BEGIN
 
 class CApplicationSettings;
+class XMLTagIndex;
+
+// Whether a settings document holds the filter's own settings and not
+// another filter's: at least one and at least half of its parameter values
+// are parameters the definitions declare (the rule of
+// tvsdk/SettingsOwnership.h; values declared at other levels, such as the
+// preset choice and the group headings, are left out). The filter's own
+// older documents, with values added since missing and a few retired ones,
+// stay its own.
+bool IsOwnSettingsDocument(const XMLTagIndex& document, CValueList* definitions);
+bool IsOwnSettingsDocument(const std::wstring& text, CValueList* definitions);
+// The count behind IsOwnSettingsDocument: the document's parameter values
+// and how many of them the definitions declare.
+tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, CValueList* definitions);
 
 class CPreset : public CValueDataList {
  public:
@@ -37,7 +52,8 @@ class CPreset : public CValueDataList {
   // from the preset-identifier value when the preset holds one. True.
   bool ToXML(std::wstring& out, CValueList* definitions, int kind) override;
   // Reads the values, then identifier, name, group and description. False
-  // (nothing else changed) when no value was found; otherwise whether the
+  // (nothing else changed) when no value was found or the document holds
+  // another filter's settings (IsOwnSettingsDocument); otherwise whether the
   // document has a name, so last-used and descriptor documents read their
   // values and report false.
   bool FromXML(std::wstring& text, CValueList* definitions) override;

@@ -5,6 +5,9 @@
 #include "core/Application.h"
 #include "core/FileSystem.h"
 #include "core/Preset.h"
+#include "core/PresetFile.h"
+#include "core/ProductIdentity.h"
+#include "core/XMLFormatter.h"
 #include "core/TextUtils.h"
 #include "ui/CheckboxTreeControl.h"
 #include "ui/FilterLabel.h"
@@ -41,6 +44,41 @@ std::vector<std::wstring> CheckedPresetFiles(CTreeControl* tree) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> ForeignPresetFiles(CApplication* application) {
+  std::vector<std::wstring> foreign;
+  if (!application) return foreign;
+  std::list<std::wstring> files;
+  CPresetFile().GetPresetFileNames(application, files);
+  CValueList* definitions = application->GetSession()->GetCurrent();
+  for (const std::wstring& path : files) {
+    CGenericFile file;
+    file.SetPath(path);
+    std::wstring text;
+    if (!file.ReadU(text)) continue;
+    const XMLTagIndex document(text);
+    std::wstring name;
+    if (!document.GetTagText(name, L"zps", L"Name") || name.empty()) continue;  // no preset
+    const tvsdk::SettingsOwnership ownership = MeasureSettingsOwnership(document, definitions);
+    if (ownership.parameters > 0 && !ownership.BelongsToFilter()) foreign.push_back(path);
+  }
+  return foreign;
+}
+
+void ReportForeignPresets(const std::vector<std::wstring>& files) {
+  if (files.empty()) return;
+  UIString message;
+  for (const std::wstring& path : files) {
+    std::wstring name;
+    GetFileNameFromPath(path, name);
+    if (!message.empty()) message += UI_TEXT("\n");
+    message += UI_TEXT("\"") + UIText(name) + UI_TEXT("\"");
+    message += UITableText(TRANSLATOR::_holds_another_filters_settings);
+    message += UIText(ZephyraName ? ZephyraName : L"this filter");
+    message += UITableText(TRANSLATOR::_is_not_imported);
+  }
+  MessageBox(message.c_str());
+}
 
 void GetFilePathPart(const std::wstring& path, std::wstring& part, bool name) {
   const size_t slash = path.rfind(L'/');

@@ -53,6 +53,14 @@ int CopyPresets(const std::vector<std::wstring>& files, const std::wstring& fold
 // The same for the files of the presets checked in a preset tree.
 int CopyPresets(CTreeControl* tree, const std::wstring& folder);
 
+// The preset files in the application's preset location that hold another
+// filter's settings: named documents with values, too few of which are this
+// filter's (IsOwnSettingsDocument). The preset list leaves them out.
+std::vector<std::wstring> ForeignPresetFiles(CApplication* application);
+// Tells the user, one line per file, that these presets are not imported;
+// nothing when there are none.
+void ReportForeignPresets(const std::vector<std::wstring>& files);
+
 // The part of a path after its last "/" (name true) or up to and including
 // it (name false); the whole path when it has no "/".
 void GetFilePathPart(const std::wstring& path, std::wstring& part, bool name);

@@ -391,6 +391,8 @@ void CPresetManagerDialog_::ImportPresets() {
   const std::wstring stored = preferences->GetPresetsLocation();
   preferences->SetPresetsLocation(folder);
   presets->LoadPresets(true);
+  // Another filter's presets are not offered: the user is told which.
+  ReportForeignPresets(ForeignPresetFiles(presets));
   {
     CPresetManagerImportDialog import(GetDialogApplication());
     import.SetPresetsApplication(presets);

@@ -458,13 +458,13 @@ TEST_F(PlughostRun, SettingsWithoutValuesAreRefused) {
          return std::vector<std::string>{"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--settings",
                                          Scratch("other.xml")};
        },
-       7, "hold none of its values"},
+       7, "are not its own"},
       {"a recorded step of another filter",
        [&] {
          step(otherFilters);
          return std::vector<std::string>{"play", Scratch("step.action"), Scratch("in.png"), Scratch("out.png")};
        },
-       7, "hold none of its values"},
+       7, "are not its own"},
   };
   for (const Case& c : cases) {
     pt::ProcessResult r = Run(c.prepare());

@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "core/Preset.h"
 #include "core/ProductIdentity.h"
+#include "core/XMLFormatter.h"
 
 using namespace core_test;
 
@@ -141,6 +142,72 @@ TEST_F(PresetDocumentTest, IdentifierFromLegacyFileNames) {
 // make reading cost the document's length times its number of values: such
 // a document is damaged and holds nothing, while one of the same size whose
 // values each have items of their own reads whole.
+// Whose settings a document holds: at least one and at least half of its
+// parameter values must be the filter's; values the filter declares at
+// other levels (the preset choice, group headings) count for nobody, a
+// block, an older element and a scripting name of one value count once.
+TEST(SettingsOwnershipTest, AtLeastHalfOfTheParametersMustBeTheFiltersOwn) {
+  TestApplication app;
+  app.AddParam('stvS', 0, 0, 0, 40);
+  app.AddParam(7, 1, 0, -1, 1);  // a group heading
+  for (long key : {'ownA', 'ownB', 'ownC', 'ownD'}) app.AddParam(key, 2, 0);
+  app.GetSession()->GetCurrent()->GetByKey('ownD')->SetValueScriptingName(L"Strength");
+  auto block = [](long key) {
+    const std::wstring k = std::to_wstring(ValueKeyToInt32(key));
+    return L"<zps:VM_" + k + L"><rdf:Seq><rdf:_1>-1,1</rdf:_1></rdf:Seq></zps:VM_" + k + L">";
+  };
+  auto older = [](long key) {
+    const std::wstring k = std::to_wstring(ValueKeyToInt32(key));
+    return L"<zps:V_" + k + L">1</zps:V_" + k + L">";
+  };
+  const struct {
+    const char* name;
+    std::wstring values;
+    size_t own, parameters;
+    bool belongs;
+  } cases[] = {
+      {"the filter's own", block('ownA') + block('ownB') + block('stvS') + block(7), 2, 2, true},
+      {"an older one: a value added since missing, one retired", block('ownA') + block('oldX'), 1, 2, true},
+      {"another filter's sharing one key", block('ownA') + block('othX') + block('othY'), 1, 3, false},
+      {"another filter's sharing none", block('othX'), 0, 1, false},
+      {"the preset choice and a heading only", block('stvS') + block(7), 0, 0, false},
+      {"a block, an older element and a scripting name of one value",
+       block('ownD') + older('ownD') + L"<zps:Strength>3</zps:Strength>" + block('othX'), 1, 2, true},
+      {"older elements and scripting names of others", older('ownA') + L"<zps:Radius>3</zps:Radius>" +
+                                                           L"<zps:Amount>3</zps:Amount>", 1, 3, false},
+      {"values only inside free texts", L"<zps:Description><![CDATA[" + block('othX') + L"]]></zps:Description>" +
+                                            block('ownA'), 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = kHeader + L"<zps:Name><![CDATA[x]]></zps:Name>\r\n" + c.values + L"</rdf:Document></rdf:RDF>";
+    const tvsdk::SettingsOwnership o = MeasureSettingsOwnership(XMLTagIndex(text), app.GetSession()->GetCurrent());
+    EXPECT_EQ(o.own, c.own) << c.name;
+    EXPECT_EQ(o.parameters, c.parameters) << c.name;
+    EXPECT_EQ(IsOwnSettingsDocument(text, app.GetSession()->GetCurrent()), c.belongs) << c.name;
+    // A preset of another filter reads as none: nothing is taken from it.
+    CPreset preset(&app);
+    EXPECT_EQ(preset.FromXML(const_cast<std::wstring&>(text), app.GetSession()->GetCurrent()), c.belongs) << c.name;
+    if (!c.belongs) EXPECT_TRUE(preset.GetValues().empty()) << c.name;
+  }
+}
+
+// The element names that carry a key, in the only form the writers make.
+TEST(SettingsOwnershipTest, ElementKeys) {
+  const struct {
+    const char* name;
+    bool keyed;
+    int32_t key;
+  } cases[] = {{"VM_1937012290", true, 1937012290}, {"V_7", true, 7},         {"VM_-2", true, -2},
+               {"VM_0", true, 0},                   {"VM_012", false, 0},      {"V_-0", false, 0},
+               {"VM_", false, 0},                   {"VM_12a", false, 0},      {"VM_99999999999", false, 0},
+               {"Strength", false, 0},              {"VMX_1", false, 0},       {"VM_2147483648", false, 0}};
+  for (const auto& c : cases) {
+    int32_t key = 0;
+    EXPECT_EQ(tvsdk::SettingsElementKey(std::string_view(c.name), key), c.keyed) << c.name;
+    if (c.keyed) EXPECT_EQ(key, c.key) << c.name;
+  }
+}
+
 class OverlappingBlocksTest : public testing::Test {
  protected:
   static constexpr int kValues = 60;

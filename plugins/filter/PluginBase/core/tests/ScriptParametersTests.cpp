@@ -131,41 +131,54 @@ TEST_F(ScriptParametersTest, ADialogRunRecordsOutputSettingsAndOpacityInThatOrde
 }
 
 // A settings document that gives no value of this filter (markers only, an
-// empty entry, another filter's values) changes nothing, and the run does
-// not go on with the last-used values: the error goes to the host.
-TEST_F(ScriptParametersTest, SettingsThatHoldNoValueOfTheFilterStopTheRun) {
+// empty entry, another filter's values) or that is mostly another filter's
+// changes nothing, and the run does not go on with the last-used values:
+// the error goes to the host, before the run asks or stores anything
+// (CheckGivenSettings) and again when the values are read.
+TEST_F(ScriptParametersTest, SettingsThatAreNotTheFiltersOwnStopTheRun) {
   const std::string header =
       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n<rdf:Document rdf:about=\"\">\r\n";
+  auto block = [](long key, int value) {
+    const std::string k = std::to_string(ValueKeyToInt32(key));
+    return "<zps:VM_" + k + "><rdf:Seq><rdf:_1>-1," + std::to_string(value) + "</rdf:_1></rdf:Seq></zps:VM_" + k + ">";
+  };
+  const std::string end = "</rdf:Document></rdf:RDF>";
   const std::string kinds[] = {
-      header + "<zps:Name><![CDATA[x]]></zps:Name></rdf:Document></rdf:RDF>",
-      header + "<zps:VM_12345><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></zps:VM_12345></rdf:Document></rdf:RDF>",
+      header + "<zps:Name><![CDATA[x]]></zps:Name>" + end,
+      header + block(12345, 7) + end,
       "",
+      // One value of the filter among three of another's.
+      header + block('tsAd', 7) + block('otA1', 1) + block('otA2', 2) + block('otA3', 3) + end,
   };
   for (const std::string& document : kinds) {
+    for (bool early : {true, false}) {
+      CPSPluginApplication app;
+      Declare(app);
+      Set(app, 'tsAd', 42);
+      host.SetIncomingDescriptor({RawData('pdRw', document)}, kHostPlaySilent, false);
+      call.result = 0;
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(early ? app.CheckGivenSettings() : app.LoadLastParams()) << document;
+      const std::string said = testing::internal::GetCapturedStderr();
+      if (!early) EXPECT_TRUE(app.HasUnusableSettings());
+      EXPECT_EQ(call.result, kHostErrParam);
+      EXPECT_NE(said.find("are not its own"), std::string::npos) << said;
+      EXPECT_EQ(Value(app, 'tsAd'), 42);
+    }
+  }
+  // A document with one of the filter's values, or with as many of its
+  // values as of others (an older document of its own with retired
+  // values), is applied as before; the values it does not know are left.
+  for (const std::string& document : {header + block('tsAd', 7) + end,
+                                      header + block('tsAd', 7) + block('tsBo', 1) + block('otA1', 1) + block('otA2', 1) + end}) {
     CPSPluginApplication app;
     Declare(app);
-    Set(app, 'tsAd', 42);
     host.SetIncomingDescriptor({RawData('pdRw', document)}, kHostPlaySilent, false);
-    call.result = 0;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(app.LoadLastParams()) << document;
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(app.HasUnusableSettings());
-    EXPECT_EQ(call.result, kHostErrParam);
-    EXPECT_NE(said.find("hold none of its values"), std::string::npos) << said;
-    EXPECT_EQ(Value(app, 'tsAd'), 42);
+    EXPECT_TRUE(app.CheckGivenSettings());
+    EXPECT_TRUE(app.LoadLastParams());
+    EXPECT_FALSE(app.HasUnusableSettings());
+    EXPECT_EQ(Value(app, 'tsAd'), 7);
   }
-  // A document with one of the filter's values is applied as before.
-  CPSPluginApplication app;
-  Declare(app);
-  const std::string key = std::to_string(ValueKeyToInt32('tsAd'));
-  host.SetIncomingDescriptor(
-      {RawData('pdRw', header + "<zps:VM_" + key + "><rdf:Seq><rdf:_1>-1,7</rdf:_1></rdf:Seq></zps:VM_" + key +
-                           "></rdf:Document></rdf:RDF>")},
-      kHostPlaySilent, false);
-  EXPECT_TRUE(app.LoadLastParams());
-  EXPECT_FALSE(app.HasUnusableSettings());
-  EXPECT_EQ(Value(app, 'tsAd'), 7);
 }
 
 // The descriptor handed in is disposed of once, whether the older per-value

@@ -19,7 +19,7 @@ TEST(TranslatorTest, NoiseBuildHoldsEveryRowOnce) {
   EXPECT_STREQ(TRANSLATOR::member, text) << #member;
 #include "ui/TranslatorTexts.inc"
 #undef TARVELLO_TEXT
-  EXPECT_EQ(rows, 221 + 94);  // every filter's rows and the noise product's
+  EXPECT_EQ(rows, 223 + 94);  // every filter's rows and the noise product's
   EXPECT_EQ(members.size(), static_cast<size_t>(rows));
 }
 

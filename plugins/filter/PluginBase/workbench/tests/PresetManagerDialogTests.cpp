@@ -10,6 +10,7 @@
 #include "PresetDialogTestSupport.h"
 #include "core/FileSystem.h"
 #include "core/PreferencesFile.h"
+#include "core/ProductIdentity.h"
 #include "ui/Translator.h"
 #include "workbench/PresetImport.h"
 #include "workbench/PresetManagerDialog.h"
@@ -302,16 +303,24 @@ TEST_F(PresetManager, ExportCopiesTheCheckedPresetsFilesAndAsksOnceBeforeOverwri
   EXPECT_EQ(core_test::FileBytes(target + "/Three_B.xml"), core_test::FileBytes(PresetFile("Three_B.xml")));
 }
 
+// Another filter's preset in the folder is not offered: the user is told
+// which file it is.
 TEST_F(PresetManager, ImportCopiesTheCheckedPresetsOfAnotherFolderIntoThePresetFolder) {
   const std::string other = FolderWithPresets("incoming", {L"One", L"Two"});
   // A legacy preset file travels unchanged.
   ASSERT_TRUE(WriteFileAtomically(other + "/Old_1234.zps", core_test::FileBytes(other + "/Imported_One.xml")));
+  ASSERT_TRUE(WriteFileAtomically(
+      other + "/Theirs_Look.xml",
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n<rdf:Document rdf:about=\"\">\r\n"
+      "<zps:Name><![CDATA[Look]]></zps:Name>\r\n<zps:VM_12345>\r\n<rdf:Seq>\r\n<rdf:_1>-1,9</rdf:_1>\r\n"
+      "</rdf:Seq>\r\n</zps:VM_12345>\r\n</rdf:Document></rdf:RDF>"));
   app->Save(L"Mine", L"Own");
   CPresetManagerDialog dialog(app.get());
   CAlertAnswers alerts;
   CFolderAnswers folders;
   RunShown(dialog, [&] {
     folders.Queue(other);
+    alerts.Queue(GTK_RESPONSE_OK);  // another filter's preset
     alerts.Queue(GTK_RESPONSE_OK);  // the count
     bool sawImport = false;
     // The import dialog opens over the manager: the user checks the group.
@@ -344,8 +353,11 @@ TEST_F(PresetManager, ImportCopiesTheCheckedPresetsOfAnotherFolderIntoThePresetF
     EXPECT_NE(Row(dialog, L"One"), nullptr);
     dialog.DoOK();
   });
-  EXPECT_EQ(alerts.Texts(), std::vector<std::string>{"3 files copied"});
+  EXPECT_EQ(alerts.Texts(), (std::vector<std::string>{"\"Theirs_Look.xml\" holds another filter's settings, not those "
+                                                      "of " + WideToUtf8(ZephyraName) + ": it is not imported.",
+                                                      "3 files copied"}));
   EXPECT_EQ(core_test::FileBytes(PresetFile("Old_1234.zps")), core_test::FileBytes(other + "/Old_1234.zps"));
+  EXPECT_FALSE(core_test::PathExists(PresetFile("Theirs_Look.xml")));
   EXPECT_EQ(std::wstring(app->GetPreferences()->GetPresetsLocation()), SettingsFolderW());
 }
 
