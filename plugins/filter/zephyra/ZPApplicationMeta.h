@@ -24,8 +24,11 @@ class CZPApplicationMeta : public CApplicationFunction {
   static constexpr long kLicenseAcceptedKey = 'prLa';
   // Behaviour of the output values: kept out of preset files, history,
   // preview filtering and bracketing, copied into every preview and through
-  // the history; the last-used document and the host descriptor get them.
-  static constexpr int kOutputBehaviour = 0xD90000;
+  // the history. Zephyra's dialog shows no output control, so they belong to
+  // one run: the host descriptor gets them, the last-used document does not
+  // (a run's new layer or document would otherwise become every later
+  // run's, without the user seeing it).
+  static constexpr int kOutputBehaviour = 0xDB0000;
 
   // Sizes of the three tables.
   static constexpr int kFilterParamCount = 47;

@@ -91,7 +91,12 @@ void CSession::LoadLastUsed() {
   setToFirstPreset();
   CPreset document(m_Application);
   if (!CPresetFile().LoadPreset(&document, true)) return;
-  TakeValues(document);
+  // Read as it is written: a value the last-used document leaves out (one
+  // an earlier build stored there) is not taken from it.
+  for (CValue& value : m_Current.GetValues())
+    if (CValueData* stored = document.GetByKey(value.GetValueKey());
+        stored && value.CheckValueBehaviour(VB_LastUsedDocument))
+      value.CopyDataFrom(stored);
   setToFirstPreset();
   if (CValue* id = m_Current.GetByKey(idKey); id && m_Application && m_Application->FindPreset(document.GetId()))
     id->SetInt(static_cast<int>(document.GetId()));

@@ -85,11 +85,11 @@ const std::vector<ExpectedValue>& ExpectedParameters() {
       Reduction('st47', L"Blues", L"Blues Noise Reduction", 6, L"BluesReduction"),
       Reduction('st48', L"Magentas", L"Magentas Noise Reduction", 6, L"MagentasReduction"),
       Reduction('st49', L"Neutrals", L"Neutrals Noise Reduction", 6, L"NeutralsReduction"),
-      Heading(7, L"Output Options", L"", 0xD90000),
-      {'pdOu', L"Output On New Layer", L"Output On New Layer", 0, 2, 0, 100, 4, 2, 7, L"", 0xD90000,
+      Heading(7, L"Output Options", L"", 0xDB0000),
+      {'pdOu', L"Output On New Layer", L"Output On New Layer", 0, 2, 0, 100, 4, 2, 7, L"", 0xDB0000,
        {L"Current Layer", L"New Layer", L"New Document"}},
-      {'pdNo', L"Opacity", L"New Layer Opacity", 0, 100, 100, 100, 0, 2, 7, L"", 0xD90000, {}},
-      {'pdOt', L"Output Type", L"Output Type", 0, 1, 0, 100, 4, 2, 7, L"", 0xD90000,
+      {'pdNo', L"Opacity", L"New Layer Opacity", 0, 100, 100, 100, 0, 2, 7, L"", 0xDB0000, {}},
+      {'pdOt', L"Output Type", L"Output Type", 0, 1, 0, 100, 4, 2, 7, L"", 0xDB0000,
        {L"Current Preview", L"All Previews"}},
   };
   return rows;
@@ -228,7 +228,9 @@ TEST_F(ZephyraTables, TextsComeFromTheTextTable) {
   EXPECT_EQ(m_Application.GetPreferences()->GetByKey('prLa')->GetValueName(), std::wstring(TRANSLATOR::_LicenseAccepted));
 }
 
-TEST_F(ZephyraTables, OutputValuesStayOutOfPresetFilesAndHistoryButNotOutOfLastUsedAndTheDescriptor) {
+// The dialog shows no output control: the output values belong to the run
+// whose descriptor names them, never to the last-used document.
+TEST_F(ZephyraTables, OutputValuesStayOutOfPresetFilesHistoryAndLastUsedButNotOutOfTheDescriptor) {
   for (long key : {7L, static_cast<long>('pdOu'), static_cast<long>('pdNo'), static_cast<long>('pdOt')}) {
     CValue* v = m_Application.GetSession()->GetCurrent()->GetByKey(key);
     ASSERT_NE(v, nullptr);
@@ -237,7 +239,7 @@ TEST_F(ZephyraTables, OutputValuesStayOutOfPresetFilesAndHistoryButNotOutOfLastU
     EXPECT_FALSE(v->CheckValueBehaviour(VB_History));
     EXPECT_FALSE(v->CheckValueBehaviour(VB_PreviewChangeCheck));
     EXPECT_FALSE(v->CheckValueBehaviour(VB_Bracketing));
-    EXPECT_TRUE(v->CheckValueBehaviour(VB_LastUsedDocument));
+    EXPECT_FALSE(v->CheckValueBehaviour(VB_LastUsedDocument));
     EXPECT_TRUE(v->CheckValueBehaviour(VB_DescriptorSettings));
     EXPECT_TRUE(v->CheckValueBehaviour(VB_CopyToAllPreviews));
     EXPECT_TRUE(v->CheckValueBehaviour(VB_ApplyToAllHistory));

@@ -237,8 +237,9 @@ TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   }
   EXPECT_NE(prefs.find("<zps:PresetLocation>"), std::string::npos);
 
-  // The last-used document: every level-2 value (the output values too)
-  // and the preset identifier, no group heading, no name.
+  // The last-used document: every level-2 value but the output values
+  // (they belong to one run) and the preset identifier, no group heading,
+  // no name.
   const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
   ASSERT_FALSE(lastUsed.empty());
   EXPECT_EQ(ph::SettingsDocumentField(lastUsed, "Name"), "");
@@ -246,7 +247,7 @@ TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   ASSERT_TRUE(CPresetFile().LoadPreset(&document, true));
   for (CValue& v : application.GetSession()->GetCurrent()->GetValues()) {
     const long key = v.GetValueKey();
-    if (v.GetValueLevel() == 2 || key == 'stvS') {
+    if ((v.GetValueLevel() == 2 && v.GetValueParentKey() != 7) || key == 'stvS') {
       EXPECT_NE(document.GetByKey(key), nullptr) << key;
     } else {
       EXPECT_EQ(document.GetByKey(key), nullptr) << key;
@@ -261,7 +262,6 @@ TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
       << lastUsed;
   EXPECT_EQ(document.GetByKey('st4J')->GetInt(), -10);
   EXPECT_EQ(document.GetByKey('stvA')->GetInt(), 3);
-  EXPECT_EQ(document.GetByKey('pdNo')->GetInt(), 100);
 
   // The next run without a preset starts from those settings.
   RunProduct(Scratch("in.png"), Scratch("again.png"));

@@ -218,6 +218,25 @@ TEST_F(SessionTest, LastUsedDocumentHoldsLevelTwoValuesAndThePresetIdentifier) {
   EXPECT_EQ(FileBytes(SettingsFolder() + "/LastUsed.xml"), doc);
 }
 
+// A value the last-used document leaves out (an output choice that belongs
+// to one run) is not stored there, nor taken from a document an earlier
+// build stored it in.
+TEST_F(SessionTest, ValuesTheLastUsedDocumentLeavesOutAreNeitherStoredNorRead) {
+  m_App.AddParam('outp', 2, 0, 0, 2, 0xDB0000).SetInt(2);
+  ASSERT_TRUE(Session()->SaveLastUsed());
+  std::string doc = FileBytes(SettingsFolder() + "/LastUsed.xml");
+  const std::string block = "<zps:VM_" + std::to_string(ValueKeyToInt32('outp')) + ">";
+  EXPECT_EQ(doc.find(block), std::string::npos) << doc;
+  doc.insert(doc.rfind("</rdf:Document>"), block + "<rdf:Seq><rdf:_1>-1,2</rdf:_1></rdf:Seq></zps:VM_" +
+                                               std::to_string(ValueKeyToInt32('outp')) + ">");
+  ASSERT_TRUE(WriteFileAtomically(SettingsFolder() + "/LastUsed.xml", doc));
+  Current()->GetByKey('outp')->SetInt(0);
+  Current()->GetByKey('str1')->SetInt(3);
+  Session()->LoadLastUsed();
+  EXPECT_EQ(Get('outp'), 0);
+  EXPECT_NE(Get('str1'), 3);  // the values it does hold are read
+}
+
 TEST_F(SessionTest, ALastUsedPresetThatIsGoneFallsBackToTheFirstPreset) {
   m_App.LoadPresets(true);
   Current()->GetByKey('stvS')->SetInt(777);  // no such preset any more
