@@ -276,25 +276,34 @@ function(tarvello_add_gtest name)
     ${properties})
 endfunction()
 
-# tarvello_builtin_presets(<Name> FRAMEWORK <framework target> SOURCES <product sources...>)
-# Writes the product's built-in presets as preset documents into
-# <Name>.plugin/Contents/Resources/Presets at build time, from the product's
-# own tables, so that a host can list them and run one by name. Defines the
-# target <Name>_presets for tarvello_add_filter_plugin's RESOURCE_TARGETS.
-function(tarvello_builtin_presets name)
-  cmake_parse_arguments(BP "" "FRAMEWORK" "SOURCES" ${ARGN})
+# tarvello_settings_resources(<Name> FRAMEWORK <framework target> SOURCES <product sources...>
+#                             [OUTPUT_DIR <folder>])
+# Writes, at build time and from the product's own tables, what a host reads
+# of the product's settings without loading it: the built-in presets as
+# preset documents in <Name>.plugin/Contents/Resources/Presets (so that a
+# host can list them and run one by name) and the parameter table
+# Contents/Resources/Parameters.ini (so that it can tell the filter's
+# settings from another filter's and show them by name). Defines the target
+# <Name>_settings_resources for tarvello_add_filter_plugin's RESOURCE_TARGETS;
+# OUTPUT_DIR is the bundle's folder when it is not the plug-ins folder.
+function(tarvello_settings_resources name)
+  cmake_parse_arguments(BP "" "FRAMEWORK;OUTPUT_DIR" "SOURCES" ${ARGN})
   string(TOLOWER ${name} lower)
-  set(tool ${lower}_write_presets)
-  add_executable(${tool} ${TARVELLO_FRAMEWORK_ROOT}/tools/WriteBuiltInPresets.cpp ${BP_SOURCES})
+  set(tool ${lower}_write_settings_resources)
+  add_executable(${tool} ${TARVELLO_FRAMEWORK_ROOT}/tools/WriteSettingsResources.cpp ${BP_SOURCES})
   target_include_directories(${tool} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${tool} PRIVATE ${BP_FRAMEWORK})
-  set(folder ${TARVELLO_PLUGINS_DIR}/${name}.plugin/Contents/Resources/Presets)
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/presets.stamp)
+  if(BP_OUTPUT_DIR)
+    set(resources ${BP_OUTPUT_DIR}/${name}.plugin/Contents/Resources)
+  else()
+    set(resources ${TARVELLO_PLUGINS_DIR}/${name}.plugin/Contents/Resources)
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/settings-resources.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${tool} ${folder}
+    COMMAND ${tool} ${resources}/Presets ${resources}/Parameters.ini
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${tool}
-    COMMENT "Writing ${name}'s built-in presets into the bundle"
+    COMMENT "Writing ${name}'s built-in presets and parameter table into the bundle"
     VERBATIM)
-  add_custom_target(${name}_presets DEPENDS ${stamp})
+  add_custom_target(${name}_settings_resources DEPENDS ${stamp})
 endfunction()
