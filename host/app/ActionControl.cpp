@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "FilterRun.h"
+#include "ForeignSettings.h"
 #include "FourCC.h"
 #include "HostFailure.h"
 #include "HostSession.h"
+#include "SettingsDocuments.h"
 #include "Terminal.h"
 #include "tvsdk/HostErrors.h"
 
@@ -116,6 +118,11 @@ HostStatus ActionControl::playEvent(HostTypeID event, const Descriptor* descript
   }
   if (options != kHostPlayShowDialog && options != kHostPlaySilent) return kHostErrParam;
   try {
+    // A plug-in's preset of another filter is refused, as plughost's own
+    // settings options are, before the filter runs.
+    if (const RawData* document = descriptor ? descriptor->get<RawData>(kSettingsDocumentKey) : nullptr)
+      RefuseOtherFiltersSettings(std::string(document->bytes.begin(), document->bytes.end()), *plugin,
+                                 session_.plugins(), "the preset played for " + plugin->name());
     FilterRunResult r = runFilterEvent(*plugin, descriptor, static_cast<int16_t>(options), true);
     if (r.recorded) result = *r.recorded;
     if (r.result != 0 && r.result != kHostErrUserCancelled)

@@ -7,7 +7,10 @@
 // 'pdRw' of the filter's descriptor, exactly as a recorded action step does.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Descriptor.h"
@@ -31,9 +34,26 @@ constexpr HostKeyID kSettingsDocumentKey = 'pdRw';
 // cannot be read, holds no settings document, or one without values.
 SettingsDocument ReadSettingsDocument(const std::string& path);
 
-// Whether the text holds a value: an element <zps:X>...</zps:X> other than
-// the document's identifier, name, group, description and preset location.
-// A filter given settings without one would run with its last-used values.
+// One value of a settings document, as the filters read it: its element
+// ("VM_<key>" blocks, "V_<key>" elements of older documents, or in the
+// oldest form a value's scripting name), the key the element names, and its
+// items (map key, integer) in order; an older element's text is one item
+// under the map key -1.
+struct DocumentValue {
+  std::string element;
+  std::optional<int32_t> key;
+  std::vector<std::pair<int64_t, int64_t>> items;
+};
+
+// The values of a settings document, each element once, in the order of
+// their first opening tag. An element is an opening tag <zps:X> (X none of
+// the document's identifier, name, group, description and preset location)
+// with a closing tag after it; tags inside CDATA sections (the free texts)
+// are none.
+std::vector<DocumentValue> SettingsDocumentValues(const std::string& text);
+
+// Whether the text holds a value. A filter given settings without one would
+// run with its last-used values.
 bool SettingsDocumentHoldsValues(const std::string& text);
 
 // The plug-in's built-in presets; empty when it ships none. Files that are
