@@ -35,8 +35,12 @@ const OptionSpec kOptions[] = {
     {"dialog", nullptr, kRun | kPlay,
      "show the filter's dialog first (needs a display); in a batch it opens for the first image, and the others "
      "get the settings confirmed there"},
-    {"preset", "NAME", kRun, "run with the filter's built-in preset NAME (see plughost presets)"},
-    {"settings", "FILE", kRun, "run with the settings of a preset file saved from a filter's dialog"},
+    {"preset", "NAME", kRun,
+     "run with the filter's preset NAME: a built-in preset, or one saved in its dialog (see plughost presets); "
+     "GROUP/NAME picks one of several presets of that name"},
+    {"settings", "FILE", kRun,
+     "run with the settings of a preset file saved from the filter's dialog; another filter's settings are "
+     "refused"},
     {"record", "FILE", kRun,
      "save the settings that ran as an action step in FILE, for play; needs --dialog, --preset, --settings, "
      "--new-layer or --new-document"},
@@ -80,9 +84,16 @@ const CommandSpec kCommands[] = {
     {"list", 0, "list", "list the plug-ins found",
      "Lists the plug-ins found, with their kind, the image modes a filter accepts\n"
      "and the bundle's folder.\n"},
-    {"presets", 0, "presets PLUGIN", "list a filter's built-in presets",
-     "Lists the built-in presets of the filter PLUGIN, by group, with their\n"
-     "descriptions; run --preset NAME runs one of them.\n"},
+    {"presets", 0, "presets PLUGIN", "list a filter's presets",
+     "Lists the presets of the filter PLUGIN as its dialog's preset list holds\n"
+     "them: the built-in presets, then the presets saved in its dialog (the\n"
+     "preset folder, by default the filter's settings folder), each group with\n"
+     "its presets, their descriptions and the file each saved one lives in.\n"
+     "run --preset NAME runs one of them; letter case does not matter, and\n"
+     "GROUP/NAME picks one of several presets of one name.\n"
+     "\n"
+     "example:\n"
+     "  plughost run Zephyra in.jpg out.jpg --preset \"My looks/Street ISO6400\"\n"},
     {"run", kRun, "run PLUGIN INPUT OUTPUT\nrun PLUGIN --into DIR INPUT...", "run a filter on images",
      "Runs the filter PLUGIN on INPUT and writes the result to OUTPUT, whose\n"
      "format follows its name (.png, .tif, .tiff, .jpg, .jpeg). With --into it\n"
@@ -92,11 +103,14 @@ const CommandSpec kCommands[] = {
      "\n"
      "The filter runs silently with its last-used settings, unless --preset,\n"
      "--settings or --dialog says otherwise; the closing message names the\n"
-     "settings that ran. Inputs are never changed: an output that is an input is\n"
-     "refused, and an output that exists already is replaced only with\n"
-     "--overwrite. The picture is turned upright as its EXIF orientation says,\n"
-     "and its EXIF, XMP and IPTC blocks and colour profile are written into the\n"
-     "output wherever its format can hold them. A damaged image is refused.\n"
+     "settings that ran. A settings file of another filter is refused before\n"
+     "anything runs (exit code 3), and a run that fails leaves the filter's\n"
+     "last-used settings and preferences as they were. Inputs are never\n"
+     "changed: an output that is an input is refused, and an output that\n"
+     "exists already is replaced only with --overwrite. The picture is turned\n"
+     "upright as its EXIF orientation says, and its EXIF, XMP and IPTC blocks\n"
+     "and colour profile are written into the output wherever its format can\n"
+     "hold them. A damaged image is refused.\n"
      "\n"
      "examples:\n"
      "  plughost run Zephyra photo.jpg photo-clean.jpg --preset \"Night Scene\"\n"
@@ -148,7 +162,7 @@ const HelpTerm kExitCodes[] = {
     {"2", "bad command line, or an output (also a new document's <name>-<n>.<ext>) that would replace an input, an "
           "existing file (without --overwrite) or what another image of the batch writes; nothing was done"},
     {"3", "an input image is unreadable, damaged or of an unsupported kind, or a run on it would need more memory "
-          "than is available; a settings file without values"},
+          "than is available; a settings file without values, or settings of another filter"},
     {"4", "the output could not be written"},
     {"5", "plug-in missing or not loadable"},
     {"6", "image mode or size refused by the plug-in"},

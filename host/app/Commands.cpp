@@ -21,7 +21,9 @@
 #include "ColorEngine.h"
 #include "DidYouMean.h"
 #include "ExifBlock.h"
+#include "FilterParameters.h"
 #include "FilterRun.h"
+#include "ForeignSettings.h"
 #include "HostFailure.h"
 #include "HostPathsFile.h"
 #include "HostSession.h"
@@ -29,7 +31,9 @@
 #include "Interrupts.h"
 #include "MemoryBudget.h"
 #include "Orientation.h"
+#include "SavedPresets.h"
 #include "SettingsDocuments.h"
+#include "SettingsFilesGuard.h"
 #include "Terminal.h"
 #include "Timings.h"
 #include "WindowCloser.h"
@@ -343,21 +347,56 @@ int CmdList(HostSession& s) {
   return kExitOk;
 }
 
+// The presets as the filter's dialog lists them: the built-in ones by
+// group, then the saved ones by group, each with its file.
 int CmdPresets(HostSession& s, const Options& o) {
   if (o.arguments.size() != 1) UsageError("presets needs PLUGIN", "presets");
   Plugin& p = NeedPlugin(s, o.arguments[0]);
-  std::vector<SettingsDocument> presets = BuiltInPresets(p);
-  if (presets.empty()) std::printf("%s has no built-in presets\n", p.name().c_str());
-  size_t width = 0;
-  for (const SettingsDocument& d : presets) width = std::max(width, d.name.size());
-  std::string group;
-  for (const SettingsDocument& d : presets) {
-    if (d.group != group) {
-      group = d.group;
-      std::printf("%s:\n", group.c_str());
+  const FilterParameters table = FilterParameters::Of(p);
+  std::vector<NamedPreset> presets;
+  std::string folder;
+  try {
+    p.load();
+    presets = FilterPresets(p, table);
+    folder = PresetFolder(p);
+  } catch (const HostFailure& f) {
+    // Its saved presets are in the folder the loaded plug-in names.
+    Terminal::warning(std::string(f.what()) + "; only its built-in presets are listed");
+    for (SettingsDocument& d : BuiltInPresets(p)) {
+      std::string group = d.group;
+      presets.push_back({std::move(d), true, std::move(group)});
     }
-    std::printf("  %-*s  %s\n", static_cast<int>(width), d.name.c_str(), d.description.c_str());
   }
+  size_t width = 0;
+  bool builtIn = false, saved = false;
+  for (const NamedPreset& d : presets) {
+    width = std::max(width, d.document.name.size());
+    (d.builtIn ? builtIn : saved) = true;
+  }
+  if (!builtIn) std::printf("%s has no built-in presets\n", p.name().c_str());
+  auto list = [&](bool builtInOnes) {
+    // Groups in the order the dialog's tree shows them (by the documents'
+    // group names, the presets without one first), each preset in the
+    // list's order within its group.
+    std::vector<std::string> groups;
+    for (const NamedPreset& d : presets)
+      if (d.builtIn == builtInOnes && std::find(groups.begin(), groups.end(), d.document.group) == groups.end())
+        groups.push_back(d.document.group);
+    if (!builtInOnes) std::sort(groups.begin(), groups.end());
+    for (const std::string& group : groups) {
+      bool first = true;
+      for (const NamedPreset& d : presets) {
+        if (d.builtIn != builtInOnes || d.document.group != group) continue;
+        if (first) std::printf("%s:\n", d.group.c_str());
+        first = false;
+        std::printf("  %-*s  %s\n", static_cast<int>(width), d.document.name.c_str(), d.document.description.c_str());
+        if (!d.builtIn) std::printf("    file: %s\n", d.document.path.c_str());
+      }
+    }
+  };
+  list(true);
+  if (!folder.empty()) std::printf("\n%s presets in %s\n", saved ? "Saved" : "No saved", folder.c_str());
+  list(false);
   return kExitOk;
 }
 
@@ -374,16 +413,21 @@ int CmdRun(HostSession& s, const Options& o) {
   OutputGuard guard(o.overwrite);
   guard.addInput(o.selection);
   guard.addInput(o.settings);
-  // The settings the filter starts from: a built-in preset or a preset file.
+  // The settings the filter starts from: a preset (built in or saved) or a
+  // preset file, which must hold the filter's own settings.
   std::optional<Descriptor> settings;
   std::string settingsText;
   if (!o.preset.empty()) {
-    SettingsDocument preset = FindBuiltInPreset(p, o.preset);
-    settings = SettingsDescriptor(preset);
-    settingsText = "the built-in preset \"" + preset.name + "\"";
+    p.load();  // it names the folder of its saved presets
+    const NamedPreset preset = FindPreset(p, o.preset);
+    settings = SettingsDescriptor(preset.document);
+    settingsText = preset.builtIn ? "the built-in preset \"" + preset.document.name + "\""
+                                  : "the preset \"" + preset.fullName() + "\" ('" + preset.document.path + "')";
   }
   if (!o.settings.empty()) {
-    settings = SettingsDescriptor(ReadSettingsDocument(o.settings));
+    const SettingsDocument document = ReadSettingsDocument(o.settings);
+    RefuseOtherFiltersSettings(document.text, p, s.plugins(), "the settings file '" + o.settings + "'");
+    settings = SettingsDescriptor(document);
     settingsText = "the settings file '" + o.settings + "'";
   }
   settings = WithOutputTarget(o, std::move(settings));
@@ -446,7 +490,9 @@ int CmdRun(HostSession& s, const Options& o) {
       action->flush();
     }
   };
+  SettingsFilesGuard settingsFiles({&p});
   int code = RunJobs(s, o, plan, guard, filter, "with " + p.name() + " and " + settingsText, FiltersMemory(o, {&p}));
+  if (code == kExitOk || code == kExitBatchPartly) settingsFiles.keep();
   if (action) {
     action->commit();
     if (!o.quiet) Terminal::message("recorded the step in " + o.record);
@@ -511,14 +557,21 @@ int CmdPlay(HostSession& s, const Options& o) {
   guard.addInput(o.selection);
   ActionFile a = ReadActionFile(actionPath);
   BatchPlan plan = PlanJobs(o, 1, guard, MakesNewDocuments(a));
-  const std::string with = DescribeSteps(s, actionPath, a);
   std::vector<const Plugin*> filters;
-  for (const ActionStep& step : a.steps) {
+  for (size_t i = 0; i < a.steps.size(); ++i) {
+    const ActionStep& step = a.steps[i];
     Plugin* p = s.plugins().findByEvent(step.event);
     if (!p && !step.plugin.empty()) p = s.plugins().find(step.plugin);
-    if (p) filters.push_back(p);
+    if (!p) continue;  // reported when the step runs
+    CheckStepSettings(step, i, *p, s.plugins(), actionPath);
+    p->load();  // it names its settings folder
+    filters.push_back(p);
   }
-  return RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with, FiltersMemory(o, filters));
+  const std::string with = DescribeSteps(s, actionPath, a);
+  SettingsFilesGuard settingsFiles(filters);
+  const int code = RunJobs(s, o, plan, guard, [&](size_t) { PlaySteps(s, o, a); }, with, FiltersMemory(o, filters));
+  if (code == kExitOk || code == kExitBatchPartly) settingsFiles.keep();
+  return code;
 }
 
 // What the documents hold, one fingerprint each, to tell whether a session

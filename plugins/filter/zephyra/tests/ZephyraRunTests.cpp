@@ -382,7 +382,7 @@ TEST_F(ZephyraRun, PresetOptionsThatNameNothingUsableAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--preset", "Sunset"}, 2, "no built-in preset 'Sunset'"},
+      {{"--preset", "Sunset"}, 2, "no preset 'Sunset', built in or saved"},
       {{"--settings", Scratch("missing.xml")}, 3, "no such file"},
       {{"--settings", Scratch("not-settings.xml")}, 3, "is not a settings document"},
       {{"--preset", "Landscape", "--settings", Scratch("missing.xml")}, 2, "cannot be used together"},
@@ -397,6 +397,102 @@ TEST_F(ZephyraRun, PresetOptionsThatNameNothingUsableAreRefused) {
   }
   // Letter case does not matter in preset names.
   RunProduct(Scratch("in.png"), Scratch("out.png"), {"--preset", "night scene"});
+}
+
+// ------------------------------------------ settings that are not Zephyra's
+
+TEST_F(ZephyraRun, AZephyraPresetIsRefusedByTheOtherFilters) {
+  AcceptLicence();
+  ExpectRefusedByTheOtherFilters(SaveProductPreset(L"Street ISO6400", L"My looks", 2));
+}
+
+// The block of one value, as the writers make it.
+std::string Block(long key, int value) {
+  const std::string k = std::to_string(ValueKeyToInt32(key));
+  return "<zps:VM_" + k + ">\r\n<rdf:Seq>\r\n<rdf:_1>-1," + std::to_string(value) + "</rdf:_1>\r\n</rdf:Seq>\r\n</zps:VM_" +
+         k + ">\r\n";
+}
+
+const std::string kDocumentStart =
+    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
+    "<rdf:Document rdf:about=\"\" xmlns:zps=\"http://ns.tarvello.com/LV/2.0/filter/\">\r\n";
+const std::string kDocumentEnd = "</rdf:Document></rdf:RDF>";
+
+// The presets saved in the dialog run by name, and by "Group/Name" where
+// two presets share a name, which is refused; a preset file of the
+// previous version's form (older value elements, values added since
+// missing, a retired one) runs too; plughost presets lists the saved
+// presets with their files, leaving out a file of another filter.
+TEST_F(ZephyraRun, SavedPresetsRunByNameOrGroupAndName) {
+  AcceptLicence();
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
+  const std::string street = SaveProductPreset(L"Street ISO6400", L"My looks", 2);
+  const std::string other = SaveProductPreset(L"Low Light", L"My looks", 1);
+  const std::string old = SettingsFolder() + "/Old look.zps";
+  pt::WriteBytes(old, kDocumentStart + "<zps:ID>0</zps:ID>\r\n<zps:Name><![CDATA[Old look]]></zps:Name>\r\n"
+                          "<zps:V_" + std::to_string(ValueKeyToInt32('stvK')) + ">85</zps:V_" +
+                          std::to_string(ValueKeyToInt32('stvK')) + ">\r\n<zps:ColorReduction>95</zps:ColorReduction>\r\n"
+                          "<zps:V_" + std::to_string(ValueKeyToInt32('stvB')) + ">3</zps:V_" +
+                          std::to_string(ValueKeyToInt32('stvB')) + ">\r\n<zps:V_1937012346>7</zps:V_1937012346>\r\n" +
+                          kDocumentEnd);
+  // Another filter's preset in the folder is none of Zephyra's.
+  pt::WriteBytes(SettingsFolder() + "/Portraits_Soft skin.xml",
+                 kDocumentStart + "<zps:Name><![CDATA[Soft skin]]></zps:Name>\r\n" + Block('lvSx', 10) +
+                     Block('lvSo', 80) + Block('lvHw', 50) + Block('stvB', 20) + kDocumentEnd);
+
+  // By name, in any letter case, as the file itself.
+  RunProduct(Scratch("in.png"), Scratch("by-file.png"), {"--settings", street});
+  RunProduct(Scratch("in.png"), Scratch("by-name.png"), {"--preset", "street iso6400"});
+  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("by-name.png"))->layer(0),
+                                ph::ReadImage(Scratch("by-file.png"))->layer(0)),
+            "");
+  RunProduct(Scratch("in.png"), Scratch("old.png"), {"--preset", "Old look"});
+  const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
+  for (const auto& [key, value] : {std::pair{'stvK', 85}, {'stvL', 95}, {'stvB', 3}})
+    EXPECT_NE(lastUsed.find(Block(key, value)), std::string::npos) << key << " in\n" << lastUsed;
+  RunProduct(Scratch("in.png"), Scratch("old-file.png"), {"--settings", old});
+
+  // A name two presets share, also a built-in one's.
+  const std::string second = SaveProductPreset(L"Street ISO6400", L"Archive", 3);
+  const std::string landscape = SaveProductPreset(L"Landscape", L"Mine", 4);
+  struct Clash {
+    const char* name;
+    std::vector<std::string> listed;
+  } clashes[] = {{"Street ISO6400", {"\"Archive/Street ISO6400\" (" + second + ")", "\"My looks/Street ISO6400\" (" + street + ")"}},
+                 {"landscape", {"\"Generic Presets/Landscape\" (built in)", "\"Mine/Landscape\" (" + landscape + ")"}}};
+  for (const Clash& c : clashes) {
+    const pt::ProcessResult r = Run({"run", "Zephyra", Scratch("in.png"), Scratch("clash.png"), "--preset", c.name});
+    EXPECT_EQ(r.exitCode, ph::kExitUsage) << r.err;
+    for (const std::string& listed : c.listed) EXPECT_NE(r.err.find(listed), std::string::npos) << listed << " in " << r.err;
+    EXPECT_NE(r.err.find("GROUP/NAME"), std::string::npos) << r.err;
+    EXPECT_FALSE(core_test::PathExists(Scratch("clash.png")));
+  }
+  RunProduct(Scratch("in.png"), Scratch("group-name.png"), {"--preset", "My looks/Street ISO6400"});
+  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("group-name.png"))->layer(0),
+                                ph::ReadImage(Scratch("by-file.png"))->layer(0)),
+            "");
+  RunProduct(Scratch("in.png"), Scratch("built-in.png"), {"--preset", "generic presets/landscape"});
+  const pt::ProcessResult foreign = Run({"run", "Zephyra", Scratch("in.png"), Scratch("soft.png"), "--preset", "Soft skin"});
+  EXPECT_EQ(foreign.exitCode, ph::kExitUsage) << foreign.err;
+  EXPECT_NE(foreign.err.find("no preset 'Soft skin'"), std::string::npos) << foreign.err;
+
+  // The list: the built-in presets, then the saved ones by group with
+  // their files.
+  const pt::ProcessResult list = Run({"presets", "Zephyra"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  // Groups as the dialog's tree orders them, the presets without one first.
+  std::vector<std::string> order = {"Generic Presets:\n", "  Landscape ", "Saved presets in " + SettingsFolder() + "\n",
+                                    "Custom Presets:\n", "  Old look ", "    file: " + old + "\n", "Archive:\n",
+                                    "  Street ISO6400 ", "    file: " + second + "\n", "Mine:\n", "  Landscape ",
+                                    "    file: " + landscape + "\n", "My looks:\n", "  Low Light ",
+                                    "    file: " + other + "\n", "  Street ISO6400 ", "    file: " + street + "\n"};
+  size_t from = 0;
+  for (const std::string& line : order) {
+    const size_t at = list.out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "'" << line << "' missing or out of order in\n" << list.out;
+    from = at + line.size();
+  }
+  EXPECT_EQ(list.out.find("Soft skin"), std::string::npos) << list.out;
 }
 
 }  // namespace

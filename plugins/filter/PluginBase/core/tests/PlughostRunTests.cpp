@@ -414,10 +414,12 @@ TEST_F(PlughostRun, AFailingTileEndsTheRunWithAnError) {
 }
 
 // Settings that hold no values would run the filter with whatever it used
-// last, as if they had been applied: plughost refuses a settings file (3)
-// and a recorded step (10) without values, and the filter refuses settings
-// of which it reads no value (another filter's, or damaged ones) itself.
-TEST_F(PlughostRun, SettingsWithoutValuesAreRefused) {
+// last, as if they had been applied, and another filter's settings with
+// values nobody chose for it: plughost refuses a settings file (3) and a
+// recorded step (10) without values or with nothing the filter reads as one
+// of its values, and settings of another filter (3), before the filter
+// runs; the filter's settings files stay as they were.
+TEST_F(PlughostRun, SettingsWithoutValuesOrOfAnotherFilterAreRefused) {
   WritePreferences(1);
   ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 40, 30, false, 1), Scratch("in.png"));
   const std::string header =
@@ -433,6 +435,7 @@ TEST_F(PlughostRun, SettingsWithoutValuesAreRefused) {
     settings.put('pdRw', ph::RawData{std::vector<uint8_t>(document.begin(), document.end())});
     WriteAction(Scratch("step.action"), settings);
   };
+  auto play = [&] { return std::vector<std::string>{"play", Scratch("step.action"), Scratch("in.png"), Scratch("out.png")}; };
   struct Case {
     const char* name;
     std::function<std::vector<std::string>()> prepare;
@@ -458,21 +461,67 @@ TEST_F(PlughostRun, SettingsWithoutValuesAreRefused) {
          return std::vector<std::string>{"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--settings",
                                          Scratch("other.xml")};
        },
-       7, "are not its own"},
+       3, "holds another filter's settings, not TestAdd's"},
       {"a recorded step of another filter",
        [&] {
          step(otherFilters);
-         return std::vector<std::string>{"play", Scratch("step.action"), Scratch("in.png"), Scratch("out.png")};
+         return play();
        },
-       7, "are not its own"},
+       3, "holds another filter's settings, not TestAdd's"},
+      {"a recorded step with empty settings",
+       [&] {
+         WriteAction(Scratch("step.action"), ph::Descriptor());
+         return play();
+       },
+       10, "[Step 1] of the action file"},
+      {"a recorded step with only keys TestAdd does not read",
+       [&] {
+         ph::Descriptor settings;
+         settings.put('abcd', int32_t{40});
+         WriteAction(Scratch("step.action"), settings);
+         return play();
+       },
+       10, "holds no settings of TestAdd"},
   };
+  const std::string preferences = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
   for (const Case& c : cases) {
     pt::ProcessResult r = Run(c.prepare());
     EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
     EXPECT_FALSE(core_test::PathExists(Scratch("out.png"))) << c.name;
     EXPECT_FALSE(core_test::PathExists(SettingsFolder() + "/LastUsed.xml")) << c.name;
+    EXPECT_EQ(core_test::FileBytes(SettingsFolder() + "/Preferences.xml"), preferences) << c.name;
   }
+  // A step holding only TestAdd's value in the older one-entry form replays.
+  ph::Descriptor older;
+  older.put(kTestAddAmountKey, int32_t{40});
+  WriteAction(Scratch("step.action"), older);
+  EXPECT_EQ(Run(play()).exitCode, 0);
+}
+
+// A run that fails after the filter has run and stored its settings (the
+// disk is too full for the output) leaves the filter's settings files as
+// they were: the values of a run that wrote nothing do not become the
+// last-used ones. With room, the same run keeps what the filter stored.
+TEST_F(PlughostRun, ARunWhoseOutputCannotBeWrittenLeavesTheSettingsFilesAsTheyWere) {
+  WritePreferences(1);
+  ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 40, 30, false, 1), Scratch("in.png"));
+  ASSERT_EQ(Run({"--quiet", "run", "TestAdd", Scratch("in.png"), Scratch("first.png")}).exitCode, 0);
+  const std::vector<uint8_t> forty = SettingsDocument(40);
+  pt::WriteBytes(Scratch("forty.xml"), std::string(forty.begin(), forty.end()));
+  const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
+  const std::string preferences = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
+  ASSERT_FALSE(lastUsed.empty());
+  const std::vector<std::string> args = {"run", "TestAdd", Scratch("in.png"), Scratch("out.png"), "--settings",
+                                         Scratch("forty.xml")};
+  // The settings files are smaller than the limit, the image is not.
+  const pt::ProcessResult full = pt::RunPlughostWithLimits(args, env, pt::ProcessLimits{1500});
+  EXPECT_EQ(full.exitCode, ph::kExitOutput) << full.err;
+  EXPECT_FALSE(core_test::PathExists(Scratch("out.png")));
+  EXPECT_EQ(core_test::FileBytes(SettingsFolder() + "/LastUsed.xml"), lastUsed);
+  EXPECT_EQ(core_test::FileBytes(SettingsFolder() + "/Preferences.xml"), preferences);
+  ASSERT_EQ(pt::RunPlughostWithLimits(args, env, pt::ProcessLimits{}).exitCode, 0);
+  EXPECT_NE(core_test::FileBytes(SettingsFolder() + "/LastUsed.xml"), lastUsed);
 }
 
 // A filter that says in its manifest which images it takes (TestAdd: the

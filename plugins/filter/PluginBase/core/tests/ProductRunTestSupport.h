@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "ActionFile.h"
 #include "Document.h"
 #include "HostFailure.h"
 #include "ImageFile.h"
@@ -16,6 +19,7 @@
 #include "core/Image.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
+#include "core/Preset.h"
 #include "core/ProductIdentity.h"
 #include "core/TextUtils.h"
 #include "core/tests/LicenceTestSupport.h"
@@ -83,6 +87,72 @@ class ProductRunTest : public SettingsTest {
         << r.err;
     EXPECT_FALSE(PathExists(out));
     EXPECT_FALSE(PathExists(m_DataFolder + "/Tarvello"));
+  }
+
+  // Saves a preset as the product's dialog does (its own preset writer, into
+  // its preset folder) from the values of one of its built-in presets, every
+  // parameter of the product with it; returns the file.
+  static std::string SaveProductPreset(const std::wstring& name, const std::wstring& group, size_t builtIn = 0) {
+    gFilterRecord = nullptr;
+    CPSPluginApplication application;
+    application.Init(NewApplicationFunction(&application));
+    application.LoadPreferences();
+    application.LoadPresets(true);
+    EXPECT_TRUE(application.GetSession()->SelectPreset(application.GetPresets()->at(builtIn).GetId()));
+    CValueDataList values;
+    values.FillFrom(application.GetSession()->GetCurrent());
+    CPreset* preset = application.AddPreset(name.c_str(), group.c_str(), L"", &values);
+    EXPECT_NE(preset, nullptr);
+    return preset ? WideToUtf8(preset->GetFileName()) : std::string();
+  }
+
+  // Every file of every filter's settings folder, by path.
+  std::map<std::string, std::string> SettingsFiles() const {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_DataFolder + "/Tarvello", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file()) files[it->path().string()] = FileBytes(it->path().string());
+    return files;
+  }
+
+  // The product's own settings document (a preset file) given to each other
+  // filter is refused before anything runs (exit code 3, naming the file and
+  // both filters), also as a recorded step of theirs: nothing is filtered,
+  // and no settings file of any filter changes. Each other filter has run
+  // once before, so that it has settings files to keep.
+  void ExpectRefusedByTheOtherFilters(const std::string& document) {
+    const std::string own = WideToUtf8(ZephyraName);
+    plughost::WriteImage(*plughost::test::MakeTestDocument(plughost::ColorMode::RGB, 8, 48, 32, false),
+                         Scratch("other-in.png"));
+    plughost::test::EnvList accepting = env;
+    accepting.emplace_back("TARVELLO_ACCEPT_LICENSE", "yes");
+    const std::string text = plughost::test::ReadBytes(document);
+    for (const char* other : {"Zephyra", "Lustrova", "Kestrix"}) {
+      if (own == other) continue;
+      SCOPED_TRACE(other);
+      ASSERT_EQ(plughost::test::RunPlughostProgram(
+                    {"--quiet", "run", other, Scratch("other-in.png"), Scratch("other-first.png"), "--overwrite"},
+                    accepting)
+                    .exitCode,
+                0);
+      plughost::Descriptor step;
+      step.put('pdRw', plughost::RawData{std::vector<uint8_t>(text.begin(), text.end())});
+      plughost::ActionFile action;
+      action.steps.push_back({"", other, false, step});
+      plughost::WriteActionFile(Scratch("other.action"), action);
+      const std::map<std::string, std::string> before = SettingsFiles();
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"run", other, Scratch("other-in.png"), Scratch("other-out.png"), "--settings", document},
+            std::vector<std::string>{"play", Scratch("other.action"), Scratch("other-in.png"), Scratch("other-out.png")}}) {
+        const plughost::test::ProcessResult r = plughost::test::RunPlughostProgram(args, accepting);
+        EXPECT_EQ(r.exitCode, plughost::kExitInput) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("holds " + own + "'s settings, not " + other + "'s"), std::string::npos) << r.err;
+        if (args[0] == "run") EXPECT_NE(r.err.find("'" + document + "'"), std::string::npos) << r.err;
+        EXPECT_FALSE(PathExists(Scratch("other-out.png"))) << args[0];
+        EXPECT_EQ(SettingsFiles(), before) << args[0];
+      }
+    }
   }
 
   // The names of the product's built-in presets, in table order.
