@@ -17,6 +17,7 @@ enum : unsigned {
   kRun = 1u << 0,
   kPlay = 1u << 1,
   kConsole = 1u << 2,
+  kShow = 1u << 3,
   kEvery = ~0u,  // general options
 };
 
@@ -62,6 +63,7 @@ const OptionSpec kOptions[] = {
      "JPEG quality of the output, 1..100 (default 92); from 90 on colour keeps its full resolution (4:4:4), below "
      "it the chroma has half the resolution (4:2:0)"},
     {"compression", "none|deflate|lzw", kRun | kPlay | kConsole, "how TIFF outputs store their pixels (default deflate)"},
+    {"raw", nullptr, kShow, "print the settings as they are stored: descriptor entries and values by key"},
     {"plugins", "DIR", kEvery, "also look for plug-ins in DIR (may be repeated)"},
     {"trace", nullptr, kEvery, "log every call between the plug-ins and the host"},
     {"quiet", nullptr, kEvery, "no progress and no closing messages, only warnings and errors"},
@@ -149,8 +151,13 @@ const CommandSpec kCommands[] = {
      "opacities and transparency, and marks the current one. A run that put its\n"
      "result into a new document wrote that document as a file of its own beside\n"
      "the output (<name>-2.<ext>); name both to see both.\n"},
-    {"show", 0, "show ACTION", "print the steps of an action file",
-     "Prints the steps of the action file ACTION and the settings each holds.\n"},
+    {"show", kShow, "show ACTION\nshow PRESET [PLUGIN]", "print the settings of an action or a preset",
+     "Prints the steps of the action file ACTION, or the preset file PRESET:\n"
+     "each step's or preset's name and group, and its values as the filter's\n"
+     "dialog names them (each group of the dialog with its values, a choice as\n"
+     "its text, a number with its unit). A preset is shown for the installed\n"
+     "filter whose settings it holds, or for PLUGIN. --raw prints the settings\n"
+     "as they are stored instead.\n"},
     {"help", 0, "help [COMMAND]", "show the help of plughost or of a command",
      "Shows the help of plughost, or of COMMAND.\n"},
 };
@@ -282,6 +289,7 @@ void SetOption(Options& o, const OptionSpec& spec, const std::string& value) {
   else if (n == "trace") o.trace = true;
   else if (n == "quiet") o.quiet = true;
   else if (n == "timings") o.timings = true;
+  else if (n == "raw") o.raw = true;
   else if (n == "help") o.help = true;
   else if (n == "version") o.version = true;
 }
@@ -310,6 +318,7 @@ std::string HelpText(const std::string& command) {
       text += head + c.summary + "\n";
     }
     text += "\noptions of run and play:\n" + OptionLines(kRun | kPlay, false);
+    text += "\noptions of show:\n" + OptionLines(kShow, false);
     text += "\ngeneral options:\n" + OptionLines(0, true);
     text += "\nplughost COMMAND --help shows a command's own help.\n\nexit codes:\n";
     for (const HelpTerm& t : kExitCodes) text += TermLine(t, 5);
@@ -353,6 +362,8 @@ std::string ManPageText(const std::string& version) {
   };
   m += ".SH OPTIONS OF RUN AND PLAY\n";
   options(false, kRun | kPlay);
+  m += ".SH OPTIONS OF SHOW\n";
+  options(false, kShow);
   m += ".SH GENERAL OPTIONS\n";
   options(true, 0);
   m += ".SH EXIT STATUS\n" + RoffTerms(kExitCodes, std::size(kExitCodes));

@@ -38,6 +38,9 @@ struct Options {
   bool append = false;
   OutputTarget target = OutputTarget::Unchanged;  // Unchanged: as the settings say
   std::optional<int> opacity;                     // of the new layer, percent
+
+  // show only
+  bool raw = false;
 };
 
 // Parses the arguments (argv[0] is the program). Throws HostFailure

@@ -34,6 +34,7 @@
 #include "SavedPresets.h"
 #include "SettingsDocuments.h"
 #include "SettingsFilesGuard.h"
+#include "ShowSettings.h"
 #include "Terminal.h"
 #include "Timings.h"
 #include "WindowCloser.h"
@@ -712,19 +713,6 @@ int CmdInfo(const Options& o) {
   return code;
 }
 
-int CmdShow(const Options& o) {
-  if (o.arguments.size() != 1) UsageError("show needs ACTION", "show");
-  ActionFile a = ReadActionFile(o.arguments[0]);
-  for (size_t i = 0; i < a.steps.size(); ++i) {
-    const ActionStep& s = a.steps[i];
-    std::printf("step %zu: %s (event %s)%s\n", i + 1, s.plugin.c_str(), s.event.empty() ? "-" : s.event.c_str(),
-                s.dialog ? ", with dialog" : "");
-    if (s.settings) std::fputs(s.settings->describe("  ").c_str(), stdout);
-    else std::printf("  no settings\n");
-  }
-  return kExitOk;
-}
-
 }  // namespace
 
 int RunPlughost(int argc, char** argv) {
@@ -745,7 +733,6 @@ int RunPlughost(int argc, char** argv) {
     const std::string& cmd = o.command;
     if (cmd == "info") return CmdInfo(o);
     if (cmd == "layers") return ListLayers(o.arguments);
-    if (cmd == "show") return CmdShow(o);
     HostSession session;
     // The first Ctrl-C, SIGTERM or SIGHUP asks the running filter to stop
     // and keeps an output from being put in place; a second one ends
@@ -754,6 +741,7 @@ int RunPlughost(int argc, char** argv) {
     // The same ends the windows plug-ins show, as their close box does.
     CloseWindowsWhenInterrupted();
     FindPlugins(session, o);
+    if (cmd == "show") return ShowSettings(o, session.plugins());
     // Commands that run plug-ins start the automation plug-ins first, as an
     // editor does when it starts; they are shut down when the command ends.
     AutomationPlugins automation(session);

@@ -495,4 +495,33 @@ TEST_F(ZephyraRun, SavedPresetsRunByNameOrGroupAndName) {
   EXPECT_EQ(list.out.find("Soft skin"), std::string::npos) << list.out;
 }
 
+// plughost show prints a preset's and a recorded step's name, group and
+// values as the dialog names them; --raw the values by key.
+TEST_F(ZephyraRun, ShowPrintsAPresetsValuesByName) {
+  AcceptLicence();
+  const std::string street = SaveProductPreset(L"Street ISO6400", L"My looks", 2);  // Night Scene's values
+  const pt::ProcessResult r = Run({"show", street});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* line : {": a preset of Zephyra\n", "  name: Street ISO6400\n", "  group: My looks\n",
+                           "  Noise Reduction\n    Luminance: 80%\n    Color: 90%\n",
+                           "    Very Low Frequency Noise Level: +4\n", "    Edge Smoothening: Auto\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+  EXPECT_EQ(r.out.find("VM_"), std::string::npos) << r.out;
+  const pt::ProcessResult raw = Run({"show", street, "--raw"});
+  ASSERT_EQ(raw.exitCode, 0) << raw.err;
+  EXPECT_NE(raw.out.find("'stvK' (VM_" + std::to_string(ValueKeyToInt32('stvK')) + "): -1,80\n"), std::string::npos)
+      << raw.out;
+
+  // A recorded step: its preset and values, and where its output goes.
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
+  RunProduct(Scratch("in.png"), Scratch("out.png"),
+             {"--preset", "Landscape", "--new-layer", "--opacity", "40", "--record", Scratch("look.action")});
+  const pt::ProcessResult step = Run({"show", Scratch("look.action")});
+  ASSERT_EQ(step.exitCode, 0) << step.err;
+  for (const char* line : {"step 1: Zephyra", "  chosen preset: Landscape (Generic Presets)\n",
+                           "    Output On New Layer: New Layer\n", "    Opacity: 40\n", "    Luminance: 80%\n"})
+    EXPECT_NE(step.out.find(line), std::string::npos) << line << " in\n" << step.out;
+  EXPECT_NE(Run({"show", Scratch("look.action"), "--raw"}).out.find("'pdRw': data, "), std::string::npos);
+}
+
 }  // namespace
