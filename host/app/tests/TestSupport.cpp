@@ -176,6 +176,11 @@ ProcessResult RunPlughostWithLimits(const std::vector<std::string>& args, const 
   return Launch(PlughostArgv(args), env, "", limits);
 }
 
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 ProcessResult RunPlughostMeanwhile(const std::vector<std::string>& args, const EnvList& env,
                                    const std::function<void(pid_t)>& meanwhile) {
   return Launch(PlughostArgv(args), env, "", ProcessLimits{}, meanwhile);

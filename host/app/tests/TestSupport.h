@@ -95,6 +95,10 @@ ProcessResult RunPlughostWithLimits(const std::vector<std::string>& args, const 
 ProcessResult RunPlughostMeanwhile(const std::vector<std::string>& args, const EnvList& env,
                                    const std::function<void(pid_t)>& meanwhile);
 
+// Whether the child process has ended, without reaping it (meanwhile may
+// ask this while RunPlughostMeanwhile still waits for it).
+bool HasEnded(pid_t pid);
+
 // Runs plughost as RunPlughostProgram does, but with a terminal of its own
 // as the controlling terminal, while standard output and error still go to
 // files and standard input is /dev/null. When the terminal shows `prompt`,

@@ -60,9 +60,7 @@ std::vector<std::string> Names(const std::string& folder) {
 bool EndsInTime(pid_t pid) {
   const auto end = std::chrono::steady_clock::now() + kEndTimeout;
   while (std::chrono::steady_clock::now() < end) {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-      return true;
+    if (pt::HasEnded(pid)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   kill(pid, SIGKILL);
@@ -126,7 +124,7 @@ TEST_F(PlughostWindows, SignalsEndTheConsoleAndTheFiltersDialogAsCancelDoes) {
       const auto data = FilesUnder(File("data")), config = FilesUnder(File("config"));
       bool shown = false, ended = false;
       const pt::ProcessResult r = Run(w.args, [&](pid_t pid) {
-        shown = console_test::WindowOfProcess(pid, w.title, kWindowTimeoutMs);
+        shown = pt::WindowOfProcess(pid, w.title, kWindowTimeoutMs);
         kill(pid, shown ? signal : SIGKILL);
         ended = EndsInTime(pid);
       });
@@ -164,7 +162,7 @@ TEST_F(PlughostWindows, TheConsoleChecksTheNamesOfItsDocumentsBeforeItsWindowOpe
     args.insert(args.end(), c.options.begin(), c.options.end());
     bool opened = false, ended = false;
     const pt::ProcessResult r = Run(args, [&](pid_t pid) {
-      opened = console_test::WindowOfProcess(pid, kConsoleTitle, 3000, true);
+      opened = pt::WindowOfProcess(pid, kConsoleTitle, 3000, true);
       ended = EndsInTime(pid);
     });
     EXPECT_TRUE(ended) << "plughost was still running";
@@ -186,7 +184,7 @@ TEST_F(PlughostWindows, TheConsoleClosedWithNothingRunWritesNothing) {
   int width = 0, height = 0;
   bool opened = false, ended = false;
   const pt::ProcessResult r = Run({"console", in, File("out.tif"), "--overwrite"}, [&](pid_t pid) {
-    opened = console_test::WindowOfProcess(pid, kConsoleTitle, kWindowTimeoutMs, true, &width, &height);
+    opened = pt::WindowOfProcess(pid, kConsoleTitle, kWindowTimeoutMs, true, &width, &height);
     ended = EndsInTime(pid);
   });
   ASSERT_TRUE(opened) << "the console's window did not open: " << r.err;
@@ -218,7 +216,7 @@ TEST_F(PlughostWindows, WithoutPanelKitTheConsoleExitsAsAFailureAndWritesNothing
   const pt::ProcessResult r = Run(
       {"console", in, File("out.tif")},
       [&](pid_t pid) {
-        alerted = console_test::WindowOfProcess(pid, "", kWindowTimeoutMs, true);
+        alerted = pt::WindowOfProcess(pid, "", kWindowTimeoutMs, true);
         if (!EndsInTime(pid)) ADD_FAILURE() << "plughost was still running after the alert closed";
       },
       {{"TARVELLO_PLUGINS_DIR", File("plug-ins")}});

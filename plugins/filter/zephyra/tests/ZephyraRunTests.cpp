@@ -14,6 +14,7 @@
 
 #include "Descriptor.h"
 #include "ImageFile.h"
+#include "OtherClientWindow.h"
 #include "SettingsDocuments.h"
 #include "TestSupport.h"
 #include "ZPApplication.h"
@@ -522,6 +523,41 @@ TEST_F(ZephyraRun, ShowPrintsAPresetsValuesByName) {
                            "    Output On New Layer: New Layer\n", "    Opacity: 40\n", "    Luminance: 80%\n"})
     EXPECT_NE(step.out.find(line), std::string::npos) << line << " in\n" << step.out;
   EXPECT_NE(Run({"show", Scratch("look.action"), "--raw"}).out.find("'pdRw': data, "), std::string::npos);
+}
+
+// Zephyra's dialog shows no output choice: a run that sent its result to a
+// new document does not make later runs do the same (an earlier build kept
+// the choice in the last-used settings, where it stays unread). A dialog run
+// confirmed with OK afterwards filters the image itself: one output.
+TEST_F(ZephyraRun, AfterANewDocumentRunADialogRunWritesOneOutput) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "a dialog run needs a display";
+  AcceptLicence();
+  ph::WriteImage(*Noisy(*CleanPhoto(), 10), Scratch("in.png"));
+  RunProduct(Scratch("in.png"), Scratch("sent.png"), {"--new-document"});
+  ASSERT_TRUE(core_test::PathExists(Scratch("sent-2.png")));
+  const std::string lastUsedPath = SettingsFolder() + "/LastUsed.xml";
+  std::string lastUsed = core_test::FileBytes(lastUsedPath);
+  const std::string outputTarget = "<zps:VM_" + std::to_string(ValueKeyToInt32('pdOu')) + ">";
+  EXPECT_EQ(lastUsed.find(outputTarget), std::string::npos) << lastUsed;
+  lastUsed.insert(lastUsed.rfind("</rdf:Document>"), Block('pdOu', 2));
+  pt::WriteBytes(lastUsedPath, lastUsed);
+
+  bool shown = false;
+  pt::EnvList withDisplay = env;
+  withDisplay.emplace_back("DISPLAY", display);
+  withDisplay.emplace_back("GDK_CORE_DEVICE_EVENTS", "1");  // takes the Return another client sends
+  const pt::ProcessResult r = pt::RunPlughostMeanwhile(
+      {"--quiet", "run", "Zephyra", Scratch("in.png"), Scratch("confirmed.png"), "--dialog"}, withDisplay,
+      [&](pid_t pid) {
+        // Again while plughost runs: the dialog may not have drawn its OK yet.
+        shown = pt::PressReturnInWindow(pid, "Zephyra", 60000, [&] { return !pt::HasEnded(pid); });
+      });
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(core_test::PathExists(Scratch("confirmed-2.png")));
+  EXPECT_NE(pt::FirstDifference(ph::ReadImage(Scratch("confirmed.png"))->layer(0), ph::ReadImage(Scratch("in.png"))->layer(0)),
+            "");
 }
 
 }  // namespace

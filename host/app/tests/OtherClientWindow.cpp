@@ -2,9 +2,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <glib.h>
 
-namespace console_test {
+namespace plughost::test {
 
 namespace {
 
@@ -45,12 +46,37 @@ Window FindWindow(::Display* display, Window parent, const Wanted& wanted) {
   return found;
 }
 
-Window FindProcessWindow(::Display* display, pid_t pid, const std::string& title) {
+// A mapped window of the process whose title is `title` ("": any), or, with
+// `prefix`, starts with it.
+Window FindProcessWindow(::Display* display, pid_t pid, const std::string& title, bool prefix = false) {
   return FindWindow(display, DefaultRootWindow(display), [&](Window w) {
     XWindowAttributes attributes{};
-    return ProcessOf(display, w) == pid && XGetWindowAttributes(display, w, &attributes) &&
-           attributes.map_state == IsViewable && (title.empty() || TitleOf(display, w) == title);
+    if (ProcessOf(display, w) != pid || !XGetWindowAttributes(display, w, &attributes) ||
+        attributes.map_state != IsViewable)
+      return false;
+    if (title.empty()) return true;
+    const std::string shown = TitleOf(display, w);
+    return prefix ? shown.rfind(title, 0) == 0 : shown == title;
   });
+}
+
+// A window that went away between two requests is no failure of the test.
+int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
+
+void SendKey(::Display* display, Window window, KeySym key) {
+  XEvent event{};
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(display, key);
+  for (int type : {KeyPress, KeyRelease}) {
+    event.xkey.type = type;
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(display);
 }
 
 void SendClose(::Display* display, Window window) {
@@ -95,4 +121,24 @@ bool WindowOfProcess(pid_t pid, const std::string& title, int timeoutMs, bool cl
   return window != 0;
 }
 
-}  // namespace console_test
+bool PressReturnInWindow(pid_t pid, const std::string& titleStart, int timeoutMs, const std::function<bool()>& again) {
+  ::Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+  const Window window =
+      WaitForWindow(timeoutMs, [&] { return FindProcessWindow(display, pid, titleStart, true); });
+  if (window) {
+    do {
+      XSetInputFocus(display, window, RevertToParent, CurrentTime);
+      XSync(display, False);
+      SendKey(display, window, XK_Return);
+      g_usleep(500 * 1000);
+    } while (again());
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return window != 0;
+}
+
+}  // namespace plughost::test
