@@ -30,13 +30,15 @@ class FuzzApplication : public CApplicationSettings {
       int min, max;
       bool mapped;
       const wchar_t* scripting;
+      int level;
     } rows[] = {
-        {1, 0, 100, false, L""}, {2, -50, 50, false, L""}, {3, 0, 100, true, L""},
-        {4, 0, 1, false, L"level"}, {'stvS', 0, 1 << 30, false, L""},
+        {1, 0, 100, false, L"", 2}, {2, -50, 50, false, L"", 2}, {3, 0, 100, true, L"", 2},
+        {4, 0, 1, false, L"level", 2}, {'stvS', 0, 1 << 30, false, L"", 0},
+        // (the preset choice is no parameter: level 0, as the products declare it)
     };
     for (const Row& r : rows)
       m_Session.GetCurrent()->Add(
-          CValue(r.key, L"Value", L"", L"", r.min, r.max, 0, 1, 100, VF_Plain, 2, -1, -1, r.scripting, r.mapped));
+          CValue(r.key, L"Value", L"", L"", r.min, r.max, 0, 1, 100, VF_Plain, r.level, -1, -1, r.scripting, r.mapped));
     m_Preferences.Add(CValue('prLa', L"Licence", L"", L"", 0, 1, 0, 1, 0, VF_Plain, 0, -1, -1, L"", false));
   }
   long GetPresetIDKey() override { return 'stvS'; }

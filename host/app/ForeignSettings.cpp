@@ -31,6 +31,7 @@ tvsdk::SettingsOwnership MeasureSettingsOwnership(const std::vector<DocumentValu
   std::set<std::string> unknownNames;
   for (const DocumentValue& v : values) {
     const FilterParameter* p = v.key ? table.find(*v.key) : table.findByScriptingName(v.element);
+    if (p && v.items.empty()) continue;  // the filter reads no value from it
     const bool first = p ? declared.insert(p->key).second
                      : v.key ? unknownKeys.insert(*v.key).second
                              : unknownNames.insert(v.element).second;

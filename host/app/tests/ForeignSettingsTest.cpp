@@ -98,6 +98,7 @@ TEST(ForeignSettingsTest, AtLeastHalfOfTheParametersMustBeTheFiltersOwn) {
       {"a block, an older element and a scripting name of one value",
        Block(100, one) + "<zps:V_100>1</zps:V_100><zps:Amount>3</zps:Amount>" + Block(55, one), 1, 2},
       {"scripting names of others", "<zps:V_100>1</zps:V_100><zps:Radius>3</zps:Radius><zps:Size>3</zps:Size>", 1, 3},
+      {"a block of the filter's that gives no value (no item)", Block(100, "") + Block(1937012307, one), 0, 0},
   };
   for (const auto& c : cases) {
     const tvsdk::SettingsOwnership o = MeasureSettingsOwnership(SettingsDocumentValues(Document(c.values)), table);

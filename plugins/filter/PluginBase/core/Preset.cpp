@@ -15,9 +15,16 @@ namespace {
 const std::wstring kPrefix = L"zps";
 }  // namespace
 
-tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, CValueList* definitions) {
+tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, CValueList* definitions,
+                                                  CValueDataList* read) {
   tvsdk::SettingsOwnership ownership;
   if (!definitions) return ownership;
+  CValueDataList ownRead;
+  if (!read) {
+    std::wstring text = document.GetText();
+    ownRead.FromXML(text, definitions);
+    read = &ownRead;
+  }
   std::unordered_map<int32_t, CValue*> byKey;
   std::unordered_map<std::wstring_view, CValue*> byScriptingName;
   for (CValue& value : definitions->GetValues()) {
@@ -43,6 +50,9 @@ tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, C
     } else if (auto it = byScriptingName.find(name); it != byScriptingName.end()) {
       definition = it->second;
     }
+    // A value of the filter's that the reader does not find (a block
+    // without a readable item) is none.
+    if (definition && !read->GetByKey(definition->GetValueKey())) continue;
     if (definition ? !declared.insert(definition).second : !unknown.insert(name).second) continue;
     ownership.Add(tvsdk::ClassifySettingsValue(definition != nullptr, definition ? definition->GetValueLevel() : 0));
   }
@@ -86,7 +96,9 @@ bool CPreset::FromXML(std::wstring& text, CValueList* definitions) {
   const XMLTagIndex document(text);
   const size_t before = m_Values.size();
   if (!ReadValues(document, definitions)) return false;
-  if (!IsOwnSettingsDocument(document, definitions)) {
+  CValueDataList read;
+  read.GetValues().assign(m_Values.begin() + static_cast<std::ptrdiff_t>(before), m_Values.end());
+  if (!MeasureSettingsOwnership(document, definitions, &read).BelongsToFilter()) {
     m_Values.erase(m_Values.begin() + static_cast<std::ptrdiff_t>(before), m_Values.end());
     return false;
   }

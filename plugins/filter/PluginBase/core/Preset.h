@@ -35,8 +35,12 @@ class XMLTagIndex;
 bool IsOwnSettingsDocument(const XMLTagIndex& document, CValueList* definitions);
 bool IsOwnSettingsDocument(const std::wstring& text, CValueList* definitions);
 // The count behind IsOwnSettingsDocument: the document's parameter values
-// and how many of them the definitions declare.
-tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, CValueList* definitions);
+// and how many of them the definitions declare. A value of the definitions
+// counts when the reader finds it (read: the values read from the document
+// with the definitions; read here when null), any other when its element is
+// there.
+tvsdk::SettingsOwnership MeasureSettingsOwnership(const XMLTagIndex& document, CValueList* definitions,
+                                                  CValueDataList* read = nullptr);
 
 class CPreset : public CValueDataList {
  public:

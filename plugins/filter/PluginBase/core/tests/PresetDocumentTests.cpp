@@ -177,6 +177,10 @@ TEST(SettingsOwnershipTest, AtLeastHalfOfTheParametersMustBeTheFiltersOwn) {
                                                            L"<zps:Amount>3</zps:Amount>", 1, 3, false},
       {"values only inside free texts", L"<zps:Description><![CDATA[" + block('othX') + L"]]></zps:Description>" +
                                             block('ownA'), 1, 1, true},
+      {"a block of the filter's that gives no value (no item)",
+       L"<zps:VM_" + std::to_wstring(ValueKeyToInt32('ownB')) + L"><rdf:Seq></rdf:Seq></zps:VM_" +
+           std::to_wstring(ValueKeyToInt32('ownB')) + L">" + block('stvS'),
+       0, 0, false},
   };
   for (const auto& c : cases) {
     const std::wstring text = kHeader + L"<zps:Name><![CDATA[x]]></zps:Name>\r\n" + c.values + L"</rdf:Document></rdf:RDF>";
