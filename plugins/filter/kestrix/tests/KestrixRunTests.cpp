@@ -556,14 +556,7 @@ TEST_F(KestrixRun, PlughostListsTheBuiltInPresetsByGroupInTableOrder) {
 // by name in Kestrix as its file does.
 TEST_F(KestrixRun, AKestrixPresetIsRefusedByTheOtherFiltersAndRunsByName) {
   AcceptLicence();
-  const std::string preset = SaveProductPreset(L"Mine", L"Favourites", 3);
-  ExpectRefusedByTheOtherFilters(preset);
-  ph::WriteImage(*pt::MakeTestDocument(ph::ColorMode::RGB, 8, 64, 48, false, 3), Scratch("own-in.png"));
-  RunProduct(Scratch("own-in.png"), Scratch("by-file.png"), {"--settings", preset});
-  RunProduct(Scratch("own-in.png"), Scratch("by-name.png"), {"--preset", "favourites/mine"});
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("by-name.png"))->layer(0),
-                                ph::ReadImage(Scratch("by-file.png"))->layer(0)),
-            "");
+  ExpectASavedPresetRefusedElsewhereAndRunByName(3);
 }
 
 }  // namespace

@@ -155,6 +155,22 @@ class ProductRunTest : public SettingsTest {
     }
   }
 
+  // A preset saved in the product's dialog (from the values of its built-in
+  // preset at index builtIn) is refused by the other filters
+  // (ExpectRefusedByTheOtherFilters), and runs by "Group/Name" in the
+  // product as its file does.
+  void ExpectASavedPresetRefusedElsewhereAndRunByName(size_t builtIn) {
+    const std::string preset = SaveProductPreset(L"Mine", L"Favourites", builtIn);
+    ExpectRefusedByTheOtherFilters(preset);
+    plughost::WriteImage(*plughost::test::MakeTestDocument(plughost::ColorMode::RGB, 8, 64, 48, false, 3),
+                         Scratch("own-in.png"));
+    RunProduct(Scratch("own-in.png"), Scratch("by-file.png"), {"--settings", preset});
+    RunProduct(Scratch("own-in.png"), Scratch("by-name.png"), {"--preset", "favourites/mine"});
+    EXPECT_EQ(plughost::test::FirstDifference(plughost::ReadImage(Scratch("by-name.png"))->layer(0),
+                                              plughost::ReadImage(Scratch("by-file.png"))->layer(0)),
+              "");
+  }
+
   // The names of the product's built-in presets, in table order.
   static std::vector<std::string> PresetNames() {
     gFilterRecord = nullptr;
