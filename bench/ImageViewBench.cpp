@@ -1,8 +1,10 @@
-// The live preview on a 24-megapixel 8-bit RGB image with Zephyra's noise
-// filter on 8 tasks: how long the first filtered preview takes at best fit
-// and at 100 %, how long a slider change takes until the visible area of a
-// 1000 x 700 view at 100 % is refreshed, and the longest time the main
-// thread was kept from its loop meanwhile.
+// The live preview on a 24-megapixel RGB image, 8 and 16 bits, with a
+// product's filter on 8 tasks (ImageViewProducts.h: Zephyra's noise filter
+// in bench_image_view, Lustrova's portrait filter in
+// bench_image_view_lustrova): how long the first filtered preview takes at
+// best fit and at 100 %, how long a slider change takes until the visible
+// area of a 1000 x 700 view at 100 % is refreshed, and the longest time the
+// main thread was kept from its loop meanwhile.
 //
 // The view runs as in the dialog: the scheduler's 10 ms timer on the main
 // loop, repaints requested by the view done by an idle callback (at once
@@ -15,22 +17,25 @@
 //   paints      paints until the result was on screen
 //   paint_ms    the longest of them
 //   tick_ms     the longest time the view took to take in finished tiles
+//   check_ms    the longest scheduler check (Zephyra only)
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
-#include "SyntheticPhoto.h"
 #include "BenchImage.h"
-#include "ZephyraDefaults.h"
+#include "Document.h"
+#include "ImageFile.h"
+#include "ImageViewProducts.h"
 #include "core/ImagePSDataProvider.h"
 #include "core/tests/FakeFilterHost.h"
 #include "core/tests/FakeHostCall.h"
-#include "engine/ImageZPFilter.h"
 #include "ui/MacControlDC.h"
 #include "workbench/ImageView.h"
 #include "workbench/tests/HostPixelDrawing.h"
@@ -44,56 +49,65 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kViewWidth = 1003;   // image area 1000 x 700
 constexpr int kViewHeight = 703;
-constexpr long kLuminanceReduction = 'stvK';
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// Zephyra's filter, timing its scheduler checks on the main thread.
-class CTimedFilter : public CImageZPFilter {
- public:
-  void OnTimer() override {
-    const Clock::time_point t0 = Clock::now();
-    CImageZPFilter::OnTimer();
-    longestCheck = std::max(longestCheck, Ms(t0, Clock::now()));
-  }
-  double longestCheck = 0;
-};
-
-// The host document, the data provider over it (which caches its 8-bit
-// full-size copy when it is made) and Zephyra's filter, made once.
+// The host document of one depth, the data provider over it (which caches
+// its 8-bit full-size copy when it is made) and the product's filter.
 struct PreviewRig {
-  static FakeFilterHost::Document Document() {
+  static FakeFilterHost::Document Document(int depth) {
     FakeFilterHost::Document d;
     d.width = kWidth;
     d.height = kHeight;
+    d.depth = depth;
     return d;
   }
-  PreviewRig() : host(Document()) {
-    const SourceImage& source = CachedSourceImage(kWidth, kHeight, false);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        for (int c = 0; c < 3; ++c)
-          host.Sample(c, x, y) = source.px8[(static_cast<size_t>(y) * kWidth + x) * 3 + c];
+  explicit PreviewRig(int depth) : depth(depth), host(Document(depth)) {
+    if (!FillFromPhotograph(host, depth)) ProductRig::FillHost(host, kWidth, kHeight, depth);
     host.record.displayPixels = &wbtest::DrawHostPixels;
     call = std::make_unique<FakeHostCall>(host);
     provider = std::make_unique<CImagePSDataProvider>(nullptr);
-    profile = DefaultProfile();
-    filter.SetProfile(&profile);
-    filter.SetValueProvider(&definitions);
-    filter.Init(8);
+    product = std::make_unique<ProductRig>();
+    product->Filter().Init(8);
+    product->Prepare(provider.get());
   }
+  // IMAGE_VIEW_PHOTO names a photograph of at least 6000 x 4000 whose
+  // top-left part the document holds instead of the product's own image.
+  static bool FillFromPhotograph(FakeFilterHost& host, int depth) {
+    const char* path = std::getenv("IMAGE_VIEW_PHOTO");
+    if (!path || !*path) return false;
+    std::unique_ptr<plughost::Document> photo = plughost::ReadImage(path);
+    if (photo->width() < kWidth || photo->height() < kHeight)
+      throw std::runtime_error(std::string(path) + " is smaller than 6000 x 4000");
+    if (photo->depth() != depth || photo->mode() != plughost::ColorMode::RGB)
+      photo = plughost::ConvertDocument(*photo, plughost::ColorMode::RGB, depth);
+    const plughost::Layer& l = photo->layer(0);
+    for (int c = 0; c < 3; ++c)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) host.Sample(c, x, y) = static_cast<uint16_t>(l.sample(c, x, y));
+    return true;
+  }
+  CImageFilter& Filter() { return product->Filter(); }
+  int depth;
   FakeFilterHost host;
   std::unique_ptr<FakeHostCall> call;
   std::unique_ptr<CImagePSDataProvider> provider;
-  ZPNOISEPROFILE profile{};
-  DefaultDefinitions definitions;
-  CTimedFilter filter;
+  std::unique_ptr<ProductRig> product;
 };
 
-PreviewRig& Rig() {
+// The rig of the depth asked for; one at a time (the host call is global).
+PreviewRig& Rig(int depth) {
   static ColorTablesScope tables;
-  static PreviewRig rig;
-  return rig;
+  static std::unique_ptr<PreviewRig> rig;
+  if (!rig || rig->depth != depth) {
+    rig.reset();
+    rig = std::make_unique<PreviewRig>(depth);
+  }
+  return *rig;
+}
+
+std::string Label(const char* what, int depth) {
+  return std::string(ProductRig::kName) + ", " + std::to_string(depth) + "-bit, " + what;
 }
 
 // The view with the window's painting: a request to repaint at once paints
@@ -187,17 +201,18 @@ double RunUntilRefreshed(CBenchView& view) {
 // Opens a view as the filter dialog does and waits for its first result.
 // zoom 0: best fit.
 void BM_FirstPreview(benchmark::State& state) {
-  PreviewRig& rig = Rig();
   const float zoom = static_cast<float>(state.range(0));
   const bool fast = state.range(1) == 1;
-  CValueDataList values = DefaultParameters();
+  PreviewRig& rig = Rig(static_cast<int>(state.range(2)));
+  CImageFilter& filter = rig.Filter();
+  CValueDataList values = rig.product->Parameters();
   double open = 0, gap = 0, paints = 0, paint = 0, notification = 0;
   for (auto _ : state) {
     CBenchView view;
     const Clock::time_point t0 = Clock::now();
     view.SetImageInfo(kWidth, kHeight, 600, 92, rig.provider.get());
-    view.SetImageFilter(&rig.filter);
-    rig.filter.AddFilterHandler(&view);
+    view.SetImageFilter(&filter);
+    filter.AddFilterHandler(&view);
     const Clock::time_point t1 = Clock::now();
     // The dialog's first preview update, then it is shown at its zoom.
     view.OnFilterParamChanged(&values, fast, false);
@@ -210,26 +225,29 @@ void BM_FirstPreview(benchmark::State& state) {
     paints += view.paints;
     paint = std::max(paint, view.longestPaint);
     notification = std::max(notification, view.longestNotification);
-    rig.filter.StopFilter();
+    filter.StopFilter();
   }
   state.counters["open_ms"] = open / state.iterations();
   state.counters["max_gap_ms"] = gap;
   state.counters["paints"] = paints / state.iterations();
   state.counters["paint_ms"] = paint;
   state.counters["tick_ms"] = notification;
-  state.counters["check_ms"] = rig.filter.longestCheck;
-  state.SetLabel(std::string(zoom > 0 ? "100%" : "best fit") + (fast ? ", fast preview" : ", accurate"));
+  state.counters["check_ms"] = rig.product->LongestCheck();
+  state.SetLabel(Label(zoom > 0 ? (fast ? "100%, fast preview" : "100%, accurate")
+                                : (fast ? "best fit, fast preview" : "best fit, accurate"),
+                       rig.depth));
 }
 
 // A slider change at 100 % in a view that shows its result.
 void BM_SliderChange(benchmark::State& state) {
-  PreviewRig& rig = Rig();
   const bool fast = state.range(0) == 1;
-  CValueDataList values = DefaultParameters();
+  PreviewRig& rig = Rig(static_cast<int>(state.range(1)));
+  CImageFilter& filter = rig.Filter();
+  CValueDataList values = rig.product->Parameters();
   CBenchView view;
   view.SetImageInfo(kWidth, kHeight, 600, 92, rig.provider.get());
-  view.SetImageFilter(&rig.filter);
-  rig.filter.AddFilterHandler(&view);
+  view.SetImageFilter(&filter);
+  filter.AddFilterHandler(&view);
   view.ZoomTo(100, nullptr);
   view.SetViewAvailable(true);
   view.OnFilterParamChanged(&values, fast, false);
@@ -237,8 +255,8 @@ void BM_SliderChange(benchmark::State& state) {
   double gap = 0;
   int step = 0;
   for (auto _ : state) {
-    CValueData* v = values.GetByKey(kLuminanceReduction);
-    v->SetInt((++step % 2) ? v->GetInt() + 10 : v->GetInt() - 10);
+    CValueData* v = values.GetByKey(ProductRig::kSliderKey);
+    v->SetInt((++step % 2) ? v->GetInt() + ProductRig::kSliderStep : v->GetInt() - ProductRig::kSliderStep);
     view.refreshedAt.reset();
     view.paints = 0;
     const Clock::time_point t0 = Clock::now();
@@ -247,20 +265,29 @@ void BM_SliderChange(benchmark::State& state) {
     gap = std::max(gap, RunUntilRefreshed(view));
     state.SetIterationTime(Ms(t0, *view.refreshedAt) / 1000.0);
   }
-  rig.filter.StopFilter();
-  rig.filter.RemoveFilterHandler(&view);
+  filter.StopFilter();
+  filter.RemoveFilterHandler(&view);
   state.counters["max_gap_ms"] = gap;
-  state.SetLabel(fast ? "100%, fast preview" : "100%, accurate");
+  state.SetLabel(Label(fast ? "slider at 100%, fast preview" : "slider at 100%, accurate", rig.depth));
 }
 
+// Arguments: zoom (0: best fit), fast preview, depth.
 BENCHMARK(BM_FirstPreview)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({100, 0})
+    ->Args({0, 0, 8})
+    ->Args({0, 1, 8})
+    ->Args({100, 0, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK(BM_SliderChange)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// Arguments: fast preview, depth.
+BENCHMARK(BM_SliderChange)->Args({0, 8})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_FirstPreview)
+    ->Args({0, 0, 16})
+    ->Args({100, 0, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_SliderChange)->Args({0, 16})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 
 #include "BenchImage.h"
 #include "BenchMemory.h"
+#include "BenchPortrait.h"
 #include "Descriptor.h"
 #include "Document.h"
 #include "FilterRun.h"
@@ -63,38 +64,7 @@ uint64_t Checksum(const ph::Layer& layer) {
   return h;
 }
 
-// The portrait enlarged (bilinear) to kWidth x kHeight, its middle cut to
-// the 3:2 frame, with a little noise of its own on every sample.
-const ph::Document& Portrait() {
-  static std::unique_ptr<ph::Document> doc = [] {
-    auto small = ph::ReadImage(LUSTROVA_BENCH_DATA "/astronaut.png");
-    const ph::Layer& s = small->layer(0);
-    auto big = std::make_unique<ph::Document>(kWidth, kHeight, ph::ColorMode::RGB, 8);
-    ph::Layer& l = big->addLayer("Background", false);
-    const double scale = static_cast<double>(s.width()) / kWidth;  // whole width, middle rows
-    const double top = (s.height() - kHeight * scale) / 2.0;
-    uint32_t seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      const double sy = std::min(std::max(top + (y + 0.5) * scale - 0.5, 0.0), s.height() - 1.001);
-      const int y0 = static_cast<int>(sy);
-      const double fy = sy - y0;
-      for (int x = 0; x < kWidth; ++x) {
-        const double sx = std::min(std::max((x + 0.5) * scale - 0.5, 0.0), s.width() - 1.001);
-        const int x0 = static_cast<int>(sx);
-        const double fx = sx - x0;
-        seed = seed * 1664525u + 1013904223u;
-        const int noise = static_cast<int>((seed >> 24) % 7) - 3;
-        for (int c = 0; c < 3; ++c) {
-          const double v = (1 - fy) * ((1 - fx) * s.sample(c, x0, y0) + fx * s.sample(c, x0 + 1, y0)) +
-                           fy * ((1 - fx) * s.sample(c, x0, y0 + 1) + fx * s.sample(c, x0 + 1, y0 + 1));
-          l.setSample(c, x, y, static_cast<uint32_t>(std::clamp(static_cast<int>(v + 0.5) + noise, 0, 255)));
-        }
-      }
-    }
-    return big;
-  }();
-  return *doc;
-}
+const ph::Document& Portrait() { return bench::Portrait24MP(LUSTROVA_BENCH_DATA "/astronaut.png"); }
 
 // Lustrova's settings folder in a scratch data folder: the licence accepted
 // and the thread count set.
