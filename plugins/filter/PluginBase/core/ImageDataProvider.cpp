@@ -6,9 +6,55 @@ CImageCacheableDataProvider::~CImageCacheableDataProvider() = default;
 
 CCacheImage* CImageCacheableDataProvider::FindCachedImage(CImage* image) {
   if (!image) return nullptr;
-  for (CCacheImage& copy : m_Cache)
-    if (copy == *image) return &copy;
+  for (CCacheImage& copy : m_Cache) {
+    if (!(copy == *image)) continue;
+    if (&copy != m_OnFirstUse) return &copy;
+    FillCopyOnFirstUse();
+    // A failed fill removed the copy: look again without it.
+    return FindCachedImage(image);
+  }
   return nullptr;
+}
+
+bool CImageCacheableDataProvider::CacheImageOnFirstUse(CImage* image) {
+  if (!image) return false;
+  if (IsImageCached(image)) return true;
+  m_Cache.emplace_front();
+  CCacheImage& copy = m_Cache.front();
+  copy.CopyFrom(image);
+  copy.SetDataProvider(this);
+  if (!copy.CreateTiles()) {
+    m_Cache.pop_front();
+    return false;
+  }
+  m_OnFirstUse = &copy;
+  return true;
+}
+
+void CImageCacheableDataProvider::RemoveCopy(CCacheImage* copy) {
+  for (auto it = m_Cache.begin(); it != m_Cache.end(); ++it) {
+    if (&*it != copy) continue;
+    it->DeleteTiles();
+    m_Cache.erase(it);
+    return;
+  }
+}
+
+void CImageCacheableDataProvider::FillCopyOnFirstUse() {
+  CCacheImage* copy = m_OnFirstUse;
+  if (!copy) return;
+  m_OnFirstUse = nullptr;
+  try {
+    for (int i = 0; i < copy->GetTileCount(); ++i) {
+      if (!LoadSourceTile(copy->GetTile(i))) {
+        RemoveCopy(copy);
+        return;
+      }
+    }
+  } catch (...) {
+    RemoveCopy(copy);
+    throw;
+  }
 }
 
 bool CImageCacheableDataProvider::IsImageCached(CImage* image) { return FindCachedImage(image) != nullptr; }
@@ -29,6 +75,9 @@ bool CImageCacheableDataProvider::CacheImage(CImage* image, bool transient) {
   }
 
   if (image->GetScale() < 1.0f) {
+    if (m_OnFirstUse && m_OnFirstUse->GetScale() > image->GetScale() &&
+        m_OnFirstUse->IsForced8Bit() == image->IsForced8Bit())
+      FillCopyOnFirstUse();
     // Decimate from the full-size copy of the same depth, else from any
     // larger one; copies emptied by ClearCache cannot serve.
     CCacheImage* source = nullptr;
@@ -66,11 +115,13 @@ bool CImageCacheableDataProvider::CacheImage(CImage* image, bool transient) {
 
 bool CImageCacheableDataProvider::UncacheImage(CImage* image) {
   if (!image) {
+    m_OnFirstUse = nullptr;
     m_Cache.clear();
     return true;
   }
   for (auto it = m_Cache.begin(); it != m_Cache.end(); ++it) {
     if (*it == *image) {
+      if (&*it == m_OnFirstUse) m_OnFirstUse = nullptr;
       m_Cache.erase(it);
       return true;
     }
@@ -79,6 +130,8 @@ bool CImageCacheableDataProvider::UncacheImage(CImage* image) {
 }
 
 void CImageCacheableDataProvider::ClearCache() {
+  // A copy not read yet stays listed without tiles, like the others.
+  m_OnFirstUse = nullptr;
   for (CCacheImage& copy : m_Cache) copy.DeleteTiles();
 }
 

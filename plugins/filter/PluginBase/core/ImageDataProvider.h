@@ -89,12 +89,32 @@ class CImageCacheableDataProvider : public CImageDataProvider {
   virtual void GetImageCenter(CImage* image, CDPoint* point) = 0;
   virtual bool LoadSourceTile(CImageTile* tile) = 0;
 
-  // The newest cached copy equal to the image, or null.
+  // The newest cached copy equal to the image, or null. A copy listed by
+  // CacheImageOnFirstUse is filled first.
   CCacheImage* FindCachedImage(CImage* image);
   int GetCachedImageCount() const { return static_cast<int>(m_Cache.size()); }
+  // Whether the copy listed by CacheImageOnFirstUse still waits for its
+  // samples.
+  bool HasCopyOnFirstUse() const { return m_OnFirstUse != nullptr; }
 
  protected:
+  // Lists a copy of the image with its tiles made but no sample read: its
+  // tiles are loaded from the source when the copy is first found equal to
+  // an image or is the source a smaller copy is decimated from. Until then
+  // it costs no pixel transfer and no sample memory, so a run that never
+  // asks for it (a silent apply) never reads it; one that does gets the
+  // same copy as if it had been read at once. A fill that fails removes the
+  // copy, as CacheImage would have. False when its tiles cannot be made.
+  bool CacheImageOnFirstUse(CImage* image);
+
   std::list<CCacheImage> m_Cache;  // newest first
+
+ private:
+  // Reads the samples of the copy listed by CacheImageOnFirstUse.
+  void FillCopyOnFirstUse();
+  void RemoveCopy(CCacheImage* copy);
+
+  CCacheImage* m_OnFirstUse = nullptr;
 };
 
 TARVELLO_NS_END

@@ -59,7 +59,7 @@ void ReadRow8(const uint8_t* row, uint8_t* out, int width, bool hostWide) {
 CImagePSDataProvider::CImagePSDataProvider(CApplication* application)
     : m_FilterRecord(gFilterRecord), m_Application(application) {
   try {
-    InitCache();
+    ListInitialCopy();
   } catch (...) {
     // The cached copies' tiles go through this class: free them here.
     ClearCache();
@@ -85,15 +85,28 @@ bool CImagePSDataProvider::IsImageSupported() {
   return w >= 1 && h >= 1 && w <= kMaxImageSide && h <= kMaxImageSide;
 }
 
+// The full-size 8-bit copy the preview and the reduced copies are made from.
+static void InitialCopyGeometry(CImage& image, CImageCacheableDataProvider* provider) {
+  image.SetSize(provider->GetImageWidth(), provider->GetImageHeight());
+  image.SetTileSize(kCacheTileSize, kCacheTilePadding);
+  image.SetForced8Bit(true);
+  image.SetDataProvider(provider);
+}
+
 bool CImagePSDataProvider::InitCache() {
   if (!IsImageSupported()) return false;
   CImage image;
-  image.SetSize(GetImageWidth(), GetImageHeight());
-  image.SetTileSize(kCacheTileSize, kCacheTilePadding);
-  image.SetForced8Bit(true);
-  image.SetDataProvider(this);
+  InitialCopyGeometry(image, this);
   if (!image.CreateTiles()) return false;
   return CacheImage(&image, false);
+}
+
+bool CImagePSDataProvider::ListInitialCopy() {
+  if (!IsImageSupported()) return false;
+  CImage image;
+  InitialCopyGeometry(image, this);
+  if (!image.CreateTiles()) return false;
+  return CacheImageOnFirstUse(&image);
 }
 
 CImageTile** CImagePSDataProvider::CreateTiles(int count) {

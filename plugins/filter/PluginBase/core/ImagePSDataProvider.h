@@ -22,15 +22,20 @@ class CApplication;
 
 class CImagePSDataProvider : public CImageCacheableDataProvider {
  public:
-  // Binds to the running filter record (gFilterRecord) and reads a full-size
-  // 8-bit copy of the image into the cache (InitCache), unless the image is
-  // outside the supported size.
+  // Binds to the running filter record (gFilterRecord) and lists the
+  // full-size 8-bit copy of the image in the cache (ListInitialCopy), unless
+  // the image is outside the supported size.
   explicit CImagePSDataProvider(CApplication* application);
   ~CImagePSDataProvider() override;
 
   CImageTile** CreateTiles(int count) override;
   void DeleteTiles(CImageTile** tiles, int count) override;
+  // Reads the full-size 8-bit copy of the image into the cache at once.
   bool InitCache() override;
+  // Lists that copy to be read when it is first asked for (the preview's
+  // full-size level, a reduced copy decimated from it): a silent apply,
+  // which never shows it, reads no sample for it.
+  bool ListInitialCopy();
   bool LoadTile(CImageTile* tile) override;
   bool SaveTile(CImageTile* tile) override;
   void DisplayTile(MacControlDC* dc, CImageTile* tile, CDPointF* position, double zoom, bool redraw,

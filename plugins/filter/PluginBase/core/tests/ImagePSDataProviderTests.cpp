@@ -336,14 +336,20 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 800; ++x) host.Sample(0, x, y) = static_cast<uint16_t>((x + y) & 0xFF);
   Call call(host);
-  CImagePSDataProvider provider(nullptr);  // reads the full-size 8-bit copy
+  // The full-size 8-bit copy is listed, but read only when first asked for.
+  CImagePSDataProvider provider(nullptr);
   EXPECT_EQ(provider.GetCachedImageCount(), 1);
-  const size_t requestsAfterInit = host.inRequests.size();
+  EXPECT_TRUE(provider.HasCopyOnFirstUse());
+  EXPECT_TRUE(host.inRequests.empty());
 
-  // The same geometry is served from the cache.
+  // The same geometry reads it once, then is served from the cache.
   CImage full;
   Configure(full, &provider, 800, 400, 600, 92, 1.0f, true);
   EXPECT_TRUE(provider.IsImageCached(&full));
+  EXPECT_FALSE(provider.HasCopyOnFirstUse());
+  const size_t requestsAfterInit = host.inRequests.size();
+  EXPECT_EQ(requestsAfterInit, 6u);  // two tiles, three planes
+  EXPECT_EQ(provider.GetCachedImageCount(), 1);
   EXPECT_TRUE(provider.CacheImage(&full, false));
   ASSERT_TRUE(provider.LoadTile(full.GetTile(1)));
   EXPECT_EQ(host.inRequests.size(), requestsAfterInit);
@@ -377,6 +383,34 @@ TEST(ImagePSDataProvider, CacheServesPreviewTilesWithoutTheHost) {
   EXPECT_GT(host.inRequests.size(), before);
 }
 
+// The full-size 8-bit copy is read on first use only: a run that clears the
+// cache first (the final apply) never reads it, and a read the host fails
+// leaves no copy behind, as reading it at once would have.
+TEST(ImagePSDataProvider, TheFullSizeCopyIsReadOnlyWhenFirstAskedFor) {
+  Doc doc = MakeDoc(800, 400);
+  {
+    FakeFilterHost host(doc);
+    Call call(host);
+    CImagePSDataProvider provider(nullptr);
+    provider.ClearCache();
+    EXPECT_FALSE(provider.HasCopyOnFirstUse());
+    CImage apply;
+    Configure(apply, &provider, 800, 400, 600, 92, 1.0f, false);
+    ASSERT_TRUE(provider.LoadTile(apply.GetTile(0)));
+    EXPECT_EQ(host.inRequests.size(), 3u);  // the apply tile's planes only
+  }
+  {
+    FakeFilterHost host(doc);
+    host.failAdvanceAt = 1;
+    Call call(host);
+    CImagePSDataProvider provider(nullptr);
+    CImage full;
+    Configure(full, &provider, 800, 400, 600, 92, 1.0f, true);
+    EXPECT_FALSE(provider.IsImageCached(&full));
+    EXPECT_EQ(provider.GetCachedImageCount(), 0);
+  }
+}
+
 // A preview tile decimated from the full-size copy holds the same kind of
 // samples as that copy, so the engine filters Lab samples as Lab at every
 // preview scale.
@@ -395,11 +429,13 @@ TEST(ImagePSDataProvider, DecimatedCopiesKeepTheLabFlagOfTheirSource) {
     FakeApplication application;
     application.DeclarePreference('prLb', c.preference);
     CImagePSDataProvider provider(&application);
-    const size_t requestsAfterInit = host.inRequests.size();
     CImage half;
     Configure(half, &provider, 64, 32, 300, 46, 0.5f, true);
+    // The full-size copy is read first; the half is decimated from it.
     ASSERT_TRUE(provider.CacheImage(&half, false));
-    EXPECT_EQ(host.inRequests.size(), requestsAfterInit);  // decimated, not read
+    EXPECT_FALSE(provider.HasCopyOnFirstUse());
+    EXPECT_EQ(host.inRequests.size(), 3u);
+    EXPECT_EQ(provider.GetCachedImageCount(), 2);
     ASSERT_TRUE(provider.LoadTile(half.GetTile(0)));
     EXPECT_EQ(half.GetTile(0)->IsLABMode(), c.labFlag) << c.mode << " " << c.preference;
   }

@@ -60,6 +60,9 @@ TEST_F(MultiFilter, APictureIsReducedByAWholeFactorToCoverTheLargestThumbnail) {
     CMultiFilter::ReductionOf(c.width, c.height, c.max, d, e);
     EXPECT_EQ(d, c.divisor) << c.width << "x" << c.height;
     EXPECT_EQ(e, c.longSide) << c.width << "x" << c.height;
+    // One fake host at a time: the provider reads its full-size copy from
+    // the current host when the picture first asks for it.
+    host.reset();
     host = std::make_unique<CPreviewHost>(c.width, c.height);
     CMultiFilter m;
     m.SetThumbSizeLimits(120, c.max);
