@@ -9,7 +9,7 @@
 // The view runs as in the dialog: the scheduler's 10 ms timer on the main
 // loop, repaints requested by the view done by an idle callback (at once
 // when the view asks for it), each paint into an off-screen image of the
-// view's size through the host's display-pixels service.
+// view's size through plughost's drawing of the plug-in's pixels.
 //
 // Times are wall-clock milliseconds (manual time); counters:
 //   open_ms     SetImageInfo (cutting the levels, caching the reduced ones)
@@ -30,6 +30,7 @@
 #include <string>
 
 #include "BenchImage.h"
+#include "DisplayPixels.h"
 #include "Document.h"
 #include "ImageFile.h"
 #include "ImageViewProducts.h"
@@ -38,7 +39,6 @@
 #include "core/tests/FakeHostCall.h"
 #include "ui/MacControlDC.h"
 #include "workbench/ImageView.h"
-#include "workbench/tests/HostPixelDrawing.h"
 
 namespace {
 
@@ -52,6 +52,15 @@ constexpr int kViewHeight = 703;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+// The host's own drawing of the plug-in's pixels (plughost's display-pixels
+// callback without its checks of the host call).
+int16_t DisplayPixels(const HostPixelMap* map, const HostRect32* source, int32_t row, int32_t column,
+                      void* platformContext) {
+  auto* context = static_cast<HostPlatformContext*>(platformContext);
+  return plughost::DrawPixelMapInto(context ? static_cast<cairo_t*>(context->drawingContext) : nullptr, map, source,
+                                    row, column);
+}
+
 // The host document of one depth, the data provider over it (which caches
 // its 8-bit full-size copy when it is made) and the product's filter.
 struct PreviewRig {
@@ -64,7 +73,7 @@ struct PreviewRig {
   }
   explicit PreviewRig(int depth) : depth(depth), host(Document(depth)) {
     if (!FillFromPhotograph(host, depth)) ProductRig::FillHost(host, kWidth, kHeight, depth);
-    host.record.displayPixels = &wbtest::DrawHostPixels;
+    host.record.displayPixels = &DisplayPixels;
     call = std::make_unique<FakeHostCall>(host);
     provider = std::make_unique<CImagePSDataProvider>(nullptr);
     product = std::make_unique<ProductRig>();

@@ -1,5 +1,5 @@
 // The display-pixels callback: draws a plug-in's pixel map with cairo.
-#include <cairo.h>
+#include "DisplayPixels.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,16 +12,34 @@
 
 namespace plughost {
 
-int16_t DrawPixelMap(const HostPixelMap* map, const HostRect32* srcRect, int32_t dstRow, int32_t dstCol,
-                     void* platformContext) {
-  if (!CallbackAllowed("displayPixels")) return kHostErrParam;
+namespace {
+
+// One row of opaque pixels from three sample rows (the same row three
+// times for grey), `step` bytes from one pixel to the next.
+template <int kStep>
+void PackOpaqueRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, int step, int w, uint32_t* out) {
+  const int s = kStep > 0 ? kStep : step;
+  for (int x = 0; x < w; ++x) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(x) * s;
+    out[x] = 0xFF000000u | (static_cast<uint32_t>(r[at]) << 16) | (static_cast<uint32_t>(g[at]) << 8) | b[at];
+  }
+}
+
+bool HasMaskData(const HostPixelMap* map) {
+  for (const HostPixelMask* m = map->masks; m; m = m->next)
+    if (m->maskData) return true;
+  return false;
+}
+
+}  // namespace
+
+int16_t DrawPixelMapInto(cairo_t* cr, const HostPixelMap* map, const HostRect32* srcRect, int32_t dstRow,
+                         int32_t dstCol) {
   auto refuse = [](int16_t code, const char* why) {
     Terminal::trace(std::string("displayPixels refused: ") + why);
     return code;
   };
-  if (!map || !srcRect || !platformContext) return refuse(kHostErrParam, "null argument");
-  const auto* pc = static_cast<const HostPlatformContext*>(platformContext);
-  auto* cr = static_cast<cairo_t*>(pc->drawingContext);
+  if (!map || !srcRect) return refuse(kHostErrParam, "null argument");
   if (!cr) return refuse(kHostErrParam, "no drawing context");
   if (map->version != kHostPixelMapVersion || map->mat) return refuse(kHostErrParam, "unsupported pixel map");
   if (!map->baseAddr) return refuse(kHostErrParam, "no pixels");
@@ -49,20 +67,31 @@ int16_t DrawPixelMap(const HostPixelMap* map, const HostRect32* srcRect, int32_t
   unsigned char* dst = cairo_image_surface_get_data(surf);
   const int stride = cairo_image_surface_get_stride(surf);
   const uint8_t* base = static_cast<const uint8_t*>(map->baseAddr);
-  std::vector<uint8_t> colours(static_cast<size_t>(w) * 4);
+  const int64_t sx0 = r.left - map->bounds.left;
+  // Without mask samples every pixel is opaque: the samples are packed as
+  // they are (a premultiplication by 255 changes none).
+  const bool opaque = !HasMaskData(map) && space != kSpaceLab;
+  std::vector<uint8_t> colours(opaque ? 0 : static_cast<size_t>(w) * 4);
   for (int y = 0; y < h; ++y) {
     const int64_t sy = r.top + y - map->bounds.top;
-    for (int x = 0; x < w; ++x) {
-      const int64_t sx = r.left + x - map->bounds.left;
-      for (int p = 0; p < 3; ++p) {
-        int pp = planes == 1 ? 0 : p;
-        colours[4 * x + 1 + p] = base[pp * static_cast<int64_t>(map->planeBytes) + sy * map->rowBytes + sx * map->colBytes];
-      }
+    const uint8_t* row[3];
+    for (int p = 0; p < 3; ++p) {
+      const int pp = planes == 1 ? 0 : p;
+      row[p] = base + pp * static_cast<int64_t>(map->planeBytes) + sy * map->rowBytes + sx0 * map->colBytes;
     }
-    if (space == kSpaceLab) ConvertColors8(kSpaceLab, kSpaceRGB, colours.data(), static_cast<size_t>(w));
     uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * stride);
+    if (opaque) {
+      if (map->colBytes == 1)
+        PackOpaqueRow<1>(row[0], row[1], row[2], 1, w, out);
+      else
+        PackOpaqueRow<0>(row[0], row[1], row[2], map->colBytes, w, out);
+      continue;
+    }
+    for (int x = 0; x < w; ++x)
+      for (int p = 0; p < 3; ++p) colours[4 * x + 1 + p] = row[p][static_cast<int64_t>(x) * map->colBytes];
+    if (space == kSpaceLab) ConvertColors8(kSpaceLab, kSpaceRGB, colours.data(), static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
-      const int64_t sx = r.left + x - map->bounds.left;
+      const int64_t sx = sx0 + x;
       uint32_t a = 255;
       for (const HostPixelMask* m = map->masks; m; m = m->next) {
         if (!m->maskData) continue;
@@ -80,8 +109,21 @@ int16_t DrawPixelMap(const HostPixelMap* map, const HostRect32* srcRect, int32_t
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(surf);
-  Terminal::trace("displayPixels " + RectText(r) + " at (" + std::to_string(dstCol) + "," + std::to_string(dstRow) + ")");
+  if (Terminal::tracing())
+    Terminal::trace("displayPixels " + RectText(r) + " at (" + std::to_string(dstCol) + "," + std::to_string(dstRow) +
+                    ")");
   return 0;
+}
+
+int16_t DrawPixelMap(const HostPixelMap* map, const HostRect32* srcRect, int32_t dstRow, int32_t dstCol,
+                     void* platformContext) {
+  if (!CallbackAllowed("displayPixels")) return kHostErrParam;
+  if (!map || !srcRect || !platformContext) {
+    Terminal::trace("displayPixels refused: null argument");
+    return kHostErrParam;
+  }
+  const auto* pc = static_cast<const HostPlatformContext*>(platformContext);
+  return DrawPixelMapInto(static_cast<cairo_t*>(pc->drawingContext), map, srcRect, dstRow, dstCol);
 }
 
 }  // namespace plughost

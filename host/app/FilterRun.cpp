@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "DisplayPixels.h"
 #include "FourCC.h"
 #include "HostFailure.h"
 #include "HostSession.h"
@@ -14,9 +15,6 @@
 #include "tvsdk/HostErrors.h"
 
 namespace plughost {
-
-int16_t DrawPixelMap(const HostPixelMap* map, const HostRect32* srcRect, int32_t dstRow, int32_t dstCol,
-                     void* platformContext);
 
 namespace {
 
