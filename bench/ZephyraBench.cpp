@@ -48,8 +48,13 @@ void BM_ZephyraProfile(benchmark::State& state) {
   state.counters["MP/s"] =
       benchmark::Counter(kWidth * static_cast<double>(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = PeakResidentMiB();
-  char label[48];
-  std::snprintf(label, sizeof(label), "Y0=%d C0=%d", profile.level[0].threshold[5][0], profile.level[0].threshold[5][1]);
+  // FNV-1a over the whole profile: the same for any task count and build.
+  uint64_t sum = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&profile);
+  for (size_t i = 0; i < sizeof(profile); ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
+  char label[80];
+  std::snprintf(label, sizeof(label), "Y0=%d C0=%d profile %016llx", profile.level[0].threshold[5][0],
+                profile.level[0].threshold[5][1], static_cast<unsigned long long>(sum));
   state.SetLabel(label);
 }
 

@@ -462,7 +462,9 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   // Profiling: noise measured in blocks (FreqFilterProfiling.h).
   _RECT* createProfileRects(ZPFREQPROFILE*, _SECTIONFREQPROFILE*, int& count);
   struct PointStats;
+  template <bool kInside>
   PointStats pointStats(int x, int y, int s) const;
+  void prefetchBlock(const _RECT& rc) const;
   static int TruncMean(const int* v, int n);
   static int MeanDeviation(const int* v, int n);
   void analyze(_SECTIONFREQPROFILE* profile, _RECT* rects, int count);

@@ -33,8 +33,11 @@ struct TFreqFilter<Derived, Depth>::PointStats {
   int maxY, madY, meanY, maxCr, madCr, maxCb, madCb;
 };
 
-// Statistics of the 8 neighbours at distance s (luma) and 3 (chroma).
+// Statistics of the 8 neighbours at distance s (luma) and 3 (chroma). A
+// point whose neighbours all lie inside the level (kInside) has all 8 of
+// them: no bounds are checked and the means divide by the constant 8.
 template <class Derived, class Depth>
+template <bool kInside>
 inline typename TFreqFilter<Derived, Depth>::PointStats
 TFreqFilter<Derived, Depth>::pointStats(int x, int y, int s) const {
   static constexpr int kOx[8] = {-1, 1, -1, 1, 0, 0, 1, -1};
@@ -52,28 +55,29 @@ TFreqFilter<Derived, Depth>::pointStats(int x, int y, int s) const {
     for (int i = 0; i < 8; ++i) {
       const int nx = x + kOx[i] * dist;
       const int ny = y + kOy[i] * dist;
-      if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
+      if (!kInside && (nx < 0 || nx >= w || ny < 0 || ny >= h)) continue;
       const int nv = plane[ny * w + nx];
       d[cnt] = std::abs(v - nv);
       sumD += d[cnt];
       sumV += nv;
       ++cnt;
     }
-    if (cnt == 0) {
+    if (!kInside && cnt == 0) {
       maxOut = madOut = 0;
       if (meanOut != nullptr) *meanOut = v;
       return;
     }
-    const int mean = static_cast<int>(sumD / cnt);
+    const int n = kInside ? 8 : cnt;
+    const int mean = static_cast<int>(sumD / n);
     int mx = 0;
     int64_t dev = 0;
-    for (int i = 0; i < cnt; ++i) {
+    for (int i = 0; i < n; ++i) {
       mx = std::max(mx, d[i]);
       dev += std::abs(d[i] - mean);
     }
     maxOut = mx;
-    madOut = static_cast<int>(dev / cnt);
-    if (meanOut != nullptr) *meanOut = static_cast<int>(sumV / cnt);
+    madOut = static_cast<int>(dev / n);
+    if (meanOut != nullptr) *meanOut = static_cast<int>(sumV / n);
   };
   spread(srcY, s, st.maxY, st.madY, &st.meanY);
   if (!singleChannel) {
@@ -83,11 +87,34 @@ TFreqFilter<Derived, Depth>::pointStats(int x, int y, int s) const {
   return st;
 }
 
+// Asks the caches for the samples a block's measurement reads (its rows
+// and 3 more on each side, in the three planes) while an earlier block is
+// measured: the blocks of a level lie far apart in memory, so that most of
+// these reads would otherwise wait on memory one after another.
+template <class Derived, class Depth>
+inline void TFreqFilter<Derived, Depth>::prefetchBlock(const _RECT& rc) const {
+  const int w = width;
+  const int top = std::max(rc.top - 3, 0), bottom = std::min(rc.bottom + 3, height);
+  const int left = std::max(rc.left - 3, 0), right = std::min(rc.right + 3, w) - 1;
+  if (right < left) return;
+  const int32_t* planes[3] = {srcY, srcCr, srcCb};
+  const int planeCount = singleChannel ? 1 : 3;
+  for (int c = 0; c < planeCount; ++c) {
+    for (int y = top; y < bottom; ++y) {
+      const int32_t* row = planes[c] + static_cast<ptrdiff_t>(y) * w;
+      __builtin_prefetch(row + left);
+      __builtin_prefetch(row + right);
+    }
+  }
+}
+
+// Blocks of a level more than a few samples wide hold 9 points: the
+// divisions by 9 are by a constant then.
 template <class Derived, class Depth>
 inline int TFreqFilter<Derived, Depth>::TruncMean(const int* v, int n) {
   int64_t s = 0;
   for (int i = 0; i < n; ++i) s += v[i];
-  return static_cast<int>(s / n);
+  return static_cast<int>(n == 9 ? s / 9 : s / n);
 }
 
 template <class Derived, class Depth>
@@ -95,7 +122,7 @@ inline int TFreqFilter<Derived, Depth>::MeanDeviation(const int* v, int n) {
   const int mean = TruncMean(v, n);
   int64_t s = 0;
   for (int i = 0; i < n; ++i) s += std::abs(v[i] - mean);
-  return static_cast<int>(s / n);
+  return static_cast<int>(n == 9 ? s / 9 : s / n);
 }
 
 // Measures the level's blocks and accumulates per band and channel the
@@ -132,6 +159,7 @@ inline void TFreqFilter<Derived, Depth>::analyze(_SECTIONFREQPROFILE* profile, _
       const bool wantCb = !singleChannel && (P == 1 || !doneCb);
       if (!wantY && !wantCr && !wantCb) break;
       const _RECT& rc = rects[i];
+      if (i + 2 < count) prefetchBlock(rects[i + 2]);
       int px[9];
       int py[9];
       int N = 0;
@@ -143,26 +171,38 @@ inline void TFreqFilter<Derived, Depth>::analyze(_SECTIONFREQPROFILE* profile, _
         }
       }
       if (N == 0) continue;
+      // Every neighbour of every point lies inside the level (chroma looks
+      // 3 samples away, luma at most 2, the band 1): no bounds to check.
+      bool inside = true;
+      for (int j = 0; j < N; ++j) inside = inside && px[j] >= 3 && py[j] >= 3 && px[j] + 3 < w && py[j] + 3 < h;
       // Block band: mean luma over the points' 3 x 3 neighbourhoods.
       int64_t bandSum = 0;
       int bandCount = 0;
-      for (int j = 0; j < N; ++j) {
-        for (int dy = -1; dy <= 1; ++dy) {
-          const int yy = py[j] + dy;
-          if (yy < 0 || yy >= h) continue;
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int xx = px[j] + dx;
-            if (xx < 0 || xx >= w) continue;
-            bandSum += srcY[yy * w + xx];
-            ++bandCount;
+      if (inside) {
+        for (int j = 0; j < N; ++j) {
+          const int32_t* c = srcY + py[j] * w + px[j];
+          for (int dy = -1; dy <= 1; ++dy) bandSum += int64_t{c[dy * w - 1]} + c[dy * w] + c[dy * w + 1];
+        }
+        bandCount = 9 * N;
+      } else {
+        for (int j = 0; j < N; ++j) {
+          for (int dy = -1; dy <= 1; ++dy) {
+            const int yy = py[j] + dy;
+            if (yy < 0 || yy >= h) continue;
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int xx = px[j] + dx;
+              if (xx < 0 || xx >= w) continue;
+              bandSum += srcY[yy * w + xx];
+              ++bandCount;
+            }
           }
         }
       }
-      const int band = EngineBand(static_cast<int>(bandSum / bandCount), 11);
+      const int band = EngineBand(static_cast<int>(bandCount == 81 ? bandSum / 81 : bandSum / bandCount), 11);
       pl.blockBandY[i] = pl.blockBandCr[i] = pl.blockBandCb[i] = band;
       int maxY[9], madY[9], meanY[9], maxCr[9], madCr[9], maxCb[9], madCb[9];
       for (int j = 0; j < N; ++j) {
-        const PointStats st = pointStats(px[j], py[j], s);
+        const PointStats st = inside ? pointStats<true>(px[j], py[j], s) : pointStats<false>(px[j], py[j], s);
         maxY[j] = st.maxY;
         madY[j] = st.madY;
         meanY[j] = st.meanY;
