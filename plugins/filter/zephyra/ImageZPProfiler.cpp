@@ -216,6 +216,11 @@ void CImageZPProfiler::OnPostFilter(CImageFilterEntry* entry) {
   if (!data) return;
   if (auto* record = static_cast<ZPPROFILERMEMORY*>(data->GetProfilerMemory())) m_FreeRecords.push_back(record);
   data->SetProfilerMemory(nullptr);
+  // A measured tile's samples are never read again: freed now, their memory
+  // serves the next tile's load instead of every tile of the image staying
+  // loaded until the pass ends (fresh memory costs the loading main thread
+  // a page fault every 4 KB).
+  tile->UnloadData();
 }
 
 void CImageZPProfiler::CleanUp() {

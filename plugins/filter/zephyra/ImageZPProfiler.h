@@ -39,7 +39,8 @@ class CImageZPProfiler : public CImageZPBaseFilter {
   // pooled profiler work record (a new one sized for the image's largest
   // tile when the pool is empty).
   void OnPreFilter(CImageFilterEntry* entry) override;
-  // The tile's profiler work record goes back into the pool.
+  // The tile's profiler work record goes back into the pool and its
+  // samples are freed (the measurement is all the pass keeps of a tile).
   void OnPostFilter(CImageFilterEntry* entry) override;
   // Frees every pooled work record (after the base filter's clean-up).
   void CleanUp() override;
