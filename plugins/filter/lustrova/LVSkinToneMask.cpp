@@ -52,17 +52,82 @@ struct EntryTables {
   const int32_t* lightness;
 };
 
+// The table indexes of an 8-bit colour, as ToSkinHsl of its samples shifted
+// left by 8 gives them, without a division per pixel: both divisions of
+// ToSkinHsl are by the spread max - min (or the lightness) times 256, and
+// so have the quotients of the 8-bit values, which two tables made once
+// hold. Hue: (diff * 10922) / spread for 0 <= diff <= spread (a negative
+// diff truncates to the negated quotient); saturation: the index of
+// (spread << 15) / lightness-or-its-distance for each spread and max + min.
+struct SkinIndexTables {
+  uint16_t hueQuotient[256][256];  // [spread][|diff|]
+  uint8_t saturationIndex[256][511];  // [spread][max + min]
+  SkinIndexTables() {
+    for (int spread = 0; spread < 256; ++spread) {
+      for (int diff = 0; diff < 256; ++diff)
+        hueQuotient[spread][diff] = spread == 0 || diff > spread ? 0 : static_cast<uint16_t>(diff * 10922 / spread);
+      for (int sum = 0; sum < 511; ++sum) {
+        // max - min <= max + min; other entries are never read.
+        const int max = (sum + spread) / 2, min = sum - max;
+        saturationIndex[spread][sum] =
+            sum < spread || (sum + spread) % 2 != 0
+                ? 0
+                : static_cast<uint8_t>(std::min(ToSkinHsl(max << 8, min << 8, min << 8).s, 65535) >> 8);
+      }
+    }
+  }
+};
+
+const SkinIndexTables& IndexTables() {
+  static const SkinIndexTables tables;
+  return tables;
+}
+
+struct SkinIndexes {
+  int hi, si, li;
+};
+
+inline SkinIndexes IndexesOf8(int r, int g, int b, const SkinIndexTables& t) {
+  const int max = std::max(r, std::max(g, b));
+  const int min = std::min(r, std::min(g, b));
+  const int spread = max - min;
+  // Lightness (max + min) << 7, its index its high byte.
+  SkinIndexes x{0, 0, (max + min) >> 1};
+  if (spread == 0) return x;
+  x.si = t.saturationIndex[spread][max + min];
+  auto quotient = [&](int diff) { return diff >= 0 ? t.hueQuotient[spread][diff] : -t.hueQuotient[spread][-diff]; };
+  int h;
+  if (max == r) {
+    h = quotient(g - b) + (g >= b ? 0 : 65535);
+  } else if (max == g) {
+    h = quotient(b - r) + 21845;
+  } else {
+    h = quotient(r - g) + 43690;
+  }
+  x.hi = std::min(h, 65535) >> 8;
+  return x;
+}
+
 template <typename Sample, int kShift>
 void ComputeMask(const EntryTables* entries, size_t count, const Sample* pixels, const Layout& layout, size_t n,
                  int opacity, uint8_t* plane) {
   const int base = (128 - opacity) << 16;
+  const SkinIndexTables* indexTables = kShift == 8 ? &IndexTables() : nullptr;
   for (size_t p = 0; p < n; ++p) {
     const Sample* px = pixels + p * layout.step;
-    const SkinHsl c = ToSkinHsl(px[layout.offset[0]] << kShift, px[layout.offset[1]] << kShift,
-                                px[layout.offset[2]] << kShift);
-    const int hi = std::min(c.h, 65535) >> 8;
-    const int si = std::min(c.s, 65535) >> 8;
-    const int li = c.l >> 8;
+    int hi, si, li;
+    if (kShift == 8) {
+      const SkinIndexes x = IndexesOf8(px[layout.offset[0]], px[layout.offset[1]], px[layout.offset[2]], *indexTables);
+      hi = x.hi;
+      si = x.si;
+      li = x.li;
+    } else {
+      const SkinHsl c = ToSkinHsl(px[layout.offset[0]] << kShift, px[layout.offset[1]] << kShift,
+                                  px[layout.offset[2]] << kShift);
+      hi = std::min(c.h, 65535) >> 8;
+      si = std::min(c.s, 65535) >> 8;
+      li = c.l >> 8;
+    }
     int best = 0;
     for (size_t k = 0; k < count; ++k) {
       const EntryTables& t = entries[k];

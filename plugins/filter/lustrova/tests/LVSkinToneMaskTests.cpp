@@ -122,6 +122,30 @@ TEST(SkinToneMask, SixteenBitAndPlanarTilesGiveTheSameMask) {
   EXPECT_EQ(plane, expected);
 }
 
+// 8-bit tiles take their hue and saturation from tables instead of dividing
+// per pixel: every 8-bit colour must get the mask its samples shifted to 16
+// bits get through the divisions.
+TEST(SkinToneMask, EveryEightBitColourGetsTheMaskOfItsSixteenBitSamples) {
+  const std::vector<ZPNOISEFILTER> records = {Entry(3000, 30000, 40000, 20000), Entry(43000, 50000, 20000, 9000),
+                                              Entry(20000, 12000, 52000, 30000)};
+  std::vector<uint8_t> planar8(3 * 65536), plane8(65536), plane16(65536);
+  std::vector<uint16_t> planar16(3 * 65536);
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 65536; ++i) {
+      const uint8_t rgb[3] = {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF), static_cast<uint8_t>(b)};
+      for (int c = 0; c < 3; ++c) {
+        planar8[c * 65536 + i] = rgb[c];
+        planar16[c * 65536 + i] = static_cast<uint16_t>(rgb[c] << 8);
+      }
+    }
+    ComputeColorRangeMask(records.data(), records.size(), planar8.data(), kColorSequencePlanar, false, 256, 256, 100,
+                          plane8.data());
+    ComputeColorRangeMask(records.data(), records.size(), planar16.data(), kColorSequencePlanar, true, 256, 256, 100,
+                          plane16.data());
+    ASSERT_EQ(plane8, plane16) << "blue " << b;
+  }
+}
+
 TEST(MaskFeathering, SpreadsOutwardAtFullStrengthAndInwardByThreeQuarters) {
   CMaskFeatheringHandler handler;
   EXPECT_EQ(handler.OnBlend(200, 100), 125);
