@@ -10,112 +10,11 @@
 
 #include "ImageFile.h"
 #include "TestSupport.h"
+#include "TiffBuilder.h"
 
 namespace plughost::test {
 
 namespace {
-
-// ------------------------------------------------ a small TIFF serialiser
-
-// One entry of a directory being built: its values already in the file's
-// byte order, or a pointer to another directory or to the pixel data.
-struct Field {
-  uint16_t tag, type;
-  uint32_t count;
-  std::string bytes;
-  int pointsToDirectory = -1;
-  bool pointsToPixels = false;
-};
-
-class TiffBuilder {
- public:
-  explicit TiffBuilder(bool little) : little_(little) {}
-
-  std::string u16(uint16_t v) const {
-    char b[2] = {static_cast<char>(little_ ? v : v >> 8), static_cast<char>(little_ ? v >> 8 : v)};
-    return std::string(b, 2);
-  }
-  std::string u32(uint32_t v) const {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[little_ ? i : 3 - i] = static_cast<char>(v >> (8 * i));
-    return s;
-  }
-
-  Field Short(uint16_t tag, std::vector<uint16_t> v) const {
-    std::string b;
-    for (uint16_t x : v) b += u16(x);
-    return {tag, 3, static_cast<uint32_t>(v.size()), b};
-  }
-  Field Long(uint16_t tag, std::vector<uint32_t> v) const {
-    std::string b;
-    for (uint32_t x : v) b += u32(x);
-    return {tag, 4, static_cast<uint32_t>(v.size()), b};
-  }
-  Field Rational(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> v) const {
-    std::string b;
-    for (auto [n, d] : v) b += u32(n) + u32(d);
-    return {tag, 5, static_cast<uint32_t>(v.size()), b};
-  }
-  static Field Ascii(uint16_t tag, const std::string& text) {
-    return {tag, 2, static_cast<uint32_t>(text.size() + 1), text + '\0'};
-  }
-  static Field Raw(uint16_t tag, uint16_t type, const std::string& bytes, uint32_t count) {
-    return {tag, type, count, bytes};
-  }
-  Field Pointer(uint16_t tag, int directory) const {
-    Field f{tag, 4, 1, u32(0)};
-    f.pointsToDirectory = directory;
-    return f;
-  }
-  Field Pixels() const {
-    Field f{273, 4, 1, u32(0)};
-    f.pointsToPixels = true;
-    return f;
-  }
-
-  // Directory 0 is the first; entries must be given sorted by tag.
-  std::vector<std::vector<Field>> directories;
-  // The directory that follows directory 0 (a thumbnail's), or -1.
-  int afterFirst = -1;
-  std::string pixels;
-
-  std::string Build() const {
-    // First the places of everything, then the bytes.
-    std::vector<uint32_t> at(directories.size());
-    uint32_t pos = 8;
-    for (size_t d = 0; d < directories.size(); ++d) {
-      at[d] = pos;
-      pos += 2 + 12 * static_cast<uint32_t>(directories[d].size()) + 4;
-      for (const Field& f : directories[d])
-        if (f.bytes.size() > 4) pos += static_cast<uint32_t>((f.bytes.size() + 1) / 2 * 2);
-    }
-    const uint32_t pixelsAt = pos;
-    std::string out = std::string(little_ ? "II" : "MM") + u16(42) + u32(at.empty() ? 0 : at[0]);
-    for (size_t d = 0; d < directories.size(); ++d) {
-      std::string dir = u16(static_cast<uint16_t>(directories[d].size())), values;
-      uint32_t valuesAt = at[d] + 2 + 12 * static_cast<uint32_t>(directories[d].size()) + 4;
-      for (const Field& f : directories[d]) {
-        std::string bytes = f.bytes;
-        if (f.pointsToDirectory >= 0) bytes = u32(at[static_cast<size_t>(f.pointsToDirectory)]);
-        if (f.pointsToPixels) bytes = u32(pixelsAt);
-        dir += u16(f.tag) + u16(f.type) + u32(f.count);
-        if (bytes.size() <= 4) {
-          dir += bytes + std::string(4 - bytes.size(), '\0');
-        } else {
-          dir += u32(valuesAt + static_cast<uint32_t>(values.size()));
-          values += bytes;
-          if (values.size() % 2) values += '\0';
-        }
-      }
-      dir += u32(d == 0 && afterFirst >= 0 ? at[static_cast<size_t>(afterFirst)] : 0);
-      out += dir + values;
-    }
-    return out + pixels;
-  }
-
- private:
-  bool little_;
-};
 
 // The EXIF block's three directories (first, EXIF, GPS) in a builder.
 void AddExifDirectories(TiffBuilder& t, int orientation, uint32_t w, uint32_t h, std::vector<Field> firstExtra,
@@ -133,7 +32,11 @@ void AddExifDirectories(TiffBuilder& t, int orientation, uint32_t w, uint32_t h,
                            TiffBuilder::Ascii(3, "E"), t.Rational(4, {{2, 1}, {17, 1}, {4000, 100}})});
 }
 
-std::string Chunk(const std::string& type, const std::string& data) {
+std::string Str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+}  // namespace
+
+std::string PngChunk(const std::string& type, const std::string& data) {
   auto be32 = [](uint32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i) s[3 - i] = static_cast<char>(v >> (8 * i));
@@ -144,7 +47,7 @@ std::string Chunk(const std::string& type, const std::string& data) {
   return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
 }
 
-std::string Compressed(const std::vector<uint8_t>& in) {
+std::string ZlibCompressed(const std::vector<uint8_t>& in) {
   uLongf n = compressBound(in.size());
   std::string out(n, '\0');
   if (compress(reinterpret_cast<Bytef*>(out.data()), &n, in.data(), in.size()) != Z_OK)
@@ -153,14 +56,10 @@ std::string Compressed(const std::vector<uint8_t>& in) {
   return out;
 }
 
-std::string Segment(int marker, const std::string& payload) {
+std::string JpegSegment(int marker, const std::string& payload) {
   const size_t n = payload.size() + 2;
   return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} + payload;
 }
-
-std::string Str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-
-}  // namespace
 
 std::vector<uint8_t> WideGamutProfile(size_t padTo) {
   cmsCIExyY white = {0.3127, 0.3290, 1.0};
@@ -219,20 +118,20 @@ void WriteJpegWithMetadata(const std::string& path, const Document& doc, const F
   WriteImage(doc, path + ".plain.jpg");
   const std::string plain = ReadBytes(path + ".plain.jpg");
   std::string segments;
-  if (!m.exif.empty()) segments += Segment(0xE1, std::string("Exif\0\0", 6) + Str(m.exif));
-  if (!m.xmp.empty()) segments += Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29) + m.xmp);
+  if (!m.exif.empty()) segments += JpegSegment(0xE1, std::string("Exif\0\0", 6) + Str(m.exif));
+  if (!m.xmp.empty()) segments += JpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29) + m.xmp);
   if (!m.icc.empty()) {
     const size_t count = (m.icc.size() + iccChunk - 1) / iccChunk;
     for (size_t i = 0; i < count; ++i) {
       const std::string part = Str(m.icc).substr(i * iccChunk, iccChunk);
-      segments += Segment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) + part);
+      segments += JpegSegment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) + part);
     }
   }
   if (!m.iptc.empty()) {
     const uint32_t n = static_cast<uint32_t>(m.iptc.size());
     std::string resource = std::string("8BIM\x04\x04\0\0", 8) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) +
                            Str(m.iptc) + (n % 2 ? std::string(1, '\0') : std::string());
-    segments += Segment(0xED, std::string("Photoshop 3.0\0", 14) + resource);
+    segments += JpegSegment(0xED, std::string("Photoshop 3.0\0", 14) + resource);
   }
   // After SOI and the writer's JFIF segment.
   const size_t jfifEnd = 4 + (static_cast<uint8_t>(plain[4]) << 8 | static_cast<uint8_t>(plain[5]));
@@ -246,11 +145,11 @@ void WritePngWithMetadata(const std::string& path, const Document& doc, const Fi
   std::string out = plain.substr(0, 8);
   for (const auto& [type, data] : PngChunks(plain)) {
     if (type == "sRGB") continue;  // the profile says what the colours are
-    out += Chunk(type, data);
+    out += PngChunk(type, data);
     if (type != "IHDR") continue;
-    if (!m.icc.empty()) out += Chunk("iCCP", std::string("Wide-gamut\0\0", 12) + Compressed(m.icc));
-    if (!m.exif.empty()) out += Chunk("eXIf", Str(m.exif));
-    if (!m.xmp.empty()) out += Chunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + m.xmp);
+    if (!m.icc.empty()) out += PngChunk("iCCP", std::string("Wide-gamut\0\0", 12) + ZlibCompressed(m.icc));
+    if (!m.exif.empty()) out += PngChunk("eXIf", Str(m.exif));
+    if (!m.xmp.empty()) out += PngChunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + m.xmp);
   }
   WriteBytes(path, out);
   std::remove((path + ".plain.png").c_str());

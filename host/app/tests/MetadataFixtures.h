@@ -49,6 +49,12 @@ void WriteJpegWithMetadata(const std::string& path, const Document& doc, const F
 void WritePngWithMetadata(const std::string& path, const Document& doc, const FixtureMetadata& m);
 void WriteTiffWithMetadata(const std::string& path, const Document& doc, const FixtureMetadata& m, int orientation);
 
+// Pieces of files: a PNG chunk (length, type, data, CRC), bytes compressed
+// with zlib, a JPEG marker segment (marker, length, payload).
+std::string PngChunk(const std::string& type, const std::string& data);
+std::string ZlibCompressed(const std::vector<uint8_t>& bytes);
+std::string JpegSegment(int marker, const std::string& payload);
+
 // The marker segments of a JPEG before its pixels, as (marker, payload).
 std::vector<std::pair<int, std::string>> JpegSegments(const std::string& bytes);
 // The chunks of a PNG, as (type, data).

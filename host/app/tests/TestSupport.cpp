@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +19,7 @@
 
 #include "ActionFile.h"
 #include "ImageFile.h"
+#include "MetadataFixtures.h"
 #include "WorkerThreads.h"
 
 namespace plughost::test {
@@ -117,10 +117,14 @@ namespace {
 
 ProcessResult Finish(pid_t pid, const std::string& out, const std::string& err) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   ProcessResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.peakMemoryBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.out = ReadBytes(out);
   r.err = ReadBytes(err);
   return r;
@@ -155,9 +159,19 @@ ProcessResult Launch(const std::vector<std::string>& argv, const EnvList& env, c
     setsid();
     if (limits.fileSizeBytes >= 0) {
       // The write fails instead of ending the process, as a full disk's does.
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, limits.fileSizeSignal ? SIG_DFL : SIG_IGN);
       const rlimit size{static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    if (limits.memoryBytes > 0) {
+      const rlimit data{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
+      if (setrlimit(RLIMIT_DATA, &data) != 0) _exit(126);
+    }
+#endif
+    if (limits.cpuSeconds > 0) {
+      const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1)};
+      if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
     }
     ExecProgram(argv, env, out, err, workingFolder);
   }
@@ -321,13 +335,6 @@ void PutLittleEndian(std::string& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-void PngChunk(std::string& out, const char* type, const std::string& data) {
-  PutBigEndian(out, static_cast<uint32_t>(data.size()), 4);
-  const std::string body = type + data;
-  out += body;
-  PutBigEndian(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))), 4);
-}
-
 }  // namespace
 
 std::string HeaderOnlyImage(FileFormat format, uint32_t width, uint32_t height) {
@@ -339,9 +346,9 @@ std::string HeaderOnlyImage(FileFormat format, uint32_t width, uint32_t height) 
       PutBigEndian(header, width, 4);
       PutBigEndian(header, height, 4);
       header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no interlace
-      PngChunk(out, "IHDR", header);
-      PngChunk(out, "IDAT", std::string("\x78\x9c", 2));  // where the pixels would begin
-      PngChunk(out, "IEND", "");
+      out += PngChunk("IHDR", header);
+      out += PngChunk("IDAT", std::string("\x78\x9c", 2));  // where the pixels would begin
+      out += PngChunk("IEND", "");
       break;
     }
     case FileFormat::TIFF: {

@@ -28,9 +28,13 @@ class TempDir {
 };
 
 struct ProcessResult {
-  int exitCode = -1;
+  int exitCode = -1;  // 128 + the signal that ended the process
   std::string out;
   std::string err;
+  // What the process took: its largest resident memory and its processor
+  // time (of all its threads).
+  uint64_t peakMemoryBytes = 0;
+  double cpuSeconds = 0;
 };
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;
@@ -81,8 +85,20 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvList& en
 
 // Limits the system puts on a plughost run (none by default).
 struct ProcessLimits {
-  // Writes that would make a file larger fail (EFBIG), as on a full disk.
+  // Writes that would make a file larger fail (EFBIG), as on a full disk;
+  // with fileSizeSignal the system's signal (SIGXFSZ) is not ignored before
+  // plughost starts, as a shell's ulimit -f leaves it.
   long long fileSizeBytes = -1;
+  bool fileSizeSignal = false;
+  // A process that takes more processor time than this is ended (SIGXCPU,
+  // then SIGKILL a second later): a generous bound for runs that must not
+  // hang. 0: none.
+  int cpuSeconds = 0;
+  // A bound on the memory the process may allocate (RLIMIT_DATA), so that a
+  // run that would take gigabytes fails at once instead of taking them from
+  // the machine; not set in builds with the address sanitizer, whose shadow
+  // memory it would count. 0: none.
+  uint64_t memoryBytes = 0;
 };
 
 // RunPlughostProgram within the given limits.
