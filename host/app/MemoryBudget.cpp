@@ -147,11 +147,31 @@ void ReadBudget::reserveLayer(const std::string& path, uint64_t width, uint64_t 
                            ColourPlanes(filteredMode) * (filteredDepth == 16 ? 2 : 1) / 3.0;
     needed += convertedBytes_ + filtered + static_cast<uint64_t>(working);
   }
+  // While it reads, the reader's buffers are held beside the layers.
+  needed = std::max(needed, layersBytes_ + buffersBytes_);
   if (needed <= available_.bytes) return;
   throw HostFailure(kExitInput, "'" + path + "' is " + size + " pixels: " +
                                     (filtering ? "filtering it with " + run_->filter : std::string("reading it")) +
                                     " needs about " + MemoryAmount(needed) + " of memory, but " + available_.bound +
                                     " is " + MemoryAmount(available_.bytes) + " (the image was not read)");
+}
+
+void ReadBudget::reserveBuffer(const std::string& path, uint64_t bytes) {
+  if (bytes <= bufferRoom()) {
+    buffersBytes_ += bytes;
+    return;
+  }
+  const uint64_t needed = layersBytes_ + buffersBytes_ + bytes;
+  throw HostFailure(kExitInput, "'" + path + "': reading it needs about " + MemoryAmount(needed) +
+                                    " of memory for its pixels and the reader's buffers, but " + available_.bound +
+                                    " is " + MemoryAmount(available_.bytes) + " (the image was not read)");
+}
+
+void ReadBudget::releaseBuffer(uint64_t bytes) { buffersBytes_ -= std::min(bytes, buffersBytes_); }
+
+uint64_t ReadBudget::bufferRoom() const {
+  const uint64_t held = layersBytes_ + buffersBytes_;
+  return held >= available_.bytes ? 0 : available_.bytes - held;
 }
 
 }  // namespace plughost

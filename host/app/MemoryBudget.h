@@ -44,7 +44,10 @@ struct RunMemory {
 };
 
 // The budget of one image read: readers call reserveLayer for every layer
-// before they allocate it.
+// before they allocate it, and reserveBuffer for every large buffer of
+// their own (the file's bytes, strips and tiles, a decoder's coefficients),
+// so that a small file that makes a reader allocate far more than its
+// pixels is refused too.
 class ReadBudget {
  public:
   ReadBudget(const RunMemory* run, AvailableMemory available);
@@ -55,11 +58,37 @@ class ReadBudget {
   void reserveLayer(const std::string& path, uint64_t width, uint64_t height, ColorMode mode, bool transparency,
                     int depth);
 
+  // A buffer the reader holds while it reads, beside the layers reserved so
+  // far. Throws HostFailure(kExitInput) naming the memory reading needs when
+  // that is more than is available; releaseBuffer gives it back once the
+  // reader has freed it.
+  void reserveBuffer(const std::string& path, uint64_t bytes);
+  void releaseBuffer(uint64_t bytes);
+  // The bytes of buffers that still fit beside the layers and buffers
+  // reserved so far.
+  uint64_t bufferRoom() const;
+
  private:
   const RunMemory* run_;
   AvailableMemory available_;
   uint64_t layersBytes_ = 0;     // the layers reserved so far
   uint64_t convertedBytes_ = 0;  // their converted copies
+  uint64_t buffersBytes_ = 0;    // the readers' buffers held now
+};
+
+// A reader's buffer reserved in the budget for as long as it lives.
+class BufferReservation {
+ public:
+  BufferReservation(ReadBudget& budget, const std::string& path, uint64_t bytes) : budget_(budget), bytes_(bytes) {
+    budget_.reserveBuffer(path, bytes_);
+  }
+  ~BufferReservation() { budget_.releaseBuffer(bytes_); }
+  BufferReservation(const BufferReservation&) = delete;
+  BufferReservation& operator=(const BufferReservation&) = delete;
+
+ private:
+  ReadBudget& budget_;
+  uint64_t bytes_;
 };
 
 }  // namespace plughost

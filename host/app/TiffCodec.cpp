@@ -46,8 +46,16 @@ constexpr int kDeflateLevel16 = 1;
 // Strips (or tiles) larger than this are read one at a time; the workers'
 // buffers together stay below about kReadBufferBudget.
 constexpr size_t kReadBufferBudget = size_t(256) << 20;
+// A strip or tile may hold more than the image (tiles reach beyond its
+// edges), but one that holds more than twice the image and more than this
+// says sizes no writer makes: it would cost gigabytes to decode a few bytes.
+constexpr uint64_t kSmallChunkBytes = uint64_t(16) << 20;
 
 thread_local std::string tLastTiffError;
+// The warnings about where the pixels lie that came since the last check:
+// libtiff fills in what it could not read (strip offsets as 0, the file's
+// first bytes), and the pixels would be made of whatever lies there.
+thread_local std::string tPixelPlaceWarning;
 
 void OnTiffError(const char* module, const char* fmt, va_list ap) {
   char buf[512];
@@ -55,12 +63,20 @@ void OnTiffError(const char* module, const char* fmt, va_list ap) {
   tLastTiffError = module ? std::string(module) + ": " + buf : std::string(buf);
 }
 
-void OnTiffWarning(const char*, const char*, va_list) {}
+void OnTiffWarning(const char*, const char* fmt, va_list ap) {
+  char buf[512];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  const std::string text = buf;
+  if (!tPixelPlaceWarning.empty() || text.find("Incorrect count") == std::string::npos) return;
+  for (const char* tag : {"StripOffsets", "StripByteCounts", "TileOffsets", "TileByteCounts"})
+    if (text.find(tag) != std::string::npos) tPixelPlaceWarning = text;
+}
 
 struct TiffHandlers {
   TIFFErrorHandler oldError, oldWarning;
   TiffHandlers() {
     tLastTiffError.clear();
+    tPixelPlaceWarning.clear();
     oldError = TIFFSetErrorHandler(OnTiffError);
     oldWarning = TIFFSetWarningHandler(OnTiffWarning);
   }
@@ -86,6 +102,23 @@ struct TiffCloser {
 }
 
 std::string LibError(const char* fallback) { return tLastTiffError.empty() ? fallback : tLastTiffError; }
+
+// Refuses a page whose directory left libtiff guessing where its pixels are.
+void CheckPixelPlaces(const std::string& path) {
+  if (!tPixelPlaceWarning.empty()) Bad(path, tPixelPlaceWarning);
+}
+
+// Opens the file with libtiff, which may allocate no single block larger
+// than `largestBlock` (the budget's room: a directory can declare arrays
+// of gigabytes).
+TIFF* OpenTiff(const std::string& path, uint64_t largestBlock) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) throw std::bad_alloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<uint64_t>(largestBlock, INT64_MAX)));
+  TIFF* t = TIFFOpenExt(path.c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
+  return t;
+}
 
 // ------------------------------------------------------------------ reading
 
@@ -299,8 +332,8 @@ struct Chunk {
 // The page's strips or tiles and how to read them, on any thread.
 class PageReader {
  public:
-  PageReader(TIFF* main, tdir_t directory, const std::string& path, const RawPage& p)
-      : main_(main), directory_(directory), path_(path), p_(p) {
+  PageReader(TIFF* main, tdir_t directory, const std::string& path, const RawPage& p, uint64_t largestBlock)
+      : main_(main), directory_(directory), path_(path), p_(p), largestBlock_(largestBlock) {
     separate_ = p.planar == PLANARCONFIG_SEPARATE && p.spp > 1;
     tiled_ = TIFFIsTiled(main) != 0;
     if (tiled_) {
@@ -319,6 +352,14 @@ class PageReader {
       chunkBytes_ = static_cast<size_t>(TIFFVStripSize64(main, rowsPerStrip_));
     }
     if (chunkBytes_ == 0) Bad(path, LibError("bad strip size"));
+    const uint64_t imageBytes = (static_cast<uint64_t>(p.width) * p.spp * p.bits + 7) / 8 * p.height;
+    if (bufferBytes() > std::max(kSmallChunkBytes, 2 * imageBytes)) {
+      const std::string image = std::to_string(p.width) + " x " + std::to_string(p.height);
+      if (tiled_)
+        Bad(path, "its tiles (" + std::to_string(tileWidth_) + " x " + std::to_string(tileHeight_) +
+                      " pixels) are far larger than the image (" + image + ")");
+      Bad(path, "its strips are far larger than the image (" + image + ")");
+    }
     const uint64_t planes = separate_ ? p.spp : 1;
     const uint64_t stored = tiled_ ? TIFFNumberOfTiles(main) : TIFFNumberOfStrips(main);
     if (static_cast<uint64_t>(across_) * down_ * planes > stored) Bad(path, "fewer strips than the image needs");
@@ -369,7 +410,7 @@ class PageReader {
 
   // A libtiff handle of the page for a worker thread.
   TIFF* open() const {
-    TIFF* t = TIFFOpen(path_.c_str(), "r");
+    TIFF* t = OpenTiff(path_, largestBlock_);
     if (!t) Bad(path_, LibError("cannot open"));
     if (!TIFFSetDirectory(t, directory_)) {
       TIFFClose(t);
@@ -388,6 +429,7 @@ class PageReader {
   tdir_t directory_;
   const std::string& path_;
   const RawPage& p_;
+  uint64_t largestBlock_;
   bool separate_ = false, tiled_ = false;
   uint32_t tileWidth_ = 0, tileHeight_ = 0, rowsPerStrip_ = 0;
   uint32_t across_ = 0, down_ = 0;
@@ -471,11 +513,19 @@ void ReadScanlines(const PageReader& reader, const std::string& path, const RawP
 }
 
 template <typename T>
-void ReadPagePixelsAs(const PageReader& reader, const std::string& path, const RawPage& p, Layer& layer) {
+void ReadPagePixelsAs(const PageReader& reader, const std::string& path, const RawPage& p, Layer& layer,
+                      ReadBudget& budget) {
   const PageRoutes<T> routes = MakeRoutes<T>(p, layer.colorPlanes());
-  if (reader.bufferBytes() > kReadBufferBudget && !reader.tiled() && !reader.separate())
+  if (reader.bufferBytes() > kReadBufferBudget && !reader.tiled() && !reader.separate()) {
+    const BufferReservation row(budget, path, 2 * static_cast<uint64_t>(TIFFScanlineSize64(reader.main())));
     return ReadScanlines(reader, path, p, routes, layer);
-  const size_t threads = std::max<size_t>(1, kReadBufferBudget / std::max<size_t>(1, reader.bufferBytes()));
+  }
+  // As many workers as their buffers leave room for, in the budget too.
+  const size_t bytes = std::max<size_t>(1, reader.bufferBytes());
+  size_t threads = std::max<size_t>(1, kReadBufferBudget / bytes);
+  threads = std::min<size_t>({threads, static_cast<size_t>(WorkerThreads()),
+                              std::max<uint64_t>(1, budget.bufferRoom() / bytes)});
+  const BufferReservation buffers(budget, path, static_cast<uint64_t>(bytes) * threads);
   if (threads == 1 || reader.count() == 1) {
     // One chunk at a time, through the page's own handle.
     ReadScratch s;
@@ -486,16 +536,17 @@ void ReadPagePixelsAs(const PageReader& reader, const std::string& path, const R
   ParallelFor(
       reader.count(),
       [&](size_t i, int worker) { ReadChunk(reader, p, routes, i, scratch[static_cast<size_t>(worker)], false, layer); },
-      static_cast<int>(std::min<size_t>(threads, static_cast<size_t>(WorkerThreads()))));
+      static_cast<int>(threads));
 }
 
 // Reads the page's pixels into the layer, storing every sample of it.
-void ReadPagePixels(TIFF* t, tdir_t directory, const std::string& path, const RawPage& p, Layer& layer) {
-  PageReader reader(t, directory, path, p);
+void ReadPagePixels(TIFF* t, tdir_t directory, const std::string& path, const RawPage& p, Layer& layer,
+                    ReadBudget& budget) {
+  PageReader reader(t, directory, path, p, budget.bufferRoom());
   if (p.bits == 16)
-    ReadPagePixelsAs<uint16_t>(reader, path, p, layer);
+    ReadPagePixelsAs<uint16_t>(reader, path, p, layer, budget);
   else
-    ReadPagePixelsAs<uint8_t>(reader, path, p, layer);
+    ReadPagePixelsAs<uint8_t>(reader, path, p, layer, budget);
 }
 
 // ------------------------------------------------------------------ writing
@@ -604,7 +655,7 @@ std::string WritePagePixels(TIFF* t, const Layer& l, bool lab, uint32_t rowsPerS
 
 std::unique_ptr<Document> ReadTiff(const std::string& path, ReadBudget& budget) {
   TiffHandlers handlers;
-  TiffCloser tc{TIFFOpen(path.c_str(), "r")};
+  TiffCloser tc{OpenTiff(path, budget.bufferRoom())};
   if (!tc.t) Bad(path, LibError("cannot open"));
   std::unique_ptr<Document> doc;
   int page = 0;
@@ -612,7 +663,11 @@ std::unique_ptr<Document> ReadTiff(const std::string& path, ReadBudget& budget) 
   do {
     uint32_t subfile = 0;
     TIFFGetFieldDefaulted(tc.t, TIFFTAG_SUBFILETYPE, &subfile);
-    if (subfile & FILETYPE_REDUCEDIMAGE) continue;  // thumbnails
+    if (subfile & FILETYPE_REDUCEDIMAGE) {  // thumbnails, which are not read
+      tPixelPlaceWarning.clear();
+      continue;
+    }
+    CheckPixelPlaces(path);
     RawPage p;
     ReadPageHeader(tc.t, path, p);
     ColorMode mode = p.photometric == PHOTOMETRIC_PALETTE ? ColorMode::RGB
@@ -632,7 +687,7 @@ std::unique_ptr<Document> ReadTiff(const std::string& path, ReadBudget& budget) 
     Layer& layer = doc->addLayer(name, p.alpha, LayerFill::Unwritten);
     layer.setOpacity(p.opacity);
     if (p.current) current = doc->layerCount() - 1;
-    ReadPagePixels(tc.t, TIFFCurrentDirectory(tc.t), path, p, layer);
+    ReadPagePixels(tc.t, TIFFCurrentDirectory(tc.t), path, p, layer, budget);
   } while (TIFFReadDirectory(tc.t));
   if (!doc) Bad(path, "no image in the file");
   if (current) doc->setCurrentLayer(*current);

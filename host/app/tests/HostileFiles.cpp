@@ -116,6 +116,15 @@ std::string TiffWithTooFewStripOffsets() {
   return t.Build();
 }
 
+std::string TiffInOneStrip(uint32_t width, uint32_t height) {
+  TiffBuilder t(true);
+  t.pixels = ZlibCompressed(std::vector<uint8_t>(static_cast<size_t>(width) * height));
+  t.directories.push_back({t.Long(256, {width}), t.Long(257, {height}), t.Short(258, {8}), t.Short(259, {8}),
+                           t.Short(262, {1}), t.Pixels(), t.Short(277, {1}), t.Long(278, {height}),
+                           t.Long(279, {static_cast<uint32_t>(t.pixels.size())})});
+  return t.Build();
+}
+
 std::string TiffWithValuesBeyondTheFile(int entries, uint32_t count) {
   TiffBuilder t(true);
   std::vector<Field> first = {t.Short(256, {4}),   t.Short(257, {4}), t.Short(258, {8, 8, 8}), t.Short(259, {1}),

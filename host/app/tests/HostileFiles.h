@@ -23,6 +23,10 @@ std::string TiffWithHugeTiles();
 // 0: those strips would be the file's first bytes).
 std::string TiffWithTooFewStripOffsets();
 
+// TIFF: a width x height greyscale image of zeros in one Deflate strip (a
+// small file whose strip decodes to the size of the whole image).
+std::string TiffInOneStrip(uint32_t width, uint32_t height);
+
 // TIFF: a 4 x 4 RGB image whose first directory has `entries` more entries
 // of `count` LONG values each, lying beyond the end of the file.
 std::string TiffWithValuesBeyondTheFile(int entries, uint32_t count);

@@ -1,0 +1,59 @@
+// plughost on files made to cost a reader far more memory or time than
+// their size suggests, and on files whose damage could pass for pixels:
+// each is refused, or read, within generous bounds of processor time and
+// memory (bench_hostile_files measures what each takes).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HostFailure.h"
+#include "HostileFiles.h"
+#include "TestSupport.h"
+
+namespace plughost::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Hostile {
+  const char* name;
+  const char* file;
+  std::string bytes;   // the file, or empty for one written by `write`
+  void (*write)(const std::string& path) = nullptr;
+  std::vector<std::string> command;  // before the file: "info", "show"
+  int exitCode;
+  std::string said;  // on standard error when refused, on standard output when read
+};
+
+TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
+  TempDir dir;
+  const Hostile cases[] = {
+      {"tiles of gigabytes in a 178-byte TIFF", "tiles.tif", TiffWithHugeTiles(), nullptr, {"info"}, kExitInput,
+       "its tiles (65520 x 65520 pixels) are far larger than the image (16 x 16)"},
+      {"a strip as large as the image, beside the image", "strip.tif", TiffInOneStrip(12000, 12000), nullptr,
+       {"info"}, kExitInput, "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 268 MB"},
+      {"too few strip offsets", "strips.tif", TiffWithTooFewStripOffsets(), nullptr, {"info"}, kExitInput,
+       "Incorrect count for \"StripOffsets\""},
+  };
+  ProcessLimits limits;
+  limits.cpuSeconds = 20;
+  limits.memoryBytes = uint64_t(2) << 30;
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.file);
+    if (c.write) c.write(path);
+    else WriteBytes(path, c.bytes);
+    std::vector<std::string> args = c.command;
+    args.push_back(path);
+    const ProcessResult r = RunPlughostWithLimits(args, {{"TARVELLO_MEMORY_LIMIT", "256M"}}, limits);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    const std::string& said = c.exitCode == kExitOk ? r.out : r.err;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said.substr(0, 2000);
+    EXPECT_LT(r.peakMemoryBytes, uint64_t(1) << 30);
+    EXPECT_LT(r.cpuSeconds, 20.0);
+    fs::remove(path);
+  }
+}
+
+}  // namespace
+}  // namespace plughost::test
