@@ -30,29 +30,33 @@ HostTypeID TypeOf(const Value& v) {
 }
 
 void Descriptor::put(HostKeyID key, Value value) {
-  for (auto& e : entries_) {
-    if (e.first == key) {
-      e.second = std::move(value);
-      return;
-    }
+  const auto [at, added] = index_.try_emplace(key, entries_.size());
+  if (!added) {
+    entries_[at->second].second = std::move(value);
+    return;
   }
-  entries_.emplace_back(key, std::move(value));
+  try {
+    entries_.emplace_back(key, std::move(value));
+  } catch (...) {
+    index_.erase(at);
+    throw;
+  }
 }
 
 const Value* Descriptor::find(HostKeyID key) const {
-  for (const auto& e : entries_)
-    if (e.first == key) return &e.second;
-  return nullptr;
+  const auto at = index_.find(key);
+  return at == index_.end() ? nullptr : &entries_[at->second].second;
 }
 
 bool Descriptor::erase(HostKeyID key) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->first == key) {
-      entries_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const auto at = index_.find(key);
+  if (at == index_.end()) return false;
+  const size_t place = at->second;
+  index_.erase(at);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(place));
+  // The entries after it move up one place.
+  for (size_t i = place; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+  return true;
 }
 
 // ------------------------------------------------------------ serialising

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -61,6 +62,9 @@ using Value = std::variant<int32_t, double, UnitFloat, bool, Text, Enumerated, R
 
 HostTypeID TypeOf(const Value& v);
 
+// Entries keep the order they were put in; an index of their keys makes
+// putting and finding one a constant-time step, so that a descriptor of a
+// million keys is read as fast as it is long.
 class Descriptor {
  public:
   // Replaces the key's value in place, or appends the key.
@@ -72,7 +76,10 @@ class Descriptor {
     return v ? std::get_if<T>(v) : nullptr;
   }
   bool erase(HostKeyID key);
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
   size_t size() const { return entries_.size(); }
   HostKeyID keyAt(size_t i) const { return entries_.at(i).first; }
   const Value& valueAt(size_t i) const { return entries_.at(i).second; }
@@ -88,6 +95,7 @@ class Descriptor {
 
  private:
   std::vector<std::pair<HostKeyID, Value>> entries_;
+  std::unordered_map<HostKeyID, size_t> index_;  // each key's place in entries_
 };
 
 std::string DescribeReference(const Reference& r);

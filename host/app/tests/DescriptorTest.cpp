@@ -51,6 +51,13 @@ TEST(Descriptor, KeepsOrderAndReplacesInPlace) {
   EXPECT_TRUE(d.erase('pdRw'));
   EXPECT_FALSE(d.erase('pdRw'));
   EXPECT_EQ(d.keyAt(1), static_cast<HostKeyID>('pdNo'));
+  // The keys after an erased one are found in their new places.
+  EXPECT_EQ(*d.get<int32_t>('pdNo'), 50);
+  d.put('pdNo', int32_t{51});
+  d.put('pdRw', RawData{{2}});
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(*d.get<int32_t>('pdNo'), 51);
+  EXPECT_EQ(d.keyAt(2), static_cast<HostKeyID>('pdRw'));
 }
 
 TEST(Descriptor, SerialisedFormRoundTrips) {

@@ -21,19 +21,26 @@ struct Hostile {
   std::string bytes;   // the file, or empty for one written by `write`
   void (*write)(const std::string& path) = nullptr;
   std::vector<std::string> command;  // before the file: "info", "show"
+  std::vector<std::string> after;    // after it: the input and output of "play"
   int exitCode;
-  std::string said;  // on standard error when refused, on standard output when read
+  std::string said;  // on standard output or error
 };
 
 TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
   TempDir dir;
+  WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 4, 4, false, 2), dir.file("in.png"));
   const Hostile cases[] = {
-      {"tiles of gigabytes in a 178-byte TIFF", "tiles.tif", TiffWithHugeTiles(), nullptr, {"info"}, kExitInput,
+      {"tiles of gigabytes in a 178-byte TIFF", "tiles.tif", TiffWithHugeTiles(), nullptr, {"info"}, {}, kExitInput,
        "its tiles (65520 x 65520 pixels) are far larger than the image (16 x 16)"},
       {"a strip as large as the image, beside the image", "strip.tif", TiffInOneStrip(12000, 12000), nullptr,
-       {"info"}, kExitInput, "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 268 MB"},
-      {"too few strip offsets", "strips.tif", TiffWithTooFewStripOffsets(), nullptr, {"info"}, kExitInput,
+       {"info"}, {}, kExitInput, "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 268 MB"},
+      {"too few strip offsets", "strips.tif", TiffWithTooFewStripOffsets(), nullptr, {"info"}, {}, kExitInput,
        "Incorrect count for \"StripOffsets\""},
+      {"a recorded step of a million keys", "keys.action", OneStepActionWithKeys("TestInvert", 1000000), nullptr,
+       {"show"}, {}, kExitOk, "step 1: TestInvert"},
+      {"a recorded step of a million keys, played", "keys.action", OneStepActionWithKeys("TestInvert", 1000000),
+       nullptr, {"play"}, {dir.file("in.png"), dir.file("out.png")}, kExitOk,
+       "TestInvert (its recorded settings)"},
   };
   ProcessLimits limits;
   limits.cpuSeconds = 20;
@@ -45,9 +52,11 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
     else WriteBytes(path, c.bytes);
     std::vector<std::string> args = c.command;
     args.push_back(path);
-    const ProcessResult r = RunPlughostWithLimits(args, {{"TARVELLO_MEMORY_LIMIT", "256M"}}, limits);
+    args.insert(args.end(), c.after.begin(), c.after.end());
+    const ProcessResult r = RunPlughostWithLimits(
+        args, {{"TARVELLO_MEMORY_LIMIT", "256M"}, {"TARVELLO_PLUGINS_DIR", dir.path()}}, limits);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    const std::string& said = c.exitCode == kExitOk ? r.out : r.err;
+    const std::string said = r.out + r.err;
     EXPECT_NE(said.find(c.said), std::string::npos) << said.substr(0, 2000);
     EXPECT_LT(r.peakMemoryBytes, uint64_t(1) << 30);
     EXPECT_LT(r.cpuSeconds, 20.0);
