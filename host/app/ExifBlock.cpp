@@ -93,6 +93,13 @@ std::vector<TiffEntry> DescriptiveEntries(const TiffReader& from, const TiffDire
   return out;
 }
 
+// The orientation an entry gives: a SHORT of 1..8 (its first value), else 0.
+int Orientation(const TiffReader& r, const TiffEntry* e) {
+  if (!e || e->type != kTiffShort) return 0;
+  const uint64_t v = r.number(*e);
+  return v >= 1 && v <= 8 ? static_cast<int>(v) : 0;
+}
+
 // Writes v into the entry's value in the block, if the entry's type holds it.
 void Patch(std::vector<uint8_t>& exif, const TiffEntry& e, ByteOrder o, uint64_t v) {
   if (e.count != 1 || e.valueAt + 4 > exif.size()) return;
@@ -104,28 +111,31 @@ void Patch(std::vector<uint8_t>& exif, const TiffEntry& e, ByteOrder o, uint64_t
 
 int ExifOrientation(const std::vector<uint8_t>& exif) {
   Block b = OpenBlock(exif);
-  if (!b.ifd0) return 0;
-  const TiffEntry* e = b.ifd0->find(kTagOrientation);
-  if (!e || e->type != kTiffShort) return 0;
-  const uint64_t v = b.reader->number(*e);
-  return v >= 1 && v <= 8 ? static_cast<int>(v) : 0;
+  return b.ifd0 ? Orientation(*b.reader, b.ifd0->find(kTagOrientation)) : 0;
 }
 
-void NormaliseExif(std::vector<uint8_t>& exif, int32_t width, int32_t height) {
+int NormaliseExif(std::vector<uint8_t>& exif, int32_t storedWidth, int32_t storedHeight, int turnedBy) {
   Block b = OpenBlock(exif);
-  if (!b.ifd0) return;
+  if (!b.ifd0) return 0;
   const ByteOrder o{b.reader->littleEndian()};
-  if (const TiffEntry* e = b.ifd0->find(kTagOrientation)) {
+  const TiffEntry* orientation = b.ifd0->find(kTagOrientation);
+  const int own = Orientation(*b.reader, orientation);
+  const int turn = turnedBy >= 2 && turnedBy <= 8 ? turnedBy : own;
+  if (turn >= 2) {
     // The thumbnail (the second directory) is stored as the picture was:
     // once the picture is turned, it would show turned the wrong way.
-    if (b.reader->number(*e) != 1 && b.ifd0->next && b.ifd0->nextAt + 4 <= exif.size())
-      o.put32(&exif[b.ifd0->nextAt], 0);
-    Patch(exif, *e, o, 1);
+    if (b.ifd0->next && b.ifd0->nextAt + 4 <= exif.size()) o.put32(&exif[b.ifd0->nextAt], 0);
+    if (own >= 1 && orientation->valueAt + 2 * orientation->count <= exif.size())
+      for (uint64_t i = 0; i < orientation->count; ++i) o.put16(&exif[orientation->valueAt + 2 * i], 1);
   }
+  const bool swapped = turn >= 5 && turn <= 8;
+  const uint64_t width = static_cast<uint64_t>(swapped ? storedHeight : storedWidth);
+  const uint64_t height = static_cast<uint64_t>(swapped ? storedWidth : storedHeight);
   if (auto sub = SubDirectory(*b.reader, *b.ifd0, kTagExifIfd)) {
-    if (const TiffEntry* e = sub->find(kTagPixelXDimension)) Patch(exif, *e, o, static_cast<uint64_t>(width));
-    if (const TiffEntry* e = sub->find(kTagPixelYDimension)) Patch(exif, *e, o, static_cast<uint64_t>(height));
+    if (const TiffEntry* e = sub->find(kTagPixelXDimension)) Patch(exif, *e, o, width);
+    if (const TiffEntry* e = sub->find(kTagPixelYDimension)) Patch(exif, *e, o, height);
   }
+  return own;
 }
 
 std::string DescribeExif(const std::vector<uint8_t>& exif) {

@@ -16,14 +16,20 @@
 namespace plughost {
 
 // The orientation tag of the block's first directory (1..8), or 0 when it
-// has none or the block is damaged.
+// has none or the block is damaged. Only a SHORT, as the format stores it,
+// is taken (its first value); an orientation of another type turns nothing.
 int ExifOrientation(const std::vector<uint8_t>& exif);
 
-// Sets the block's orientation to 1 ("normal") and its pixel dimensions to
-// width x height, in place, where the block has those tags. When the
-// orientation was another, the thumbnail directory is unlinked: it shows
-// the picture as it was stored. Everything else keeps its bytes.
-void NormaliseExif(std::vector<uint8_t>& exif, int32_t width, int32_t height);
+// What reading an image does to its EXIF block, in place and in one reading
+// of its directories, for a picture stored storedWidth x storedHeight that
+// is turned upright as `turnedBy` says (the orientation a TIFF file's own
+// tag gives), or, when that is below 2, as the block's own orientation
+// says: when the picture is turned, the block's orientation becomes 1
+// ("normal") in every one of its values and the thumbnail directory is
+// unlinked (it shows the picture as it was stored); the pixel dimensions
+// become those of the upright picture. Everything else keeps its bytes.
+// Returns the block's own orientation, as ExifOrientation.
+int NormaliseExif(std::vector<uint8_t>& exif, int32_t storedWidth, int32_t storedHeight, int turnedBy);
 
 // A short description for plughost info: camera, date, GPS ("Canon EOS R5,
 // 2024:05:01 10:20:30, with GPS position"); "" when the block holds none of

@@ -151,9 +151,8 @@ std::unique_ptr<Document> ReadImage(const std::string& path, const RunMemory* ru
     Terminal::warning("'" + path + "': its colour profile is no RGB profile that can be used; its colours are taken "
                       "as sRGB");
   // Upright, as the picture was taken.
-  doc = TurnedUpright(std::move(doc), m.orientation);
-  NormaliseOrientation(doc->metadata(), doc->width(), doc->height());
-  return doc;
+  const int orientation = NormaliseOrientation(doc->metadata(), doc->width(), doc->height());
+  return TurnedUpright(std::move(doc), orientation);
 }
 
 void CheckWritable(const std::string& path) {

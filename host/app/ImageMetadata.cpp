@@ -154,7 +154,6 @@ void ReadJpegMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& 
     }
   }
   if (!resources.empty()) m.iptc = ImageResource(resources, kIptcResource);
-  m.orientation = m.exif.empty() ? 1 : std::max(1, ExifOrientation(m.exif));
 }
 
 void ReadPngMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& problems) {
@@ -204,22 +203,26 @@ void ReadPngMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& p
       m.xmp.assign(text.begin(), text.end());
     }
   }
-  m.orientation = m.exif.empty() ? 1 : std::max(1, ExifOrientation(m.exif));
 }
 
 void ReadTiffMetadata(int fd, ImageMetadata& m) {
-  auto reader = TiffReader::Open([fd](uint64_t offset, void* buffer, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-      const ssize_t r = pread(fd, static_cast<uint8_t*>(buffer) + done, n - done, static_cast<off_t>(offset + done));
-      if (r <= 0) {
-        if (r < 0 && errno == EINTR) continue;
-        return false;
-      }
-      done += static_cast<size_t>(r);
-    }
-    return true;
-  });
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  auto reader = TiffReader::Open(
+      [fd](uint64_t offset, void* buffer, size_t n) {
+        size_t done = 0;
+        while (done < n) {
+          const ssize_t r =
+              pread(fd, static_cast<uint8_t*>(buffer) + done, n - done, static_cast<off_t>(offset + done));
+          if (r <= 0) {
+            if (r < 0 && errno == EINTR) continue;
+            return false;
+          }
+          done += static_cast<size_t>(r);
+        }
+        return true;
+      },
+      static_cast<uint64_t>(st.st_size));
   if (!reader) return;
   std::optional<TiffDirectory> ifd0 = reader->readDirectory(reader->firstDirectory());
   if (!ifd0) return;
@@ -233,14 +236,23 @@ void ReadTiffMetadata(int fd, ImageMetadata& m) {
   }
 }
 
-// Replaces the value that follows `key` up to the first of `ends`.
-void ReplaceValue(std::string& text, const std::string& key, const char* ends, const std::string& value) {
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+// The text with the value that follows each `key` up to the first of
+// `ends` replaced, in one pass: a packet full of keys costs no more than
+// its length.
+std::string ReplaceValues(const std::string& text, const std::string& key, const char* ends, const std::string& value) {
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, copied)) {
     const size_t from = at + key.size();
     const size_t to = text.find_first_of(ends, from);
-    if (to == std::string::npos) return;
-    text.replace(from, to - from, value);
+    if (to == std::string::npos) break;
+    out.append(text, copied, from - copied);
+    out += value;
+    copied = to;
   }
+  out.append(text, copied, std::string::npos);
+  return out;
 }
 
 std::vector<uint8_t> Bytes(const char* text, size_t n) { return std::vector<uint8_t>(text, text + n); }
@@ -267,16 +279,18 @@ ImageMetadata ReadImageMetadata(const std::string& path, FileFormat format, std:
   return m;
 }
 
-std::string XmpWithNormalOrientation(std::string xmp) {
-  ReplaceValue(xmp, "tiff:Orientation=\"", "\"", "1");
-  ReplaceValue(xmp, "tiff:Orientation='", "'", "1");
-  ReplaceValue(xmp, "<tiff:Orientation>", "<", "1");
-  return xmp;
+std::string XmpWithNormalOrientation(const std::string& xmp) {
+  std::string out = ReplaceValues(xmp, "tiff:Orientation=\"", "\"", "1");
+  out = ReplaceValues(out, "tiff:Orientation='", "'", "1");
+  return ReplaceValues(out, "<tiff:Orientation>", "<", "1");
 }
 
-void NormaliseOrientation(ImageMetadata& m, int32_t width, int32_t height) {
-  if (!m.exif.empty()) NormaliseExif(m.exif, width, height);
-  if (!m.xmp.empty()) m.xmp = XmpWithNormalOrientation(std::move(m.xmp));
+int NormaliseOrientation(ImageMetadata& m, int32_t width, int32_t height) {
+  const int fromExif = m.exif.empty() ? 0 : NormaliseExif(m.exif, width, height, m.orientation);
+  const int turned = m.orientation >= 2 && m.orientation <= 8 ? m.orientation : std::max(1, fromExif);
+  if (turned >= 2 && !m.xmp.empty()) m.xmp = XmpWithNormalOrientation(m.xmp);
+  m.orientation = turned;
+  return turned;
 }
 
 std::string MetadataBlockNames(const ImageMetadata& m) {
@@ -345,10 +359,12 @@ std::string AppendTiffMetadata(int fd, const ImageMetadata& m) {
   struct stat st;
   if (fstat(fd, &st) != 0) return std::strerror(errno);
   const uint64_t size = static_cast<uint64_t>(st.st_size);
-  auto reader = TiffReader::Open([fd, size](uint64_t offset, void* buffer, size_t n) {
-    if (offset > size || n > size - offset) return false;
-    return pread(fd, buffer, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
-  });
+  auto reader = TiffReader::Open(
+      [fd, size](uint64_t offset, void* buffer, size_t n) {
+        if (offset > size || n > size - offset) return false;
+        return pread(fd, buffer, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
+      },
+      size);
   if (!reader) return "the written file is not a TIFF file";
   std::optional<TiffDirectory> ifd0 = reader->readDirectory(reader->firstDirectory());
   if (!ifd0) return "the written file has no image directory";

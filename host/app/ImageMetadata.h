@@ -21,8 +21,10 @@ struct ImageMetadata {
   std::vector<uint8_t> exif;  // the EXIF block, TIFF-organised (as after "Exif\0\0")
   std::string xmp;            // the XMP packet
   std::vector<uint8_t> iptc;  // IPTC-IIM datasets
-  // The orientation the file gave (1..8, 1 = normal); the document's pixels
-  // are already turned upright.
+  // The orientation the file gave (1..8, 1 = normal); once read with the
+  // image, the document's pixels are turned upright. ReadImageMetadata
+  // sets it from a TIFF file's own tag; the EXIF block's is read by
+  // NormaliseOrientation.
   int orientation = 1;
   bool empty() const { return icc.empty() && exif.empty() && xmp.empty() && iptc.empty(); }
 };
@@ -31,13 +33,16 @@ struct ImageMetadata {
 // named in `problems`; nothing here throws for the file's content.
 ImageMetadata ReadImageMetadata(const std::string& path, FileFormat format, std::vector<std::string>* problems);
 
-// The blocks after the pixels of a document of width x height were turned
-// upright: orientation "normal" in EXIF and XMP, the EXIF pixel dimensions
-// those of the turned image.
-void NormaliseOrientation(ImageMetadata& metadata, int32_t width, int32_t height);
+// The orientation the pixels of a document stored width x height are to be
+// turned by (a TIFF file's own tag, else the EXIF block's; 1 for none),
+// which becomes metadata.orientation, and the blocks made those of the
+// turned picture: where it is turned, orientation "normal" in EXIF and XMP;
+// the EXIF pixel dimensions those of the upright picture. An orientation
+// that turns nothing (XMP's alone, one of another type) is left as it is.
+int NormaliseOrientation(ImageMetadata& metadata, int32_t width, int32_t height);
 
 // The XMP packet with its tiff:Orientation set to 1, where it has one.
-std::string XmpWithNormalOrientation(std::string xmp);
+std::string XmpWithNormalOrientation(const std::string& xmp);
 
 // "EXIF, XMP, IPTC" for the blocks there are; "" for none.
 std::string MetadataBlockNames(const ImageMetadata& metadata);

@@ -11,6 +11,7 @@ namespace {
 // Directories and values beyond these are taken as damage.
 constexpr uint64_t kMaxEntries = 4096;
 constexpr uint64_t kMaxValueBytes = 64u << 20;
+constexpr uint64_t kMaxDirectoryValueBytes = 128u << 20;
 
 }  // namespace
 
@@ -54,7 +55,7 @@ void ByteOrder::put64(uint8_t* p, uint64_t v) const {
   for (int i = 0; i < 8; ++i) p[little ? i : 7 - i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::optional<TiffReader> TiffReader::Open(ByteSource source) {
+std::optional<TiffReader> TiffReader::Open(ByteSource source, uint64_t size) {
   uint8_t h[16];
   if (!source(0, h, 8)) return std::nullopt;
   bool little;
@@ -63,20 +64,22 @@ std::optional<TiffReader> TiffReader::Open(ByteSource source) {
   else return std::nullopt;
   const ByteOrder o{little};
   const uint16_t magic = o.u16(h + 2);
-  if (magic == 42) return TiffReader(std::move(source), little, false, o.u32(h + 4));
+  if (magic == 42) return TiffReader(std::move(source), size, little, false, o.u32(h + 4));
   if (magic != 43) return std::nullopt;
   if (!source(8, h + 8, 8) || o.u16(h + 4) != 8 || o.u16(h + 6) != 0) return std::nullopt;
-  return TiffReader(std::move(source), little, true, o.u64(h + 8));
+  return TiffReader(std::move(source), size, little, true, o.u64(h + 8));
 }
 
 std::optional<TiffReader> TiffReader::Open(const std::vector<uint8_t>& bytes) {
   // The reader keeps its own copy, so it may outlive the caller's bytes.
   auto copy = std::make_shared<std::vector<uint8_t>>(bytes);
-  return Open([copy](uint64_t offset, void* buffer, size_t n) {
-    if (offset > copy->size() || n > copy->size() - offset) return false;
-    std::memcpy(buffer, copy->data() + offset, n);
-    return true;
-  });
+  return Open(
+      [copy](uint64_t offset, void* buffer, size_t n) {
+        if (offset > copy->size() || n > copy->size() - offset) return false;
+        std::memcpy(buffer, copy->data() + offset, n);
+        return true;
+      },
+      bytes.size());
 }
 
 std::optional<TiffDirectory> TiffReader::readDirectory(uint64_t offset) const {
@@ -89,6 +92,10 @@ std::optional<TiffDirectory> TiffReader::readDirectory(uint64_t offset) const {
   if (count == 0 || count > kMaxEntries) return std::nullopt;
   TiffDirectory d;
   d.at = offset;
+  // What the values stored apart from the entries take together: at most
+  // the bytes themselves (values of a sound directory do not overlap).
+  const uint64_t valueRoom = std::min(size_, kMaxDirectoryValueBytes);
+  uint64_t valueBytes = 0;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t at = offset + countBytes + i * entryBytes;
     if (!source_(at, b, entryBytes)) return std::nullopt;
@@ -101,13 +108,17 @@ std::optional<TiffDirectory> TiffReader::readDirectory(uint64_t offset) const {
     if (e.count > kMaxValueBytes / size) continue;
     const uint64_t bytes = e.count * size;
     const uint8_t* field = b + (big_ ? 12 : 8);
-    e.value.resize(static_cast<size_t>(bytes));
     if (bytes <= fieldBytes) {
       e.valueAt = at + (big_ ? 12 : 8);
-      if (bytes > 0) std::memcpy(e.value.data(), field, static_cast<size_t>(bytes));  // no values: no storage
+      e.value.assign(field, field + bytes);  // no values: no storage
     } else {
       e.valueAt = big_ ? o.u64(field) : o.u32(field);
-      if (!source_(e.valueAt, e.value.data(), e.value.size())) continue;  // a value beyond the bytes
+      // A value beyond the bytes, or more than they can hold beside the
+      // values read already.
+      if (e.valueAt > size_ || bytes > size_ - e.valueAt || bytes > valueRoom - valueBytes) continue;
+      e.value.resize(static_cast<size_t>(bytes));
+      if (!source_(e.valueAt, e.value.data(), e.value.size())) continue;
+      valueBytes += bytes;
     }
     d.entries.push_back(std::move(e));
   }

@@ -59,8 +59,9 @@ using ByteSource = std::function<bool(uint64_t offset, void* buffer, size_t n)>;
 
 class TiffReader {
  public:
-  // The header of the bytes; nothing when they do not start as TIFF does.
-  static std::optional<TiffReader> Open(ByteSource source);
+  // The header of the bytes (`size` of them); nothing when they do not
+  // start as TIFF does.
+  static std::optional<TiffReader> Open(ByteSource source, uint64_t size);
   static std::optional<TiffReader> Open(const std::vector<uint8_t>& bytes);
 
   bool littleEndian() const { return little_; }
@@ -68,17 +69,21 @@ class TiffReader {
   uint64_t firstDirectory() const { return first_; }
 
   // The directory at offset; nothing when it is damaged or beyond the
-  // bytes. Values larger than a sane bound are left empty.
+  // bytes. Entries whose values lie beyond the bytes, or would make the
+  // directory's values larger than a sane bound or than the bytes
+  // themselves (values that overlap), are left out: their extent is checked
+  // before anything is allocated for them.
   std::optional<TiffDirectory> readDirectory(uint64_t offset) const;
 
   // The first value of an entry as a number (SHORT, LONG, IFD, LONG8, BYTE).
   uint64_t number(const TiffEntry& e, size_t index = 0) const;
 
  private:
-  TiffReader(ByteSource source, bool little, bool big, uint64_t first)
-      : source_(std::move(source)), little_(little), big_(big), first_(first) {}
+  TiffReader(ByteSource source, uint64_t size, bool little, bool big, uint64_t first)
+      : source_(std::move(source)), size_(size), little_(little), big_(big), first_(first) {}
 
   ByteSource source_;
+  uint64_t size_;
   bool little_;
   bool big_;
   uint64_t first_;

@@ -8,6 +8,7 @@
 
 #include "HostFailure.h"
 #include "HostileFiles.h"
+#include "MetadataFixtures.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
@@ -26,6 +27,18 @@ struct Hostile {
   std::string said;  // on standard output or error
 };
 
+void WriteExifBombJpeg(const std::string& path) {
+  FixtureMetadata m;
+  m.exif = ExifWithValuesBeyondTheBlock(4096, 16u << 20);
+  WriteJpegWithMetadata(path, *MakeTestDocument(ColorMode::RGB, 8, 8, 8, false, 1), m);
+}
+
+void WriteExifBombPng(const std::string& path) {
+  FixtureMetadata m;
+  m.exif = ExifWithValuesBeyondTheBlock(4096, 16u << 20);
+  WritePngWithMetadata(path, *MakeTestDocument(ColorMode::RGB, 8, 8, 8, false, 1), m);
+}
+
 TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
   TempDir dir;
   WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 4, 4, false, 2), dir.file("in.png"));
@@ -34,6 +47,13 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
        "its tiles (65520 x 65520 pixels) are far larger than the image (16 x 16)"},
       {"a strip as large as the image, beside the image", "strip.tif", TiffInOneStrip(12000, 12000), nullptr,
        {"info"}, {}, kExitInput, "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 268 MB"},
+      {"EXIF values beyond the block, JPEG", "exif.jpg", "", WriteExifBombJpeg, {"info"}, {}, kExitOk,
+       "metadata: EXIF"},
+      {"EXIF values beyond the block, PNG", "exif.png", "", WriteExifBombPng, {"info"}, {}, kExitOk, "metadata: EXIF"},
+      {"TIFF values beyond the file", "values.tif", TiffWithValuesBeyondTheFile(4000, 16u << 20), nullptr, {"info"},
+       {}, kExitOk, "4 x 4, RGB"},
+      {"an XMP packet full of orientations", "xmp.png", PngWithCompressedXmp(XmpFullOfOrientations(10u << 20)),
+       nullptr, {"info"}, {}, kExitOk, "metadata: XMP"},
       {"too few strip offsets", "strips.tif", TiffWithTooFewStripOffsets(), nullptr, {"info"}, {}, kExitInput,
        "Incorrect count for \"StripOffsets\""},
       {"a recorded step of a million keys", "keys.action", OneStepActionWithKeys("TestInvert", 1000000), nullptr,

@@ -100,6 +100,59 @@ TEST(Metadata, EveryOrientationShowsThePictureUpright) {
   }
 }
 
+// The picture is turned once, by an orientation EXIF stores as it should
+// (a SHORT; of several values the first), and wherever it was turned the
+// blocks say "normal" (every value of the tag, and XMP's); an orientation
+// that turns nothing (a LONG, XMP's alone) stays as it was.
+TEST(Metadata, AnOrientationIsTurnedOnceAndMadeNormalWhereItTurned) {
+  TempDir dir;
+  auto doc = MakeTestDocument(ColorMode::RGB, 8, 12, 8, false, 7);
+  // The first directory's orientation entry (big-endian): type, count and
+  // the value field.
+  auto withOrientation = [](uint16_t type, uint32_t count, std::vector<uint8_t> field) {
+    std::vector<uint8_t> exif = HandWrittenExif(6, 12, 8);
+    for (size_t i = 10; i + 12 <= exif.size(); i += 12) {
+      if (exif[i] != 0x01 || exif[i + 1] != 0x12) continue;  // tag 274
+      exif[i + 3] = static_cast<uint8_t>(type);
+      for (int k = 0; k < 4; ++k) exif[i + 4 + k] = static_cast<uint8_t>(count >> (24 - 8 * k));
+      std::copy(field.begin(), field.end(), exif.begin() + static_cast<std::ptrdiff_t>(i + 8));
+    }
+    return exif;
+  };
+  auto orientationField = [](const std::vector<uint8_t>& exif) {
+    for (size_t i = 10; i + 12 <= exif.size(); i += 12)
+      if (exif[i] == 0x01 && exif[i + 1] == 0x12) return std::vector<uint8_t>(exif.begin() + i + 2, exif.begin() + i + 12);
+    return std::vector<uint8_t>();
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> exif;
+    std::string xmp;
+    bool turned;
+    std::vector<uint8_t> field;  // the orientation entry read: type, count, values
+  } cases[] = {
+      {"a SHORT of two values", withOrientation(3, 2, {0, 6, 0, 6}), XmpPacket(6), true,
+       {0, 3, 0, 0, 0, 2, 0, 1, 0, 1}},
+      {"a LONG", withOrientation(4, 1, {0, 0, 0, 6}), XmpPacket(6), false, {0, 4, 0, 0, 0, 1, 0, 0, 0, 6}},
+      {"XMP alone", {}, XmpPacket(6), false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureMetadata m;
+    m.exif = c.exif;
+    m.xmp = c.xmp;
+    WritePngWithMetadata(dir.file("o.png"), *doc, m);
+    auto read = ReadImage(dir.file("o.png"));
+    EXPECT_EQ(read->width(), c.turned ? 8 : 12);
+    EXPECT_EQ(read->metadata().orientation, c.turned ? 6 : 1);
+    EXPECT_EQ(read->metadata().xmp, XmpPacket(c.turned ? 1 : 6));
+    EXPECT_EQ(orientationField(read->metadata().exif), c.field);
+    if (!c.turned) {
+      EXPECT_EQ(FirstDifference(read->layer(0), doc->layer(0)), "");
+    }
+  }
+}
+
 // The thumbnail directory stays with a picture that needed no turning and
 // goes with one that was turned: it would show the wrong way up.
 TEST(Metadata, TheThumbnailGoesWhenThePictureIsTurned) {
