@@ -294,10 +294,16 @@ bool Deflate(const uint8_t* data, size_t n, int level, int strategy, bool last, 
   size_t done = 0;
   for (int k = 0; k < parts && ok; ++k) {
     const size_t end = n * static_cast<size_t>(k + 1) / static_cast<size_t>(parts);
+    const bool final = last && k + 1 == parts;
+    if (end == done && !final) {
+      // An empty part (the data of a piece of a few bytes) adds nothing:
+      // zlib would answer a flush without input with Z_BUF_ERROR.
+      if (marks) marks[k] = 0;
+      continue;
+    }
     z.next_in = const_cast<Bytef*>(data + done);
     z.avail_in = static_cast<uInt>(end - done);
     const uLong before = z.total_out;
-    const bool final = last && k + 1 == parts;
     const int rc = deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH);
     ok = final ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
     if (marks) marks[k] = z.total_out - before;

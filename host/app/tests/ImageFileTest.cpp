@@ -52,6 +52,32 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"tif", ColorMode::RGB, 8, false}, RoundTrip{"tif", ColorMode::RGB, 16, true},
                       RoundTrip{"tif", ColorMode::Lab, 8, true}, RoundTrip{"tif", ColorMode::Lab, 16, false}));
 
+// A PNG of any size is written: images of a row or a column of a few bytes
+// leave parts of the image data empty (the last piece of a tall column, a
+// single pixel).
+TEST(ImageFile, PngOfAnySizeIsWritten) {
+  struct Size {
+    ColorMode mode;
+    int depth;
+    bool alpha;
+    int32_t width, height;
+  } sizes[] = {{ColorMode::Grey, 8, false, 1, 1},      {ColorMode::Grey, 16, false, 1, 1},
+               {ColorMode::Grey, 8, true, 1, 1},       {ColorMode::RGB, 8, false, 1, 1},
+               {ColorMode::Grey, 8, false, 1, 262145}, {ColorMode::Grey, 8, false, 3, 2}};
+  TempDir dir;
+  for (const Size& c : sizes) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " " + ColorModeName(c.mode) + " " +
+                 std::to_string(c.depth) + (c.alpha ? " alpha" : ""));
+    auto doc = MakeTestDocument(c.mode, c.depth, c.width, c.height, c.alpha, 5);
+    try {
+      WriteImage(*doc, dir.file("small.png"));
+      EXPECT_EQ(FirstDifference(ReadImage(dir.file("small.png"))->layer(0), doc->layer(0)), "");
+    } catch (const HostFailure& f) {
+      ADD_FAILURE() << f.what();
+    }
+  }
+}
+
 TEST(ImageFile, SixteenBitFileScaleRoundTripsEveryValue) {
   for (uint32_t v = 0; v <= 32768; ++v) ASSERT_EQ(FromFile16(ToFile16(v)), v) << v;
   EXPECT_EQ(ToFile16(32768), 65535u);
