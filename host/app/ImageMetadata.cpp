@@ -86,8 +86,12 @@ std::vector<uint8_t> WithoutPadding(std::vector<uint8_t> iptc) {
   return iptc;
 }
 
-// zlib-compressed bytes, inflated; false when damaged or too large.
-bool Inflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
+// zlib-compressed bytes, inflated; false when damaged or larger than
+// kMaxBlockBytes. A colour profile (`profile`) says its own size in its
+// first four bytes: it is inflated no further than that.
+bool Inflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out, bool profile = false) {
+  constexpr size_t kProfileHeaderBytes = 128;
+  size_t limit = kMaxBlockBytes;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   z.next_in = const_cast<Bytef*>(in);
@@ -100,7 +104,11 @@ bool Inflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
     z.avail_out = sizeof chunk;
     rc = inflate(&z, Z_NO_FLUSH);
     out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-    if (out.size() > kMaxBlockBytes) rc = Z_MEM_ERROR;
+    if (profile && limit == kMaxBlockBytes && out.size() >= 4) {
+      limit = static_cast<size_t>(out[0]) << 24 | static_cast<size_t>(out[1]) << 16 | out[2] << 8 | out[3];
+      if (limit < kProfileHeaderBytes || limit > kMaxBlockBytes) rc = Z_DATA_ERROR;
+    }
+    if (out.size() > limit) rc = Z_MEM_ERROR;
     if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) rc = Z_DATA_ERROR;  // ended before the stream did
   }
   inflateEnd(&z);
@@ -159,26 +167,38 @@ void ReadJpegMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& 
 void ReadPngMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& problems) {
   uint8_t sig[8];
   if (!ReadExactly(f, sig, 8)) return;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return;
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  // A PNG holds one profile, and plughost keeps the first EXIF and XMP
+  // chunks: the others are skipped unread, however many there are.
+  bool profileSeen = false, xmpSeen = false;
   for (;;) {
     uint8_t h[8];
     if (!ReadExactly(f, h, 8)) break;
     const uint32_t length = static_cast<uint32_t>(h[0]) << 24 | h[1] << 16 | h[2] << 8 | h[3];
     const std::string type(reinterpret_cast<const char*>(h + 4), 4);
     if (length > 0x7FFFFFFFu || type == "IEND") break;
-    const bool wanted = type == "iCCP" || type == "eXIf" || type == "iTXt";
+    const bool wanted = (type == "iCCP" && !profileSeen) || (type == "eXIf" && m.exif.empty()) ||
+                        (type == "iTXt" && !xmpSeen);
     if (!wanted || length > kMaxBlockBytes) {
       if (std::fseek(f, static_cast<long>(length) + 4, SEEK_CUR) != 0) break;
       continue;
     }
+    // A chunk that declares more than the file holds is not read into
+    // memory first.
+    const long at = std::ftell(f);
+    if (at < 0 || length > fileSize - std::min<uint64_t>(fileSize, static_cast<uint64_t>(at))) break;
     std::vector<uint8_t> d(length);
     if (!ReadExactly(f, d.data(), length) || std::fseek(f, 4, SEEK_CUR) != 0) break;
     if (type == "eXIf") {
-      if (m.exif.empty()) m.exif = StartsWith(d, kExifHeader, 6) ? std::vector<uint8_t>(d.begin() + 6, d.end()) : d;
+      m.exif = StartsWith(d, kExifHeader, 6) ? std::vector<uint8_t>(d.begin() + 6, d.end()) : d;
     } else if (type == "iCCP") {
+      profileSeen = true;
       // A name, a NUL, the compression method (0) and the zlib stream.
       auto nul = std::find(d.begin(), d.end(), 0);
       const size_t at = static_cast<size_t>(nul - d.begin()) + 2;
-      if (nul == d.end() || at > d.size() || d[at - 1] != 0 || !Inflate(d.data() + at, d.size() - at, m.icc)) {
+      if (nul == d.end() || at > d.size() || d[at - 1] != 0 || !Inflate(d.data() + at, d.size() - at, m.icc, true)) {
         m.icc.clear();
         problems.push_back("its colour profile is damaged and is ignored");
       }
@@ -186,6 +206,7 @@ void ReadPngMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& p
       // keyword NUL, compressed flag, method, language NUL, translated keyword NUL, text.
       const std::string keyword = "XML:com.adobe.xmp";
       if (d.size() < keyword.size() + 3 || std::memcmp(d.data(), keyword.c_str(), keyword.size() + 1) != 0) continue;
+      xmpSeen = true;
       size_t p = keyword.size() + 1;
       const bool compressed = d[p] != 0;
       p += 2;
@@ -193,7 +214,7 @@ void ReadPngMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& p
         auto nul = std::find(d.begin() + static_cast<std::ptrdiff_t>(p), d.end(), 0);
         p = static_cast<size_t>(nul - d.begin()) + 1;
       }
-      if (p > d.size() || !m.xmp.empty()) continue;
+      if (p > d.size()) continue;
       std::vector<uint8_t> text;
       if (!compressed) text.assign(d.begin() + static_cast<std::ptrdiff_t>(p), d.end());
       else if (!Inflate(d.data() + p, d.size() - p, text)) {

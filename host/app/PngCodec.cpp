@@ -33,6 +33,15 @@ namespace {
 
 // Rows are gathered into pieces of about this many bytes of image data.
 constexpr size_t kPieceBytes = 512 * 1024;
+// The pixels need none of the chunks beside them, but libpng would read
+// text, profile and EXIF chunks into memory (inflating the compressed
+// ones) and allocate what a chunk's length declares before it reads it: a
+// 50-byte file can declare 2 GB. Those chunks are skipped unread (the
+// metadata reader reads the ones plughost keeps, within bounds of its own),
+// and no other chunk may be larger than this.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(64) << 20;
+const png_byte kSkippedChunks[] = {'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 't', 'E', 'X', 't', 0,
+                                   'z', 'T', 'X', 't', 0, 'e', 'X', 'I', 'f', 0, 's', 'P', 'L', 'T', 0};
 
 struct PngError {
   char message[256] = {0};
@@ -73,6 +82,9 @@ bool ReadPngHeader(FILE* f, PngImage* img, PngError* err) {
   }
   if (setjmp(png_jmpbuf(img->png))) return false;
   png_init_io(img->png, f);
+  png_set_keep_unknown_chunks(img->png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                              static_cast<int>(sizeof kSkippedChunks / 5));
+  png_set_chunk_malloc_max(img->png, kMaxChunkBytes);
   png_read_info(img->png, img->info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0, interlace = 0;

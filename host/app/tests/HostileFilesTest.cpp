@@ -25,6 +25,11 @@ struct Hostile {
   std::vector<std::string> after;    // after it: the input and output of "play"
   int exitCode;
   std::string said;  // on standard output or error
+  // The run's allocations are bounded (ProcessLimits::memoryBytes), so that
+  // a reader that would take gigabytes fails at once; not where a refused
+  // allocation would hide what the file asks for (libpng skips a chunk it
+  // cannot allocate).
+  bool bounded = true;
 };
 
 void WriteExifBombJpeg(const std::string& path) {
@@ -47,6 +52,10 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
        "its tiles (65520 x 65520 pixels) are far larger than the image (16 x 16)"},
       {"a strip as large as the image, beside the image", "strip.tif", TiffInOneStrip(12000, 12000), nullptr,
        {"info"}, {}, kExitInput, "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 268 MB"},
+      {"a PNG chunk longer than the file", "chunk.png", PngWithHugeChunkLength(), nullptr, {"info"}, {}, kExitInput,
+       "is not a readable PNG image: Read Error", false},
+      {"300 profiles of 63 MB each", "profiles.png", PngWithManyProfiles(300, 63u << 20), nullptr, {"info"}, {},
+       kExitOk, "its colour profile is damaged and is ignored"},
       {"EXIF values beyond the block, JPEG", "exif.jpg", "", WriteExifBombJpeg, {"info"}, {}, kExitOk,
        "metadata: EXIF"},
       {"EXIF values beyond the block, PNG", "exif.png", "", WriteExifBombPng, {"info"}, {}, kExitOk, "metadata: EXIF"},
@@ -62,10 +71,10 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
        nullptr, {"play"}, {dir.file("in.png"), dir.file("out.png")}, kExitOk,
        "TestInvert (its recorded settings)"},
   };
-  ProcessLimits limits;
-  limits.cpuSeconds = 20;
-  limits.memoryBytes = uint64_t(2) << 30;
   for (const Hostile& c : cases) {
+    ProcessLimits limits;
+    limits.cpuSeconds = 20;
+    limits.memoryBytes = c.bounded ? uint64_t(1) << 30 : 0;
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.file);
     if (c.write) c.write(path);
