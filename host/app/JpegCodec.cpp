@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "WorkerThreads.h"
@@ -50,6 +52,8 @@ struct JpegErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool inScans = false;  // the header is read: what follows is the pixels
+  int maxScans = 0;      // more scans than this are refused (0: no bound yet)
 };
 
 void OnJpegError(j_common_ptr cinfo) {
@@ -60,8 +64,11 @@ void OnJpegError(j_common_ptr cinfo) {
 
 // Warnings of data that is missing or damaged: libjpeg goes on, filling in
 // what it could not decode, but the image is not whole and is refused like
-// an error. Other warnings (a marker libjpeg does not know, bytes between
-// segments) leave the pixels as they are.
+// an error. Bytes before a marker are lost data inside the scans (the
+// decoder finished an interval or a scan before its data did), not between
+// the segments of the header; a scan that refines bits already complete
+// belongs to no progression an encoder makes. Other warnings (a marker
+// libjpeg does not know) leave the pixels as they are.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   switch (cinfo->err->msg_code) {
@@ -70,10 +77,37 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
       OnJpegError(cinfo);
+      break;
+    case JWRN_EXTRANEOUS_DATA:
+      if (reinterpret_cast<JpegErrorManager*>(cinfo->err)->inScans) OnJpegError(cinfo);
       break;
     default:
       break;
+  }
+}
+
+// A progressive or multi-scan file's scans are each decoded over the whole
+// image: libjpeg's own progression needs 10 for colour and 6 for grey, and
+// one that sends every coefficient band of every component apart a few
+// dozen. Far more only costs time (a repeated scan is decoded again).
+int MaxScans(int components) { return 32 * components; }
+
+std::string TooManyScans(int scans, int components) {
+  return "it has " + std::to_string(scans) + " scans; a JPEG of " + std::to_string(components) +
+         (components == 1 ? " component" : " components") + " needs far fewer";
+}
+
+// libjpeg calls this before each step of reading the scans of a multi-scan
+// file: a file with more scans than MaxScans stops at the first one beyond.
+void OnJpegProgress(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (err->maxScans > 0 && d->input_scan_number > err->maxScans) {
+    std::snprintf(err->message, sizeof err->message, "%s",
+                  TooManyScans(d->input_scan_number, d->num_components).c_str());
+    longjmp(err->jump, 1);
   }
 }
 
@@ -82,6 +116,7 @@ jpeg_error_mgr* UseErrors(JpegErrorManager* err) {
   err->pub.error_exit = OnJpegError;
   err->pub.emit_message = OnJpegMessage;
   err->message[0] = '\0';
+  err->inScans = false;
   return e;
 }
 
@@ -91,6 +126,9 @@ struct JpegHeader {
   uint32_t width = 0, height = 0;
   int components = 0;
   bool unsupported = false;
+  // What libjpeg holds while it decodes a progressive or multi-scan file:
+  // the coefficients of the whole image.
+  uint64_t coefficientBytes = 0;
 };
 
 // What decoding a file (or a band of it) stores: rows [first, first + count)
@@ -123,8 +161,13 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegHeader* header, const Jpeg
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = OnJpegProgress;
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
+  err->inScans = true;
+  err->maxScans = MaxScans(cinfo.num_components);
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
     header->unsupported = true;
     jpeg_destroy_decompress(&cinfo);
@@ -135,6 +178,15 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegHeader* header, const Jpeg
   header->width = cinfo.output_width;
   header->height = cinfo.output_height;
   header->components = cinfo.output_components;
+  if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+    header->coefficientBytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      const jpeg_component_info& comp = cinfo.comp_info[c];
+      const auto whole = [](uint64_t blocks, int factor) { return (blocks + factor - 1) / factor * factor; };
+      header->coefficientBytes += whole(comp.width_in_blocks, comp.h_samp_factor) *
+                                  whole(comp.height_in_blocks, comp.v_samp_factor) * DCTSIZE2 * sizeof(JCOEF);
+    }
+  }
   if (!target) {
     jpeg_destroy_decompress(&cinfo);
     return true;
@@ -245,6 +297,41 @@ std::optional<JpegIntervals> FindIntervals(const uint8_t* d, size_t n) {
   }
   if (in.begin.size() != expected || expected < 2) return std::nullopt;
   return in;
+}
+
+// The scans of the file (its SOS markers), counted without decoding them:
+// as libjpeg reads them, a scan's entropy-coded data ends at the first
+// marker that is no restart marker.
+int CountScans(const uint8_t* d, size_t n) {
+  int scans = 0;
+  size_t pos = 2;
+  while (pos + 1 < n) {
+    const uint8_t marker = d[pos + 1];
+    if (d[pos] != 0xFF || marker == 0xFF) {  // bytes between segments, fill bytes
+      ++pos;
+      continue;
+    }
+    if (marker == 0xD9) break;
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no segment
+      pos += 2;
+      continue;
+    }
+    if (pos + 4 > n) break;
+    pos += 2 + Be16(d + pos + 2);
+    if (marker != 0xDA) continue;
+    ++scans;
+    while (pos + 1 < n) {
+      const void* ff = std::memchr(d + pos, 0xFF, n - pos);
+      if (!ff) return scans;
+      pos = static_cast<size_t>(static_cast<const uint8_t*>(ff) - d);
+      if (pos + 1 >= n) return scans;
+      const uint8_t next = d[pos + 1];
+      if (next == 0xFF) ++pos;
+      else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) pos += 2;
+      else break;  // the marker after the scan
+    }
+  }
+  return scans;
 }
 
 // One band of a file decoded from its own restart intervals.
@@ -485,6 +572,10 @@ void CompositeRows(const Layer& layer, int components, uint32_t y, uint32_t n, u
 }  // namespace
 
 std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) {
+  // The file is held in memory while it is decoded.
+  std::error_code ec;
+  const uintmax_t fileSize = std::filesystem::file_size(path, ec);
+  const BufferReservation fileBytes(budget, path, ec ? 0 : static_cast<uint64_t>(fileSize));
   const std::vector<uint8_t> file = ReadWholeFile(path);
   JpegHeader header;
   JpegErrorManager err;
@@ -492,8 +583,14 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) 
     throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
   if (header.unsupported) throw HostFailure(kExitInput, "'" + path + "' is a CMYK JPEG, which is not supported");
   CheckImageSize(path, header.width, header.height);
+  // Refused before any of them is decoded (libjpeg stops at the first scan
+  // beyond the bound too).
+  if (const int scans = CountScans(file.data(), file.size()); scans > MaxScans(header.components))
+    throw HostFailure(kExitInput,
+                      "'" + path + "' is not a readable JPEG image: " + TooManyScans(scans, header.components));
   budget.reserveLayer(path, header.width, header.height, header.components == 1 ? ColorMode::Grey : ColorMode::RGB,
                       false, 8);
+  const BufferReservation coefficients(budget, path, header.coefficientBytes);
   auto doc = std::make_unique<Document>(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
                                         header.components == 1 ? ColorMode::Grey : ColorMode::RGB, 8);
   Layer& layer = doc->addLayer("Background", false, LayerFill::Unwritten);
@@ -505,6 +602,8 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) 
       throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
     return doc;
   }
+  // Each worker copies its band's data.
+  const BufferReservation bandCopies(budget, path, file.size());
   const size_t perBand = std::max<size_t>(1, (kReadBandRows + intervals->rowsPerInterval - 1) / intervals->rowsPerInterval);
   const size_t count = intervals->begin.size();
   const size_t bands = (count + perBand - 1) / perBand;

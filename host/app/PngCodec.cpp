@@ -434,6 +434,7 @@ std::unique_ptr<Document> ReadPng(const std::string& path, ReadBudget& budget) {
                                         colour == 1 ? ColorMode::Grey : ColorMode::RGB, img.bitDepth == 16 ? 16 : 8);
   Layer& layer = doc->addLayer("Background", alpha, LayerFill::Unwritten);
   const uint32_t rows = img.interlaced ? img.height : std::min<uint32_t>(img.height, 16);
+  const BufferReservation decoded(budget, path, static_cast<uint64_t>(img.rowBytes) * rows);
   img.pixels.resize(img.rowBytes * rows);
   img.rows.resize(rows);
   for (uint32_t y = 0; y < rows; ++y) img.rows[y] = img.pixels.data() + img.rowBytes * y;

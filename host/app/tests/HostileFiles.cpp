@@ -157,6 +157,25 @@ std::string PngWithCompressedXmp(const std::string& xmp) {
                                               ZlibCompressed(std::vector<uint8_t>(xmp.begin(), xmp.end()))));
 }
 
+std::string InterlacedPng(uint32_t width, uint32_t height) {
+  // The rows of each of the seven passes: filter byte 0 and grey samples.
+  static const int start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+  static const int step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  std::vector<uint8_t> raw;
+  for (int pass = 0; pass < 7; ++pass) {
+    const uint32_t x0 = start[pass][0], y0 = start[pass][1], dx = step[pass][0], dy = step[pass][1];
+    if (x0 >= width || y0 >= height) continue;
+    const uint32_t columns = (width - x0 + dx - 1) / dx, rows = (height - y0 + dy - 1) / dy;
+    for (uint32_t r = 0; r < rows; ++r) {
+      raw.push_back(0);
+      raw.insert(raw.end(), columns, 128);
+    }
+  }
+  const std::string header = Be32(width) + Be32(height) + std::string("\x08\x00\x00\x00\x01", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", ZlibCompressed(raw)) +
+         PngChunk("IEND", "");
+}
+
 std::vector<uint8_t> ExifWithValuesBeyondTheBlock(int entries, uint32_t count) {
   std::string b = "MM" + Be16(42) + Be32(8) + Be16(static_cast<uint32_t>(entries));
   for (int i = 0; i < entries; ++i) b += Be16(40000u + static_cast<uint32_t>(i)) + Be16(4) + Be32(count) + Be32(0x7FFFFF00u);

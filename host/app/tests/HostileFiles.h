@@ -43,6 +43,10 @@ std::string PngWithManyProfiles(int chunks, size_t inflatedBytes);
 // given bytes.
 std::string PngWithCompressedXmp(const std::string& xmp);
 
+// PNG: an interlaced width x height greyscale image of flat grey (a small
+// file that is decoded whole before its rows are known).
+std::string InterlacedPng(uint32_t width, uint32_t height);
+
 // An EXIF block whose first directory has `entries` LONG entries of `count`
 // values each, lying beyond the end of the block.
 std::vector<uint8_t> ExifWithValuesBeyondTheBlock(int entries, uint32_t count);

@@ -30,6 +30,7 @@ struct Hostile {
   // allocation would hide what the file asks for (libpng skips a chunk it
   // cannot allocate).
   bool bounded = true;
+  const char* memoryLimit = "256M";  // TARVELLO_MEMORY_LIMIT
 };
 
 void WriteExifBombJpeg(const std::string& path) {
@@ -56,6 +57,9 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
        "is not a readable PNG image: Read Error", false},
       {"300 profiles of 63 MB each", "profiles.png", PngWithManyProfiles(300, 63u << 20), nullptr, {"info"}, {},
        kExitOk, "its colour profile is damaged and is ignored"},
+      {"an interlaced PNG decoded whole beside its pixels", "interlaced.png", InterlacedPng(6000, 6000), nullptr,
+       {"info"}, {}, kExitInput, "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 67 MB", true,
+       "64M"},
       {"EXIF values beyond the block, JPEG", "exif.jpg", "", WriteExifBombJpeg, {"info"}, {}, kExitOk,
        "metadata: EXIF"},
       {"EXIF values beyond the block, PNG", "exif.png", "", WriteExifBombPng, {"info"}, {}, kExitOk, "metadata: EXIF"},
@@ -63,6 +67,17 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
        {}, kExitOk, "4 x 4, RGB"},
       {"an XMP packet full of orientations", "xmp.png", PngWithCompressedXmp(XmpFullOfOrientations(10u << 20)),
        nullptr, {"info"}, {}, kExitOk, "metadata: XMP"},
+      {"a refinement scan 4000 times", "refined.jpg", JpegWithRepeatedScans(4000, 4000, 4000, true), nullptr,
+       {"info"}, {}, kExitInput, "it has 4010 scans; a JPEG of 3 components needs far fewer"},
+      {"a scan of whole coefficients 200 times", "whole.jpg", JpegWithRepeatedScans(256, 256, 200, false), nullptr,
+       {"info"}, {}, kExitInput, "it has 204 scans; a JPEG of 3 components needs far fewer"},
+      {"a refinement scan of complete bits", "bogus.jpg", JpegWithRepeatedScans(256, 256, 1, true), nullptr,
+       {"info"}, {}, kExitInput, "Inconsistent progression sequence"},
+      {"a progressive JPEG's coefficients beside its pixels", "coefficients.jpg",
+       JpegWithRepeatedScans(3500, 3500, 0, true), nullptr, {"info"}, {}, kExitInput,
+       "for its pixels and the reader's buffers, but TARVELLO_MEMORY_LIMIT is 67 MB", true, "64M"},
+      {"junk bytes inside the scan", "junk.jpg", JpegWithJunkInTheScan(64, 64, 2, 3), nullptr, {"info"}, {},
+       kExitInput, "Corrupt JPEG data: 3 extraneous bytes before marker 0xd2"},
       {"too few strip offsets", "strips.tif", TiffWithTooFewStripOffsets(), nullptr, {"info"}, {}, kExitInput,
        "Incorrect count for \"StripOffsets\""},
       {"a recorded step of a million keys", "keys.action", OneStepActionWithKeys("TestInvert", 1000000), nullptr,
@@ -83,7 +98,7 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
     args.push_back(path);
     args.insert(args.end(), c.after.begin(), c.after.end());
     const ProcessResult r = RunPlughostWithLimits(
-        args, {{"TARVELLO_MEMORY_LIMIT", "256M"}, {"TARVELLO_PLUGINS_DIR", dir.path()}}, limits);
+        args, {{"TARVELLO_MEMORY_LIMIT", c.memoryLimit}, {"TARVELLO_PLUGINS_DIR", dir.path()}}, limits);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     const std::string said = r.out + r.err;
     EXPECT_NE(said.find(c.said), std::string::npos) << said.substr(0, 2000);
