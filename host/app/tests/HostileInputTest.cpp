@@ -154,6 +154,23 @@ TEST_F(HostileInput, RecordingOntoAFullDiskLeavesNeitherImageNorAction) {
   ASSERT_LT(fs::file_size(dir.file("out.png")), 600u);
 }
 
+// A file-size limit left as a shell's ulimit -f leaves it (SIGXFSZ not
+// ignored): the write that goes beyond it fails as on a full disk, the run
+// says so and ends as an output failure, and no temporary file is left.
+TEST_F(HostileInput, AFileSizeLimitFailsTheWriteInsteadOfEndingPlughost) {
+  WriteImage(*MakeTestDocument(ColorMode::RGB, 8, 64, 64, false, 4), dir.file("in.png"));
+  ProcessLimits limits;
+  limits.fileSizeBytes = 4096;
+  limits.fileSizeSignal = true;
+  for (const char* output : {"out.png", "out.tif", "out.jpg"}) {
+    SCOPED_TRACE(output);
+    ProcessResult r = RunPlughostWithLimits({"run", "TestInvert", dir.file("in.png"), dir.file(output)}, env, limits);
+    EXPECT_EQ(r.exitCode, kExitOutput) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + dir.file(output) + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(Written(), std::vector<std::string>());
+  }
+}
+
 // A file of a few dozen bytes can declare 30000 x 30000 pixels: the run is
 // weighed before anything is allocated and refused with what it would need.
 // (The limit comes from TARVELLO_MEMORY_LIMIT here, so that the test does
