@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 
 #include "core/TextUtils.h"
 
@@ -72,22 +73,74 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+// An open file with no name in the folder (O_TMPFILE), which /proc can
+// name later; -1 where the file system makes none.
+int OpenUnnamedFile(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 && ::access("/proc/self/fd", X_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the open file fd a name; false with errno when that fails (EEXIST:
+// the name is taken).
+bool LinkOpenFile(int fd, const std::string& name) {
+  const std::string open = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Gives the open file fd a free hidden name ".tarvello-XXXXXX" in the
+// folder; "" when that fails.
+std::string LinkUnderHiddenName(int fd, const std::string& folder) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string name = ".tarvello-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    const std::string hidden = JoinPath(folder, name);
+    if (LinkOpenFile(fd, hidden)) return hidden;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
 // Writes bytes to a temporary file beside path and moves it into place:
-// replacing what is there, or only when nothing is there.
+// replacing what is there, or only when nothing is there. The temporary
+// file has no name while it is written where the file system allows it
+// (O_TMPFILE), so that a process killed in the middle of a write (kill -9,
+// a file-size limit) leaves nothing in the folder; it is named only to take
+// the file's place. Elsewhere it is ".tarvello-XXXXXX" from the start,
+// removed unless it took the file's place.
 bool WriteViaTemporary(const std::string& path, const std::string& bytes, bool replace) {
   if (path.empty() || path.back() == '/') return false;
   std::string folder, name;
   SplitPath(path, folder, name);
-  std::string temporary = JoinPath(folder, ".tarvello-XXXXXX");
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  const int unnamed = OpenUnnamedFile(folder);
+  std::string temporary;  // the temporary file's name, "" while it has none
+  int fd = unnamed;
+  if (fd < 0) {
+    temporary = JoinPath(folder, ".tarvello-XXXXXX");
+    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+  }
   struct stat existing;
   const mode_t mode = (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
                           ? (existing.st_mode & 07777)
                           : NewFileMode();
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (ok && unnamed >= 0) {
+    if (replace) {
+      temporary = LinkUnderHiddenName(fd, folder);
+      ok = !temporary.empty();
+    } else {
+      // linkat fails when the name is taken, so nothing is ever replaced.
+      ok = LinkOpenFile(fd, path);
+    }
+  }
   ok = (::close(fd) == 0) && ok;
-  if (ok) {
+  if (ok && !temporary.empty()) {
     if (replace) {
       ok = ::rename(temporary.c_str(), path.c_str()) == 0;
     } else {
@@ -99,7 +152,7 @@ bool WriteViaTemporary(const std::string& path, const std::string& bytes, bool r
       }
     }
   }
-  ::unlink(temporary.c_str());  // after a rename there is nothing left to remove
+  if (!temporary.empty()) ::unlink(temporary.c_str());  // after a rename there is nothing left to remove
   if (ok) SyncFolder(folder);
   return ok;
 }

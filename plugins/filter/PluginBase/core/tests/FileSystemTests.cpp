@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,31 @@ TEST_F(FileSystemTest, AtomicWriteReplacesAndKeepsPermissions) {
   std::vector<DirectoryEntry> entries;
   ASSERT_TRUE(ListDirectory(Scratch(), entries));
   EXPECT_EQ(entries.size(), 1u);  // no temporary file left behind
+}
+
+// A process ended in the middle of a write (here by the system, at a
+// file-size limit, as kill -9 would end it) leaves the previous file as it
+// was and no temporary file beside it: the temporary file has no name
+// while it is written.
+TEST_F(FileSystemTest, AWriteEndedByTheSystemLeavesNoTemporaryFile) {
+  const std::string file = Scratch("Preferences.xml");
+  Touch(file, "before");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit size{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &size);
+    WriteFileAtomically(file, std::string(100000, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the write was not ended by the limit";
+  EXPECT_EQ(FileBytes(file), "before");
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(ListDirectory(Scratch(), entries));
+  ASSERT_EQ(entries.size(), 1u) << entries.back().name;
 }
 
 TEST_F(FileSystemTest, FailedWriteLeavesThePreviousFileIntact) {
