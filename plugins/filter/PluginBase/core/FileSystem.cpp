@@ -201,7 +201,6 @@ bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
   if (!dir) return false;
   while (dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (!g_utf8_validate(entry->d_name, -1, nullptr)) continue;
     bool isFolder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st;

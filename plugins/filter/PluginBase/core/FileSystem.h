@@ -19,7 +19,7 @@ TARVELLO_NS_BEGIN
 using FSRef = HostFileSpec;
 
 struct DirectoryEntry {
-  std::string name;    // UTF-8 file name
+  std::string name;    // the file name's bytes (UTF-8, unless the name is not)
   bool isFolder;       // a real folder (a symbolic link to one is not)
 };
 
@@ -27,8 +27,8 @@ struct DirectoryEntry {
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 // The entries of a folder one level deep, in the order the file system
-// returns them, without "." and ".."; names that are not valid UTF-8 are
-// skipped. False when the folder cannot be opened.
+// returns them, without "." and ".."; names that are not valid UTF-8 too.
+// False when the folder cannot be opened.
 bool ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
 
 // Whole-file read; false when the file cannot be read.

@@ -159,22 +159,7 @@ bool ReadFromFileReplacingMalformed(const std::wstring& path, std::wstring& text
 }
 
 std::wstring ConvertPathToUnicode(const char* bytes, int length) {
-  std::wstring out;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-  int i = 0;
-  while (i < length) {
-    const unsigned char lead = data[i++];
-    if (lead < 0x80 || (lead & 0xC0) == 0x80) {
-      out += static_cast<wchar_t>(lead < 0x80 ? lead : lead & 0x3F);
-      continue;
-    }
-    int count = 0;  // leading 1 bits
-    while (count < 8 && (lead & (0x80 >> count))) ++count;
-    uint32_t c = count < 8 ? lead & (0xFFu >> (count + 1)) : 0;
-    for (int k = 1; k < count && i < length; ++k) c = (c << 6) | (data[i++] & 0x3F);
-    out += static_cast<wchar_t>(c);
-  }
-  return out;
+  return Utf8PathToWide(bytes, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 bool StrCmpCaseInsensitive(const std::wstring& a, const std::wstring& b) { return ToLowerAscii(a) < ToLowerAscii(b); }

@@ -63,8 +63,9 @@ bool ReadFromFile(const std::wstring& path, std::wstring& text);
 // WriteToFile writes a character it cannot store, instead of refusing the
 // whole file.
 bool ReadFromFileReplacingMalformed(const std::wstring& path, std::wstring& text);
-// Decodes length bytes of UTF-8 without validation: a stray continuation
-// byte gives its low six bits.
+// Decodes length bytes of a path: UTF-8, and a byte that is not part of a
+// UTF-8 sequence (a file name that is not UTF-8) kept so that the path
+// opens the same file again (Utf8PathToWide).
 std::wstring ConvertPathToUnicode(const char* bytes, int length);
 // True when a sorts before b, 'A'..'Z' folded to lower case.
 bool StrCmpCaseInsensitive(const std::wstring& a, const std::wstring& b);

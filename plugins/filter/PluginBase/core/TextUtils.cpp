@@ -7,6 +7,9 @@ TARVELLO_NS_BEGIN
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A byte of a path that is not UTF-8, b, is kept as the character
+// kEscapedByte + b (a lone low surrogate, which no UTF-8 text holds).
+constexpr int64_t kEscapedByte = 0xDC00;
 
 bool IsScalarValue(int64_t c) { return c >= 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
 
@@ -151,8 +154,32 @@ std::string Utf16ToUtf8(const std::u16string& text) { return WideToUtf8(Utf16ToW
 
 bool PathToUtf8(const std::wstring& path, std::string& out) {
   if (path.empty() || path.find(L'\0') != std::wstring::npos) return false;
-  out = WideToUtf8(path);
+  out.clear();
+  out.reserve(path.size());
+  for (wchar_t w : path) {
+    const int64_t c = static_cast<int64_t>(w);
+    if (c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF)
+      out += static_cast<char>(c - kEscapedByte);
+    else
+      AppendUtf8(out, IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement);
+  }
   return true;
+}
+
+std::wstring Utf8PathToWide(const char* bytes, size_t length) {
+  std::wstring out;
+  out.reserve(length);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+  size_t i = 0;
+  while (i < length) {
+    const size_t at = i;
+    char32_t c;
+    if (DecodeUtf8(data, length, i, c))
+      out += static_cast<wchar_t>(c);
+    else
+      out += static_cast<wchar_t>(kEscapedByte + data[at]);  // i moved past this byte only
+  }
+  return out;
 }
 
 wchar_t ToLowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }

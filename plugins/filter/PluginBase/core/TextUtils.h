@@ -30,7 +30,15 @@ std::string Utf16ToUtf8(const std::u16string& text);
 
 // A path for the file system: its UTF-8 bytes. False for an empty path and
 // for a path holding a NUL character (the system would cut it there).
+// Characters U+DC80..U+DCFF stand for the bytes 0x80..0xFF of a name that
+// is not UTF-8 (as Utf8PathToWide makes them) and become those bytes again.
 bool PathToUtf8(const std::wstring& path, std::string& out);
+
+// The characters of a path's bytes: UTF-8 decoded, and each byte that is
+// not part of a UTF-8 sequence kept as U+DC00 plus the byte, so that a file
+// whose name is not UTF-8 can be opened again through PathToUtf8 (shown,
+// such a character reads as U+FFFD).
+std::wstring Utf8PathToWide(const char* bytes, size_t length);
 
 // Whether text ends with ending (compared as code units).
 template <class String>

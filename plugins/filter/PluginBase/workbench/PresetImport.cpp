@@ -4,6 +4,7 @@
 
 #include "core/Application.h"
 #include "core/FileSystem.h"
+#include "core/GenericFile.h"
 #include "core/Preset.h"
 #include "core/PresetFile.h"
 #include "core/ProductIdentity.h"
@@ -28,7 +29,7 @@ std::set<std::wstring> FileNamesIn(const std::wstring& folder) {
   std::vector<DirectoryEntry> entries;
   if (!PathToUtf8(folder, path) || !ListDirectory(path, entries)) return names;
   for (const DirectoryEntry& entry : entries)
-    if (!entry.isFolder) names.insert(Utf8ToWide(entry.name));
+    if (!entry.isFolder) names.insert(ConvertPathToUnicode(entry.name.data(), static_cast<int>(entry.name.size())));
   return names;
 }
 

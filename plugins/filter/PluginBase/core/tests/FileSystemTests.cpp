@@ -72,7 +72,8 @@ TEST_F(FileSystemTest, FailedWriteLeavesThePreviousFileIntact) {
   EXPECT_FALSE(WriteFileAtomically("", "x"));
 }
 
-TEST_F(FileSystemTest, ListingSkipsNamesThatAreNotUtf8AndTellsFoldersFromLinks) {
+// Names that are not UTF-8 are listed too, as their bytes.
+TEST_F(FileSystemTest, ListingKeepsNamesThatAreNotUtf8AndTellsFoldersFromLinks) {
   Touch(Scratch("file"));
   Touch(Scratch("bad\xFFname"));
   ASSERT_EQ(::mkdir(Scratch("folder").c_str(), 0700), 0);
@@ -80,13 +81,15 @@ TEST_F(FileSystemTest, ListingSkipsNamesThatAreNotUtf8AndTellsFoldersFromLinks) 
   std::vector<DirectoryEntry> entries;
   ASSERT_TRUE(ListDirectory(Scratch(), entries));
   std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].name, "file");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].name, "bad\xFFname");
   EXPECT_FALSE(entries[0].isFolder);
-  EXPECT_EQ(entries[1].name, "folder");
-  EXPECT_TRUE(entries[1].isFolder);
-  EXPECT_EQ(entries[2].name, "link");
-  EXPECT_FALSE(entries[2].isFolder);
+  EXPECT_EQ(entries[1].name, "file");
+  EXPECT_FALSE(entries[1].isFolder);
+  EXPECT_EQ(entries[2].name, "folder");
+  EXPECT_TRUE(entries[2].isFolder);
+  EXPECT_EQ(entries[3].name, "link");
+  EXPECT_FALSE(entries[3].isFolder);
   EXPECT_FALSE(ListDirectory(Scratch("nowhere"), entries));
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "SettingsTestSupport.h"
 #include "core/PresetFile.h"
@@ -373,6 +374,22 @@ TEST_F(PresetManagementTest, LegacyPresetFilesAreLoadedToo) {
   CPreset& preset = m_App.GetPresets()->front();
   EXPECT_EQ(preset.GetId(), 42);
   EXPECT_EQ(preset.GetValues()[0].GetInt(), 100);  // clamped into 0..100
+}
+
+// A preset whose file name is not UTF-8 (written by another program, or
+// under another locale) is listed by the name it holds, and its file is
+// the one deleted with it.
+TEST_F(PresetManagementTest, PresetFilesWhoseNamesAreNotUtf8AreListed) {
+  CValueDataList v = Values(1);
+  CPreset* saved = m_App.AddPreset(L"Nacht", L"Custom", L"", &v);
+  ASSERT_NE(saved, nullptr);
+  const long id = saved->GetId();
+  const std::string file = SettingsFolder() + "/Custom_Nacht\xFF\xFE.xml";
+  ASSERT_EQ(::rename(FileOf(id).c_str(), file.c_str()), 0);
+  m_App.LoadPresets(false);
+  ASSERT_EQ(Names(), (std::vector<std::wstring>{L"Nacht"}));
+  EXPECT_TRUE(m_App.DeletePreset(id));
+  EXPECT_FALSE(PathExists(file));
 }
 
 TEST_F(PresetManagementTest, PreferencesPathIsTheSettingsFolder) {

@@ -108,20 +108,30 @@ TEST_F(GenericFileTest, BytesAreReadAsStoredOrNotAtAll) {
   }
 }
 
-TEST(ConvertPathToUnicodeTest, DecodesWithoutValidation) {
+// UTF-8 is decoded; the bytes of a name that is not UTF-8 are kept, one
+// character each, and make the same bytes again for the file system.
+TEST(ConvertPathToUnicodeTest, DecodesUtf8AndKeepsOtherBytes) {
   struct Case {
     std::string bytes;
     std::wstring text;
   } cases[] = {
       {"/Users/\xC3\x84rger/\xE2\x82\xAC", L"/Users/\u00c4rger/\u20ac"},
       {"\xF0\x9D\x84\x9E", L"\U0001D11E"},
-      {"a\x80z", std::wstring(L"a") + wchar_t(0) + L"z"},
-      {"\xBF", std::wstring(1, wchar_t(0x3F))},
-      {"\xE2\x82", std::wstring(1, wchar_t(0x82))},  // cut short: what was read
+      {"a\x80z", std::wstring(L"a") + wchar_t(0xDC80) + L"z"},
+      {"\xBF", std::wstring(1, wchar_t(0xDCBF))},
+      {"\xE2\x82", std::wstring{wchar_t(0xDCE2), wchar_t(0xDC82)}},  // cut short
+      {"Nacht\xFF.xml", std::wstring(L"Nacht") + wchar_t(0xDCFF) + L".xml"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ConvertPathToUnicode(c.bytes.data(), static_cast<int>(c.bytes.size())), c.text);
+  for (const Case& c : cases) {
+    const std::wstring text = ConvertPathToUnicode(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    EXPECT_EQ(text, c.text);
+    std::string bytes;
+    ASSERT_TRUE(PathToUtf8(text, bytes));
+    EXPECT_EQ(bytes, c.bytes);
+  }
   EXPECT_EQ(ConvertPathToUnicode("abc", 2), L"ab");
+  // Shown, a kept byte reads as the replacement character.
+  EXPECT_EQ(WideToUtf8(ConvertPathToUnicode("a\x80", 2)), "a\xEF\xBF\xBD");
 }
 
 TEST(StrCmpCaseInsensitiveTest, FoldsOnlyAsciiCapitals) {
