@@ -17,6 +17,7 @@
 #include "MemoryBudget.h"
 #include "ColorEngine.h"
 #include "ImageMetadata.h"
+#include "Interrupts.h"
 #include "LetterCase.h"
 #include "Orientation.h"
 #include "Terminal.h"
@@ -145,6 +146,7 @@ std::unique_ptr<Document> ReadImage(const std::string& path, const RunMemory* ru
 
   std::vector<std::string> problems;
   doc->metadata() = ReadImageMetadata(path, *format, &problems);
+  StopIfInterrupted();
   for (const std::string& p : problems) Terminal::warning("'" + path + "': " + p);
   const ImageMetadata& m = doc->metadata();
   if (doc->mode() == ColorMode::RGB && !m.icc.empty() && !IsUsableRgbProfile(m.icc))

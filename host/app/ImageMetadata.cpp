@@ -14,6 +14,7 @@
 
 #include "ExifBlock.h"
 #include "ImageFile.h"
+#include "Interrupts.h"
 #include "TiffStructure.h"
 
 namespace plughost {
@@ -122,7 +123,7 @@ void ReadJpegMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& 
   int iccCount = 0;
   bool iccBroken = false;
   std::vector<uint8_t> resources;
-  for (;;) {
+  while (!Interrupted()) {  // a stopped run says so once the blocks are read
     int c = std::fgetc(f);
     if (c != 0xFF) break;
     while (c == 0xFF) c = std::fgetc(f);  // fill bytes
@@ -173,7 +174,7 @@ void ReadPngMetadata(std::FILE* f, ImageMetadata& m, std::vector<std::string>& p
   // A PNG holds one profile, and plughost keeps the first EXIF and XMP
   // chunks: the others are skipped unread, however many there are.
   bool profileSeen = false, xmpSeen = false;
-  for (;;) {
+  while (!Interrupted()) {  // a stopped run says so once the blocks are read
     uint8_t h[8];
     if (!ReadExactly(f, h, 8)) break;
     const uint32_t length = static_cast<uint32_t>(h[0]) << 24 | h[1] << 16 | h[2] << 8 | h[3];

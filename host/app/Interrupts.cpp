@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "HostFailure.h"
+
 namespace plughost {
 
 namespace {
@@ -56,5 +58,9 @@ void StopHandlingInterrupts() {
 bool Interrupted() { return gInterrupted.load(); }
 
 int InterruptWakeFd() { return gWake[0]; }
+
+void StopIfInterrupted() {
+  if (Interrupted()) throw HostFailure(kExitCancelled, "cancelled");
+}
 
 }  // namespace plughost

@@ -25,6 +25,11 @@ bool Interrupted();
 // not be made.
 int InterruptWakeFd();
 
+// Throws HostFailure(kExitCancelled, "cancelled") when one came: long loops
+// (an image's strips, rows and scans, a file's metadata) call it, so that a
+// run stops soon after it is asked to.
+void StopIfInterrupted();
+
 // HandleInterrupts for the scope's lifetime (declared after the flag it
 // sets, so that it stops first).
 class InterruptScope {

@@ -36,6 +36,7 @@
 #include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "Interrupts.h"
 #include "SampleRows.h"
 
 namespace plughost {
@@ -100,10 +101,12 @@ std::string TooManyScans(int scans, int components) {
 }
 
 // libjpeg calls this before each step of reading the scans of a multi-scan
-// file: a file with more scans than MaxScans stops at the first one beyond.
+// file: a file with more scans than MaxScans stops at the first one beyond,
+// and a run asked to stop stops there.
 void OnJpegProgress(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (Interrupted()) longjmp(err->jump, 1);  // the caller says why
   if (err->maxScans > 0 && d->input_scan_number > err->maxScans) {
     std::snprintf(err->message, sizeof err->message, "%s",
                   TooManyScans(d->input_scan_number, d->num_components).c_str());
@@ -197,6 +200,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegHeader* header, const Jpeg
   JSAMPROW rows[64];
   const uint32_t batch = std::min<uint32_t>(target->rows, 64);
   while (cinfo.output_scanline < end) {
+    if (Interrupted()) longjmp(err->jump, 1);  // the caller says why
     for (uint32_t r = 0; r < batch; ++r) rows[r] = target->buffer + rowBytes * r;
     const uint32_t y = cinfo.output_scanline;
     const uint32_t n = jpeg_read_scanlines(&cinfo, rows, std::min(batch, end - y));
@@ -363,8 +367,10 @@ void DecodeBand(const uint8_t* d, const JpegIntervals& in, uint32_t height, size
   JpegTarget target{&layer, bandTop - top, bandRows, bandTop, s.rows.data(), batch};
   JpegHeader header;
   JpegErrorManager err;
-  if (!DecodeJpeg(s.file.data(), s.file.size(), &header, &target, &err))
+  if (!DecodeJpeg(s.file.data(), s.file.size(), &header, &target, &err)) {
+    StopIfInterrupted();
     throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
+  }
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -598,8 +604,10 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) 
   if (!intervals || WorkerThreads() == 1) {
     std::vector<uint8_t> rows(static_cast<size_t>(16) * header.width * header.components);
     JpegTarget target{&layer, 0, header.height, 0, rows.data(), 16};
-    if (!DecodeJpeg(file.data(), file.size(), &header, &target, &err))
+    if (!DecodeJpeg(file.data(), file.size(), &header, &target, &err)) {
+      StopIfInterrupted();
       throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
+    }
     return doc;
   }
   // Each worker copies its band's data.

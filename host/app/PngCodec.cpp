@@ -25,6 +25,7 @@
 #include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "Interrupts.h"
 #include "SampleRows.h"
 
 namespace plughost {
@@ -139,6 +140,7 @@ bool ReadPngPixels(PngImage* img, Layer* layer) {
   } else {
     const uint32_t batch = static_cast<uint32_t>(img->rows.size());
     for (uint32_t y = 0; y < img->height; y += batch) {
+      if (Interrupted()) return false;  // the caller says why
       const uint32_t n = std::min(batch, img->height - y);
       png_read_rows(img->png, img->rows.data(), nullptr, n);
       StoreRows(img, img->pixels.data(), y, n, layer);
@@ -438,8 +440,10 @@ std::unique_ptr<Document> ReadPng(const std::string& path, ReadBudget& budget) {
   img.pixels.resize(img.rowBytes * rows);
   img.rows.resize(rows);
   for (uint32_t y = 0; y < rows; ++y) img.rows[y] = img.pixels.data() + img.rowBytes * y;
-  if (!ReadPngPixels(&img, &layer))
+  if (!ReadPngPixels(&img, &layer)) {
+    StopIfInterrupted();
     throw HostFailure(kExitInput, "'" + path + "' is not a readable PNG image: " + err.message);
+  }
   return doc;
 }
 

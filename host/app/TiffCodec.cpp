@@ -25,6 +25,7 @@
 #include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
+#include "Interrupts.h"
 #include "SampleRows.h"
 
 namespace plughost {
@@ -456,6 +457,7 @@ struct ReadScratch {
 template <typename T>
 void ReadChunk(const PageReader& reader, const RawPage& p, const PageRoutes<T>& routes, size_t i, ReadScratch& s,
                bool onMain, Layer& layer) {
+  StopIfInterrupted();
   TIFF* t = onMain ? reader.main() : s.tiff ? s.tiff : (s.tiff = reader.open());
   const size_t planes = reader.separate() ? p.spp : 1;
   s.buffer.resize(reader.bufferBytes());
@@ -500,6 +502,7 @@ void ReadScanlines(const PageReader& reader, const std::string& path, const RawP
   std::vector<T> pixels(static_cast<size_t>(p.width) * p.spp);
   const bool direct = p.bits != 1 && !(p.alpha && p.associated);
   for (uint32_t y = 0; y < p.height; ++y) {
+    if (y % 64 == 0) StopIfInterrupted();
     if (TIFFReadScanline(t, buf.data(), y, 0) < 0) Bad(path, LibError("cannot read the pixels"));
     const T* raw = reinterpret_cast<const T*>(buf.data());
     if (!direct) {

@@ -4,10 +4,14 @@
 // memory (bench_hostile_files measures what each takes).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <filesystem>
 
 #include "HostFailure.h"
 #include "HostileFiles.h"
+#include "Interrupts.h"
 #include "MetadataFixtures.h"
 #include "TestSupport.h"
 
@@ -105,6 +109,44 @@ TEST(HostileFiles, AreRefusedOrReadWithinBounds) {
     EXPECT_LT(r.peakMemoryBytes, uint64_t(1) << 30);
     EXPECT_LT(r.cpuSeconds, 20.0);
     fs::remove(path);
+  }
+}
+
+// A run asked to stop (SIGTERM, Ctrl-C) while it reads stops reading: every
+// reader checks for the request between its strips, rows and scans.
+TEST(HostileFiles, ReadersStopWhenTheRunIsAskedToStop) {
+  TempDir dir;
+  auto doc = MakeTestDocument(ColorMode::RGB, 8, 64, 600, false, 3);
+  const std::string names[] = {"in.png", "in.tif", "in.jpg"};
+  for (const std::string& name : names) WriteImage(*doc, dir.file(name));
+  WriteBytes(dir.file("progressive.jpg"), JpegWithRepeatedScans(64, 64, 0, true));
+  FixtureMetadata m;
+  m.exif = HandWrittenExif(6, 64, 600);
+  WriteJpegWithMetadata(dir.file("exif.jpg"), *doc, m);
+  struct StopRequest {
+    std::atomic<bool> cancel{false};
+    StopRequest() {
+      HandleInterrupts(&cancel);
+      raise(SIGTERM);
+    }
+    ~StopRequest() {
+      HandleInterrupts(nullptr);  // forgets the request, for the tests after this one
+      StopHandlingInterrupts();
+    }
+  };
+  for (const char* name : {"in.png", "in.tif", "in.jpg", "progressive.jpg", "exif.jpg"}) {
+    SCOPED_TRACE(name);
+    for (int threads : {1, 4}) {
+      const WorkerThreadCount count(threads);
+      const StopRequest stop;
+      ASSERT_TRUE(stop.cancel);
+      try {
+        ReadImage(dir.file(name));
+        ADD_FAILURE() << "read on " << threads << " threads";
+      } catch (const HostFailure& f) {
+        EXPECT_EQ(f.code(), kExitCancelled) << f.what();
+      }
+    }
   }
 }
 
