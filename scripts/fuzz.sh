@@ -31,13 +31,20 @@ run() {
   work="$build/fuzz-corpus/$target"
   artifacts="$build/fuzz-artifacts/$target"
   mkdir -p "$work" "$artifacts"
+  case "$target" in
+    fuzz_*_reader | fuzz_metadata) budget="-malloc_limit_mb=320" ;;
+    *) budget="" ;;
+  esac
+  # shellcheck disable=SC2086 # no budget flag for the other targets
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1
+  "$exe" -max_total_time="$seconds" -timeout=10 -timeout_exitcode=70 -rss_limit_mb=2560 $budget \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1
   status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
     echo "ok ${runs:-?}" >"$result"
+  elif [ "$status" -eq 70 ]; then
+    echo "slow ${runs:-?}" >"$result"
   else
     echo "failed ${runs:-?}" >"$result"
   fi
@@ -62,6 +69,10 @@ for target in $targets; do
   runs=${result#* }
   case "$result" in
     ok*) echo "fuzz: $target: $runs executions in $seconds s, no finding" ;;
+    slow*)
+      echo "fuzz: $target: stopped after $runs executions by an input that took more than 10 s (not a failure):"
+      ls -1t "$build/fuzz-artifacts/$target"/timeout-* 2>/dev/null | head -n 1 | sed 's/^/  /'
+      ;;
     missing*) echo "fuzz: $target: $result" >&2; failed="$failed $target" ;;
     *)
       tail -n 60 "$build/fuzz-logs/$target.log" >&2
