@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "MetadataFixtures.h"
@@ -34,34 +35,13 @@ std::string OneGreyPixelPng(const std::string& chunksBeforePixels) {
 // A colour JPEG written by libjpeg with the settings `configure` makes: a
 // smooth gradient, or flat grey (which leaves every coefficient but the DC
 // zero, so that large images make small files).
-template <typename Configure>
-std::string EncodeJpeg(uint32_t width, uint32_t height, bool flat, Configure configure) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  configure(cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  while (cinfo.next_scanline < height) {
-    for (size_t x = 0; x < row.size(); ++x)
-      row[x] = flat ? 128 : static_cast<uint8_t>((x / 3 * (x % 3 + 1) + cinfo.next_scanline) / 4);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+std::string EncodeJpeg(uint32_t width, uint32_t height, bool flat,
+                       const std::function<void(jpeg_compress_struct&)>& configure) {
+  const auto row = [&](uint32_t y, uint8_t* samples) {
+    for (size_t x = 0; x < static_cast<size_t>(width) * 3; ++x)
+      samples[x] = flat ? 128 : static_cast<uint8_t>((x / 3 * (x % 3 + 1) + y) / 4);
+  };
+  return LibjpegEncode(width, height, 3, row, configure);
 }
 
 // The offsets in a JPEG where each scan's segments begin (the tables that

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ImageFile.h"
+#include "MetadataFixtures.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
@@ -41,36 +42,18 @@ std::vector<uint8_t> Photo(uint32_t w, uint32_t h, int components, uint32_t seed
 }
 
 std::string Encode(const std::vector<uint8_t>& px, uint32_t w, uint32_t h, const JpegLayout& l, int quality) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = l.components;
-  c.in_color_space = l.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  if (l.components == 3) {
-    c.comp_info[0].h_samp_factor = l.hSamp;
-    c.comp_info[0].v_samp_factor = l.vSamp;
-  }
-  c.restart_in_rows = l.restartRows;
-  c.restart_interval = static_cast<unsigned>(l.restartInterval);
-  if (l.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < h) {
-    JSAMPROW row = const_cast<uint8_t*>(px.data()) + static_cast<size_t>(c.next_scanline) * w * l.components;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string bytes(reinterpret_cast<char*>(mem), size);
-  std::free(mem);
-  return bytes;
+  const size_t rowBytes = static_cast<size_t>(w) * l.components;
+  const auto row = [&](uint32_t y, uint8_t* out) { std::copy_n(px.begin() + y * rowBytes, rowBytes, out); };
+  return LibjpegEncode(w, h, l.components, row, [&](jpeg_compress_struct& c) {
+    jpeg_set_quality(&c, quality, TRUE);
+    if (l.components == 3) {
+      c.comp_info[0].h_samp_factor = l.hSamp;
+      c.comp_info[0].v_samp_factor = l.vSamp;
+    }
+    c.restart_in_rows = l.restartRows;
+    c.restart_interval = static_cast<unsigned>(l.restartInterval);
+    if (l.progressive) jpeg_simple_progression(&c);
+  });
 }
 
 // One libjpeg decoding of the whole file, interleaved.

@@ -1,5 +1,8 @@
 #include "MetadataFixtures.h"
 
+#include <cstdio>
+
+#include <jpeglib.h>
 #include <lcms2.h>
 #include <zlib.h>
 
@@ -59,6 +62,36 @@ std::string ZlibCompressed(const std::vector<uint8_t>& in) {
 std::string JpegSegment(int marker, const std::string& payload) {
   const size_t n = payload.size() + 2;
   return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} + payload;
+}
+
+std::string LibjpegEncode(uint32_t width, uint32_t height, int components,
+                          const std::function<void(uint32_t y, uint8_t* row)>& row,
+                          const std::function<void(jpeg_compress_struct&)>& configure) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  configure(c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> samples(static_cast<size_t>(width) * components);
+  while (c.next_scanline < height) {
+    row(c.next_scanline, samples.data());
+    JSAMPROW rows[1] = {samples.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string bytes(reinterpret_cast<char*>(mem), size);
+  std::free(mem);
+  return bytes;
 }
 
 std::vector<uint8_t> WideGamutProfile(size_t padTo) {

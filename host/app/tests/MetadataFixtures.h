@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Document.h"
+
+struct jpeg_compress_struct;  // libjpeg's
 
 namespace plughost::test {
 
@@ -54,6 +57,14 @@ void WriteTiffWithMetadata(const std::string& path, const Document& doc, const F
 std::string PngChunk(const std::string& type, const std::string& data);
 std::string ZlibCompressed(const std::vector<uint8_t>& bytes);
 std::string JpegSegment(int marker, const std::string& payload);
+
+// The JPEG libjpeg writes of width x height 8-bit pixels of 1 or 3
+// components, with the settings `configure` makes after libjpeg's defaults
+// (quality, sampling, restart markers, progression); `row` fills row y of
+// interleaved samples.
+std::string LibjpegEncode(uint32_t width, uint32_t height, int components,
+                          const std::function<void(uint32_t y, uint8_t* row)>& row,
+                          const std::function<void(::jpeg_compress_struct&)>& configure);
 
 // The marker segments of a JPEG before its pixels, as (marker, payload).
 std::vector<std::pair<int, std::string>> JpegSegments(const std::string& bytes);
