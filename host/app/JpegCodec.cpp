@@ -182,7 +182,6 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegHeader* header, const Jpeg
   header->height = cinfo.output_height;
   header->components = cinfo.output_components;
   if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
-    header->coefficientBytes = 0;
     for (int c = 0; c < cinfo.num_components; ++c) {
       const jpeg_component_info& comp = cinfo.comp_info[c];
       const auto whole = [](uint64_t blocks, int factor) { return (blocks + factor - 1) / factor * factor; };

@@ -115,7 +115,9 @@ void CheckPixelPlaces(const std::string& path) {
 TIFF* OpenTiff(const std::string& path, uint64_t largestBlock) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) throw std::bad_alloc();
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<uint64_t>(largestBlock, INT64_MAX)));
+  // (0 would mean no bound at all.)
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options,
+                                      static_cast<tmsize_t>(std::clamp<uint64_t>(largestBlock, 1, INT64_MAX)));
   TIFF* t = TIFFOpenExt(path.c_str(), "r", options);
   TIFFOpenOptionsFree(options);
   return t;
