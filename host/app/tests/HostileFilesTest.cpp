@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -130,7 +131,12 @@ TEST(HostileFiles, ReadersStopWhenTheRunIsAskedToStop) {
       raise(SIGTERM);
     }
     ~StopRequest() {
-      HandleInterrupts(nullptr);  // forgets the request, for the tests after this one
+      // Forgets the request, for the tests after this one: the flag, and
+      // the byte the signal left for a main loop.
+      char byte;
+      while (InterruptWakeFd() >= 0 && read(InterruptWakeFd(), &byte, 1) == 1) {
+      }
+      HandleInterrupts(nullptr);
       StopHandlingInterrupts();
     }
   };
