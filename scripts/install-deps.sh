@@ -8,8 +8,8 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config
 libgtk-3-dev libsoup-3.0-dev liblcms2-dev libpng-dev libtiff-dev libjpeg-dev
 zlib1g-dev libdeflate-dev
-libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xauth fonts-dejavu-core groff-base
+libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+xvfb xauth openbox fonts-dejavu-core groff-base
 clang libclang-rt-dev llvm"
 
 missing=""

@@ -1,14 +1,36 @@
 #!/bin/sh
 # Runs a command inside a virtual X server of its own.
 #
+#   with-xvfb.sh [--window-manager openbox|openbox-follow-mouse] COMMAND...
+#
+# With --window-manager a real window manager runs on the server while the
+# command does: openbox with its stock settings (click to focus), or with the
+# focus following the pointer. Without one the server has no window manager, and the keyboard
+# goes to the window under the pointer.
+#
 # The server picks a free display number itself and reports it (-displayfd),
 # so test runs started side by side never take the same number and never end
 # up on one another's server. Connections need this run's cookie.
 set -eu
 
+wm=
+if [ "${1:-}" = "--window-manager" ]; then
+  wm=$2
+  shift 2
+fi
+case "$wm" in
+  "" | openbox | openbox-follow-mouse) ;;
+  *) echo "with-xvfb: unknown window manager '$wm'" >&2; exit 2 ;;
+esac
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvello-xvfb.XXXXXX")
 pid=
+wmpid=
 cleanup() {
+  if [ -n "$wmpid" ]; then
+    kill "$wmpid" 2>/dev/null || true
+    wait "$wmpid" 2>/dev/null || true
+  fi
   if [ -n "$pid" ]; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -51,6 +73,34 @@ xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
 # outlive the run). The chooser's state stays in memory, and no bus is
 # looked for.
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+
+# The window manager takes the server before the command starts: the first
+# window is already managed (framed, placed, given the focus).
+if [ -n "$wm" ]; then
+  rc="$work/openbox-rc.xml"
+  if [ "$wm" = openbox-follow-mouse ]; then
+    # The focus moves to a window as soon as the pointer enters it.
+    sed -e 's|<followMouse>no</followMouse>|<followMouse>yes</followMouse>|' \
+      -e 's|<focusDelay>[0-9]*</focusDelay>|<focusDelay>0</focusDelay>|' \
+      /etc/xdg/openbox/rc.xml >"$rc"
+  else
+    cp /etc/xdg/openbox/rc.xml "$rc"
+  fi
+  HOME="$work" XDG_CONFIG_HOME="$work" DISPLAY="$display" \
+    openbox --sm-disable --config-file "$rc" --startup "touch $work/wm-ready" \
+    >"$work/wm.log" 2>&1 &
+  wmpid=$!
+  tries=0
+  until [ -e "$work/wm-ready" ]; do
+    if ! kill -0 "$wmpid" 2>/dev/null || [ "$tries" -ge 1500 ]; then
+      echo "with-xvfb: the window manager did not start:" >&2
+      cat "$work/wm.log" >&2
+      exit 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.02
+  done
+fi
 
 status=0
 DISPLAY="$display" "$@" || status=$?

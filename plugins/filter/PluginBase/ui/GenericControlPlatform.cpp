@@ -116,6 +116,14 @@ gboolean TextFieldKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   return TRUE;
 }
 
+// A text field that takes the keyboard by a click makes its control the
+// dialog's focus control, as Tab does: the keys typed there reach it.
+gboolean TextFieldFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto* control = static_cast<CGenericControl*>(data);
+  if (!control->HasFocus()) control->SetFocus();
+  return FALSE;
+}
+
 }  // namespace
 
 bool CGenericControl::GetViewFrame(CDRect* frame) {
@@ -137,6 +145,7 @@ void CGenericControl::CreatePlatformControl() {
       view = GTK_WIDGET(g_object_new(classes.textField, "control", this, nullptr));
       ApplyCompactEntryStyle(view);
       g_signal_connect(view, "key-press-event", G_CALLBACK(TextFieldKeyPress), this);
+      g_signal_connect(view, "focus-in-event", G_CALLBACK(TextFieldFocusIn), this);
       break;
     case PLATFORM_VIEW_PROGRESS:
       view = gtk_progress_bar_new();

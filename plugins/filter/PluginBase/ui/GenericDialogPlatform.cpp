@@ -17,6 +17,7 @@
 #include "ui/GenericDialog.h"
 #include "ui/Keys.h"
 #include "ui/MacControlDC.h"
+#include "ui/platform/CocoaClasses.h"
 #include "ui/platform/MacKeyCodes.h"
 
 TARVELLO_NS_BEGIN
@@ -43,6 +44,16 @@ gboolean TrackKeys(GtkWidget*, GdkEventKey* event, gpointer) {
 
 gboolean ForgetKeys(GtkWidget*, GdkEventFocus*, gpointer) {
   CKeyState::Reset();
+  return FALSE;
+}
+
+// A modal dialog takes the keyboard once it is on the screen. A window
+// manager gives it to a new window itself; without one the first showing of
+// a window cannot (the server refuses the focus to a window not yet mapped),
+// and the keyboard would stay with the window that had it last.
+gboolean FocusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(FocusWhenMapped), nullptr);
+  gtk_window_present(GTK_WINDOW(widget));
   return FALSE;
 }
 
@@ -142,6 +153,7 @@ void CGenericDialog::ReleaseDialogWindow() {
   g_object_set(window, "proxy", nullptr, "dialog", nullptr, "modal-loop", nullptr, nullptr);
   g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(TrackKeys), nullptr);
   g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(ForgetKeys), nullptr);
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(FocusWhenMapped), nullptr);
   gtk_widget_destroy(window);
   g_object_unref(window);
 }
@@ -173,6 +185,7 @@ bool CGenericDialog::DoModal(CGenericDialog* parent, const UIChar* title, bool r
   int w = 0, h = 0;
   gtk_window_get_size(window, &w, &h);
   gtk_window_move(window, area.left + (RectWidth(area) - w) / 2, area.top + (RectHeight(area) - h) / 2);
+  g_signal_connect(window, "map-event", G_CALLBACK(FocusWhenMapped), nullptr);
   gtk_window_present(window);
   m_visible = true;
   ModalStack().push_back(this);
@@ -245,13 +258,26 @@ void CGenericDialog::ShowControl(bool show) {
     gtk_widget_hide(GTK_WIDGET(window));
 }
 
-void CGenericDialog::Activate() {
-  if (GtkWindow* window = WindowOf(this)) gtk_window_present(window);
+namespace {
+
+// The window in front with the keyboard, its pop-ups still above it.
+void PresentWithPopups(GtkWindow* window) {
+  if (!window) return;
+  gtk_window_present(window);
+  CocoaWindowRaisePopups(GTK_WIDGET(window));
 }
 
-void CGenericDialog::BringToForeground() {
-  if (GtkWindow* window = WindowOf(this)) gtk_window_present(window);
+}  // namespace
+
+// A window that is already the active one is left as it is: presenting it
+// again would raise it over its own pop-ups and, without a window manager,
+// take the keyboard from the pointer.
+void CGenericDialog::Activate() {
+  GtkWindow* window = WindowOf(this);
+  if (window && !CocoaWindowIsActive(GTK_WIDGET(window))) PresentWithPopups(window);
 }
+
+void CGenericDialog::BringToForeground() { PresentWithPopups(WindowOf(this)); }
 
 bool CGenericDialog::IsDialogZoomed() {
   GtkWindow* window = WindowOf(this);
@@ -266,6 +292,25 @@ void CGenericDialog::ZoomDialog() {
   else
     gtk_window_maximize(window);
 }
+
+namespace {
+
+// How far the content's top-left corner lies inside the window frame's (the
+// window manager's border and title bar); nothing without a window manager
+// or before the window is on screen.
+void FrameInsets(GtkWindow* window, int* left, int* top) {
+  *left = *top = 0;
+  GdkWindow* gw = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  if (!gw || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gw, &frame);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gw, &x, &y);
+  *left = std::max(0, x - frame.x);
+  *top = std::max(0, y - frame.y);
+}
+
+}  // namespace
 
 int CGenericDialog::GetTitleBarHeight() {
   GtkWindow* window = WindowOf(this);
@@ -318,7 +363,10 @@ void CGenericDialog::SetRect(CDRect* rect) {
   m_contentWidth = w;
   m_contentHeight = h;
   if (!window) return;
-  gtk_window_move(window, rect->left, rect->top - GetTitleBarHeight());
+  // The content goes to the rectangle: the frame around it lies outside.
+  int left = 0, top = 0;
+  FrameInsets(window, &left, &top);
+  gtk_window_move(window, rect->left - left, rect->top - top);
   ApplySizeLimits();
   gtk_window_resize(window, w, h);
   if (resized && !gtk_widget_get_mapped(GTK_WIDGET(window))) OnSize(w, h);

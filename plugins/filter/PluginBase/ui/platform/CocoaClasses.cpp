@@ -1,5 +1,7 @@
 #include "ui/platform/CocoaClasses.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +48,10 @@ struct CocoaWindow {
   // A pop-up hidden because its application lost activation, to be shown
   // again when the application is activated again.
   gboolean hiddenWithApplication;
+  // The keyboard went from this dialog to one of its own pop-ups (the focus
+  // follows the pointer, and the pointer went into the pop-up): the dialog
+  // stays the active one while the pop-up has the keyboard.
+  gboolean focusInPopup;
 };
 struct CocoaWindowClass {
   GtkWindowClass parent_class;
@@ -163,7 +169,7 @@ gboolean CheckApplicationActive(gpointer) {
   std::vector<CocoaWindow*> popups;
   for (CocoaWindow* w : LiveWindows()) {
     if (!IsModelessWindow(w)) {
-      if (gtk_window_is_active(GTK_WINDOW(w))) return G_SOURCE_REMOVE;
+      if (gtk_window_is_active(GTK_WINDOW(w)) || w->focusInPopup) return G_SOURCE_REMOVE;
     } else if (gtk_widget_get_visible(GTK_WIDGET(w))) {
       popups.push_back(w);
     }
@@ -210,6 +216,7 @@ void WindowInit(GTypeInstance* instance, gpointer) {
   self->reportedWidth = -1;
   self->reportedHeight = -1;
   self->hiddenWithApplication = FALSE;
+  self->focusInPopup = FALSE;
   LiveWindows().push_back(self);
   GtkWidget* view = GTK_WIDGET(g_object_new(gClasses.windowView, nullptr));
   gtk_container_add(GTK_CONTAINER(self), view);
@@ -313,29 +320,106 @@ void WindowUnmap(GtkWidget* widget) {
   GTK_WIDGET_CLASS(gWindowParent)->unmap(widget);
 }
 
+// The visible pop-up of the window that the pointer is in, if any.
+CocoaWindow* SheetUnderPointer(CocoaWindow* self) {
+  if (!self->sheets || self->sheets->empty()) return nullptr;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(self));
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return nullptr;
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  if (!under) return nullptr;
+  gpointer widget = nullptr;
+  gdk_window_get_user_data(gdk_window_get_toplevel(under), &widget);
+  for (GtkWindow* sheet : *self->sheets)
+    if (widget == sheet && gtk_widget_get_visible(GTK_WIDGET(sheet))) return AsWindow(sheet);
+  return nullptr;
+}
+
+// Whether the X server sends the keyboard to the window under the pointer
+// (no window manager sets the focus), or to the pop-up itself.
+bool KeyboardFollowsPointerInto(CocoaWindow* sheet) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(sheet));
+  if (!GDK_IS_X11_DISPLAY(display)) return true;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(gdk_x11_display_get_xdisplay(display), &focus, &revert);
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(sheet));
+  return focus == PointerRoot || (gw && focus == gdk_x11_window_get_xid(gw));
+}
+
+// The dialog whose keyboard a pop-up holds lost it for good: the pointer,
+// which the keyboard follows, went from the pop-up elsewhere than back to the
+// dialog. Known once the focus has settled.
+gboolean CheckFocusLentToPopup(gpointer data) {
+  CocoaWindow* self = AsWindow(data);
+  if (IsLiveWindow(self) && self->focusInPopup && !gtk_window_is_active(GTK_WINDOW(self))) {
+    bool sheetActive = false;
+    for (GtkWindow* sheet : *self->sheets) sheetActive = sheetActive || gtk_window_is_active(sheet);
+    if (!sheetActive) {
+      self->focusInPopup = FALSE;
+      DeactivateSheets(self);
+      if (self->proxy) CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoActivate, self->dialog, false);
+      ScheduleActivationCheck();
+    }
+  }
+  g_object_unref(self);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean WindowFocus(GtkWidget* widget, GdkEventFocus* event) {
   CocoaWindow* self = AsWindow(widget);
   gboolean result = event->in ? GTK_WIDGET_CLASS(gWindowParent)->focus_in_event(widget, event)
                               : GTK_WIDGET_CLASS(gWindowParent)->focus_out_event(widget, event);
-  // A pop-up never takes the keyboard (its keys go to its owner): the focus
-  // it seems to get and lose, where the focus follows the pointer, is no
-  // activation. Its owner's focus changes and presses deactivate it.
-  if (self->proxy && !IsModelessWindow(self)) {
-    if (event->in) ShowPopupsHiddenWithApplication();
-    DeactivateSheets(self);
-    if (self->proxy) CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoActivate, self->dialog, event->in != 0);
-    if (!event->in) ScheduleActivationCheck();
+  if (!self->proxy) return result;
+  if (IsModelessWindow(self)) {
+    // A pop-up never takes the keyboard (its keys go to its owner): the
+    // focus it seems to get and lose, where the focus follows the pointer,
+    // is no activation. Its owner's focus changes and presses deactivate it.
+    // When it had its owner's keyboard, whether the keyboard came back to
+    // the owner is known once the focus has settled.
+    CocoaWindow* owner = self->container ? AsWindow(self->container) : nullptr;
+    if (!event->in && owner && owner->focusInPopup) g_idle_add(CheckFocusLentToPopup, g_object_ref(owner));
+    return result;
   }
+  if (CocoaWindow* sheet = event->in ? nullptr : SheetUnderPointer(self); sheet && KeyboardFollowsPointerInto(sheet)) {
+    // The keyboard follows the pointer into one of the dialog's own pop-ups:
+    // the dialog is still the one the user works in.
+    self->focusInPopup = TRUE;
+    return result;
+  }
+  if (event->in && self->focusInPopup) {
+    // Back from its own pop-up.
+    self->focusInPopup = FALSE;
+    return result;
+  }
+  self->focusInPopup = FALSE;
+  if (event->in) ShowPopupsHiddenWithApplication();
+  DeactivateSheets(self);
+  if (self->proxy) CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoActivate, self->dialog, event->in != 0);
+  if (!event->in) ScheduleActivationCheck();
   return result;
 }
 
-bool FocusIsTextInput(GtkWindow* window) {
-  GtkWidget* focus = gtk_window_get_focus(window);
-  return focus && GTK_IS_ENTRY(focus) && gtk_widget_has_focus(focus);
+// Whether the window's keys go to its text field: the field has the focus
+// in the window, and the window has the keyboard (itself, or through the
+// pop-up the pointer took it to).
+bool FocusIsTextInput(CocoaWindow* window) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  return focus && GTK_IS_ENTRY(focus) &&
+         (gtk_widget_has_focus(focus) || (window->focusInPopup && gtk_widget_is_focus(focus)));
 }
 
 gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
   CocoaWindow* self = AsWindow(widget);
+  // Where the keyboard follows the pointer, a pop-up under it gets the keys
+  // typed into its owner's text field (the filtered list of an editable
+  // drop-down): they go on to the field.
+  if (self->container && IsModelessWindow(self)) {
+    CocoaWindow* owner = AsWindow(self->container);
+    if (owner->proxy && FocusIsTextInput(owner))
+      return gtk_widget_event(GTK_WIDGET(owner), reinterpret_cast<GdkEvent*>(event));
+  }
   bool press = event->type == GDK_KEY_PRESS;
   if (IsModifierKeyval(event->keyval)) {
     // Modifier changes go to the dialog only; the event is not passed on.
@@ -353,7 +437,7 @@ gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
       CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoMenuPreferences, self->dialog);
     return TRUE;
   }
-  if (FocusIsTextInput(GTK_WINDOW(widget)))
+  if (FocusIsTextInput(self))
     return press ? GTK_WIDGET_CLASS(gWindowParent)->key_press_event(widget, event)
                  : GTK_WIDGET_CLASS(gWindowParent)->key_release_event(widget, event);
   int code = MacKeyCodeFromEvent(event);
@@ -758,6 +842,20 @@ void* CocoaWindowDialog(GtkWidget* widget) {
   gpointer dialog = nullptr;
   g_object_get(top, "dialog", &dialog, nullptr);
   return dialog;
+}
+
+bool CocoaWindowIsActive(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window)) return false;
+  if (gtk_window_is_active(GTK_WINDOW(window))) return true;
+  return IsCocoaWindow(window) && AsWindow(window)->focusInPopup;
+}
+
+void CocoaWindowRaisePopups(GtkWidget* window) {
+  if (!IsCocoaWindow(window) || !AsWindow(window)->sheets) return;
+  for (GtkWindow* sheet : *AsWindow(window)->sheets) {
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(sheet));
+    if (gw && gtk_widget_get_visible(GTK_WIDGET(sheet))) gdk_window_raise(gw);
+  }
 }
 
 CUIPoint CocoaWindowMousePoint(GtkWidget* window) {

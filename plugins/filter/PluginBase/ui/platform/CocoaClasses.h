@@ -43,5 +43,10 @@ CCommonUIProxy* CocoaWindowProxy(GtkWidget* widget);
 void* CocoaWindowDialog(GtkWidget* widget);
 // The mouse position in the window's content coordinates, now.
 CUIPoint CocoaWindowMousePoint(GtkWidget* window);
+// Whether the window is the active one: it has the keyboard, or one of its
+// own pop-ups has it because the keyboard follows the pointer there.
+bool CocoaWindowIsActive(GtkWidget* window);
+// Stacks the window's visible pop-ups above it again (after it was raised).
+void CocoaWindowRaisePopups(GtkWidget* window);
 
 TARVELLO_NS_END

@@ -5,15 +5,48 @@
 // window as a picture.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "UITestSupport.h"
 #include "core/Value.h"
+#include "ui/GenericDropDown.h"
 #include "ui/Keys.h"
 
 namespace uitest {
+
+// A drop-down whose place on the screen a test sets, with a list of named
+// items, recording what it is told.
+class CTestDropDown : public CGenericDropDown {
+ public:
+  CTestDropDown(CGenericControl* parent, const UIChar* text) : CGenericDropDown(parent, text, nullptr) {}
+  void GetScreenRect(CDRect* rect) override {
+    if (placed)
+      *rect = screen;
+    else
+      CGenericDropDown::GetScreenRect(rect);
+  }
+  void Reload() override {
+    CTreeControl* tree = GetTree();
+    if (!tree) return;
+    tree->SetSelection(nullptr, false, false);
+    tree->GetRoot()->Clear();
+    for (int i = 0; i < items; ++i) tree->GetRoot()->Add((L"Item " + std::to_wstring(i)).c_str(), nullptr);
+    if (items > 1) tree->GetRoot()->GetItem(1)->selectable = false;
+  }
+  void OnSelectionChange(CTreeItem* item, bool final) override {
+    chosen.push_back(GetTree()->GetRoot()->IndexOf(item));
+    finals.push_back(final);
+  }
+  bool placed = false;
+  CDRect screen{0, 0, 0, 0};
+  int items = 5;
+  std::vector<int> chosen;
+  std::vector<bool> finals;
+};
 
 // A parameter with a range, as the product tables declare them.
 inline CValue MakeRangeValue(long key, int minValue, int maxValue, int value, ValueFormat format = VF_Plain,
@@ -121,8 +154,29 @@ inline bool RunShown(CGenericDialog& d, const std::function<void()>& script, boo
   }, nullptr, resizable, watchdogMs);
 }
 
-// A window (a dialog's, a drop-down list's, a menu's) as a PNG file.
+// A window (a dialog's, a drop-down list's, a menu's) as a PNG file. Under a
+// window manager (the test has the display to itself) the picture is the
+// screen where the window is, as the user sees it: the frame the manager
+// draws, and whatever stands above the window (its pop-ups, tool tips); it
+// goes into a folder named after the manager.
 inline void ShootWidget(GtkWidget* window, const std::string& name) {
+  const char* manager = std::getenv("TARVELLO_WINDOW_MANAGER");
+  GdkWindow* gw = window ? gtk_widget_get_window(window) : nullptr;
+  if (manager && *manager && gw && gtk_widget_get_mapped(window)) {
+    std::filesystem::create_directories(manager);
+    // Whatever was still to be drawn is on the screen first.
+    RunUntil([] { return false; }, 200);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gw, &frame);
+    GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(gw));
+    GdkRectangle screen{0, 0, gdk_window_get_width(root), gdk_window_get_height(root)}, shown;
+    if (!gdk_rectangle_intersect(&frame, &screen, &shown)) return;
+    if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, shown.x, shown.y, shown.width, shown.height)) {
+      gdk_pixbuf_save(shot, (std::string(manager) + "/" + name).c_str(), "png", nullptr, nullptr);
+      g_object_unref(shot);
+    }
+    return;
+  }
   if (cairo_surface_t* shot = Screenshot(window)) {
     cairo_surface_write_to_png(shot, name.c_str());
     cairo_surface_destroy(shot);

@@ -18,36 +18,6 @@ using namespace uitest;
 
 namespace {
 
-// A drop-down whose place on the screen a test sets, with a list of named
-// items, recording what it is told.
-class CTestDropDown : public CGenericDropDown {
- public:
-  CTestDropDown(CGenericControl* parent, const UIChar* text) : CGenericDropDown(parent, text, nullptr) {}
-  void GetScreenRect(CDRect* rect) override {
-    if (placed)
-      *rect = screen;
-    else
-      CGenericDropDown::GetScreenRect(rect);
-  }
-  void Reload() override {
-    CTreeControl* tree = GetTree();
-    if (!tree) return;
-    tree->SetSelection(nullptr, false, false);
-    tree->GetRoot()->Clear();
-    for (int i = 0; i < items; ++i) tree->GetRoot()->Add((L"Item " + std::to_wstring(i)).c_str(), nullptr);
-    if (items > 1) tree->GetRoot()->GetItem(1)->selectable = false;
-  }
-  void OnSelectionChange(CTreeItem* item, bool final) override {
-    chosen.push_back(GetTree()->GetRoot()->IndexOf(item));
-    finals.push_back(final);
-  }
-  bool placed = false;
-  CDRect screen{0, 0, 0, 0};
-  int items = 5;
-  std::vector<int> chosen;
-  std::vector<bool> finals;
-};
-
 class DropDownWindow : public ::testing::Test {
  protected:
   void SetUp() override {

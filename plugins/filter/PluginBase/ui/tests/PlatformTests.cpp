@@ -254,9 +254,14 @@ TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
     }));
     CDRect content = MakeCDRect(200, 300, 450, 650);
     dialog.SetRect(&content);
+    // The content's corner is on the screen where the rectangle puts it,
+    // whatever frame a window manager draws around it.
     EXPECT_TRUE(RunUntil([&] {
-      dialog.GetBoundsRect(&frame);
-      return frame.left == 300 && frame.top == 200 - dialog.GetTitleBarHeight() && RectWidth(frame) == 350;
+      int x = 0, y = 0;
+      gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(dialog.GetWindowHandle())), &x, &y);
+      int w = 0, h = 0;
+      gtk_window_get_size(GTK_WINDOW(dialog.GetWindowHandle()), &w, &h);
+      return x == 300 && y == 200 && w == 350 && h == 250;
     }));
     dialog.GetLocalRect(&local);
     EXPECT_EQ(local, MakeCDRect(0, 0, 250, 350));
