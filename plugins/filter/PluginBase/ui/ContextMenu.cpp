@@ -47,6 +47,8 @@ void OnDeactivate(GtkMenuShell*, gpointer data) {
 guint KeyvalOfItemKey(int key) {
   if (key <= 0) return 0;
   if (key == '=') return GDK_KEY_plus;
+  if (key == MENU_KEY_UP) return GDK_KEY_Up;
+  if (key == MENU_KEY_DOWN) return GDK_KEY_Down;
   return gdk_keyval_to_lower(gdk_unicode_to_keyval(static_cast<guint32>(key)));
 }
 

@@ -15,6 +15,9 @@ class CGenericControl;
 
 // Modifier bits of a menu item's keyboard equivalent.
 enum { MENU_MOD_SHIFT = 1, MENU_MOD_OPTION = 2, MENU_MOD_COMMAND = 4 };
+// Keyboard equivalents that are no characters: the up and down arrow keys
+// (outside the characters' range, where a menu's function keys are).
+enum { MENU_KEY_UP = 0xF700, MENU_KEY_DOWN = 0xF701 };
 
 class CContextMenu {
  public:
@@ -39,7 +42,7 @@ class CContextMenu {
   CContextMenu& operator=(const CContextMenu&) = delete;
 
   // Appends an item; `key` is the character of its keyboard equivalent (0
-  // for none), shown in lower case, '=' as '+'. The shortcut text is not
+  // for none), shown in lower case, '=' as '+', or MENU_KEY_UP/DOWN. The shortcut text is not
   // shown on this platform.
   virtual void AddItem(const UIChar* text, int id, int modifiers = 0, int key = 0,
                        const UIChar* shortcutText = nullptr);

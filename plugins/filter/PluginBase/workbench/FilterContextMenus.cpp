@@ -16,10 +16,10 @@ namespace {
 constexpr int kShift = MENU_MOD_SHIFT;
 constexpr int kOption = MENU_MOD_OPTION;
 constexpr int kCommand = MENU_MOD_COMMAND;
-// The key characters the slider steps are shown with (the up and down
-// arrows' key codes, as the slider's own key handling reads them).
-constexpr int kUpKey = 126;
-constexpr int kDownKey = 125;
+// The slider steps' keys: Shift with the up and down arrows, as the slider's
+// own key handling reads them.
+constexpr int kUpKey = MENU_KEY_UP;
+constexpr int kDownKey = MENU_KEY_DOWN;
 
 struct Entry {
   const wchar_t* text;  // null: a separator

@@ -3,6 +3,8 @@
 // hold, so these tests run one at a time.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "PopupTestSupport.h"
 #include "ui/ContextMenu.h"
 
@@ -96,11 +98,17 @@ TEST_F(Popup, KeyEquivalentsShowLowerCaseWithPlusForEquals) {
     GdkModifierType mods = static_cast<GdkModifierType>(0);
     guint zKey = 0;
     GdkModifierType zMods = static_cast<GdkModifierType>(0);
+    guint upKey = 0, downKey = 0;
+    std::string upLabel;
   } seen;
   RunModal(&d, [&] {
     CContextMenu menu;
     menu.AddItem(UI_TEXT("Zoom In"), 1, MENU_MOD_COMMAND, '=');
     menu.AddItem(UI_TEXT("Undo"), 2, MENU_MOD_COMMAND | MENU_MOD_SHIFT | 8, 'Z');
+    // A slider's steps: Shift with the arrow keys, not the characters of
+    // the arrows' key codes.
+    menu.AddItem(UI_TEXT("Increase by 10"), 3, MENU_MOD_SHIFT, MENU_KEY_UP);
+    menu.AddItem(UI_TEXT("Decrease by 10"), 4, MENU_MOD_SHIFT, MENU_KEY_DOWN);
     g_timeout_add(
         30,
         [](gpointer data) -> gboolean {
@@ -111,6 +119,14 @@ TEST_F(Popup, KeyEquivalentsShowLowerCaseWithPlusForEquals) {
                                     &s->mods);
           gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(MenuItemWithId(open, 2)))), &s->zKey,
                                     &s->zMods);
+          GdkModifierType mods;
+          GtkAccelLabel* up = GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(MenuItemWithId(open, 3))));
+          gtk_accel_label_get_accel(up, &s->upKey, &mods);
+          gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(MenuItemWithId(open, 4)))),
+                                    &s->downKey, &mods);
+          gchar* shown = gtk_accelerator_get_label(s->upKey, mods);
+          s->upLabel = shown;
+          g_free(shown);
           gtk_menu_shell_cancel(GTK_MENU_SHELL(open));
           return G_SOURCE_REMOVE;
         },
@@ -123,6 +139,9 @@ TEST_F(Popup, KeyEquivalentsShowLowerCaseWithPlusForEquals) {
   EXPECT_EQ(seen.mods, GDK_CONTROL_MASK);
   EXPECT_EQ(seen.zKey, static_cast<guint>(GDK_KEY_z));
   EXPECT_EQ(seen.zMods, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_EQ(seen.upKey, static_cast<guint>(GDK_KEY_Up));
+  EXPECT_EQ(seen.downKey, static_cast<guint>(GDK_KEY_Down));
+  EXPECT_EQ(seen.upLabel, "Shift+Up");
 }
 
 }  // namespace

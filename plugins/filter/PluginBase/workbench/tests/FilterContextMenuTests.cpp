@@ -122,8 +122,8 @@ TEST(FilterContextMenus, TheThreeSliderMenus) {
                                     {L"7 Preview / Step: 15%", 40053}};
   ExpectRows(MenuOf<C1237ContextMenuProvider>(kPercentSliderMenuName),
              Join(kSliderStart, {{L"Set to zero (0)", 40080},
-                                 {L"Increase by 10 (+10%)", 40081, S, 126},
-                                 {L"Decrease by 10 (-10%)", 40082, S, 125},
+                                 {L"Increase by 10 (+10%)", 40081, S, MENU_KEY_UP},
+                                 {L"Decrease by 10 (-10%)", 40082, S, MENU_KEY_DOWN},
                                  kSeparator,
                                  {L"Bracketing", 0, 0, 0, percent}}),
              "percent slider");
@@ -137,8 +137,8 @@ TEST(FilterContextMenus, TheThreeSliderMenus) {
                               {L"7 Preview / Step: 4", 40071}, {L"7 Preview / Step: 6", 40072}};
   ExpectRows(MenuOf<C1239ContextMenuProvider>(kIntegerSliderMenuName),
              Join(kSliderStart, {{L"Set to zero (0)", 40080},
-                                 {L"Increase by 10 (+10)", 40081, S, 126},
-                                 {L"Decrease by 10 (-10)", 40082, S, 125},
+                                 {L"Increase by 10 (+10)", 40081, S, MENU_KEY_UP},
+                                 {L"Decrease by 10 (-10)", 40082, S, MENU_KEY_DOWN},
                                  kSeparator,
                                  {L"Bracketing", 0, 0, 0, integer}}),
              "integer slider");
@@ -148,8 +148,8 @@ TEST(FilterContextMenus, TheThreeSliderMenus) {
   shortSeries.erase(shortSeries.begin() + 13);  // 40072
   shortSeries.erase(shortSeries.begin() + 9);   // 40069
   ExpectRows(MenuOf<C1240ContextMenuProvider>(kShortSliderMenuName),
-             Join(kSliderStart, {{L"Increase by 10 (+10)", 40081, S, 126},
-                                 {L"Decrease by 10 (-10)", 40082, S, 125},
+             Join(kSliderStart, {{L"Increase by 10 (+10)", 40081, S, MENU_KEY_UP},
+                                 {L"Decrease by 10 (-10)", 40082, S, MENU_KEY_DOWN},
                                  kSeparator,
                                  {L"Bracketing", 0, 0, 0, shortSeries}}),
              "short slider");
