@@ -88,11 +88,13 @@ Painter Panes(int kind) {
     cairo_rectangle(cr, 2.5, 3.5, w - 5, h - 7);
     cairo_stroke(cr);
     if (kind == 1) {
-      cairo_move_to(cr, w / 2.0, 3.5);
-      cairo_line_to(cr, w / 2.0, h - 3.5);
-    } else if (kind == 2) {
+      // Split horizontally: one pane above the other.
       cairo_move_to(cr, 2.5, h / 2.0);
       cairo_line_to(cr, w - 2.5, h / 2.0);
+    } else if (kind == 2) {
+      // Split vertically: the panes side by side.
+      cairo_move_to(cr, w / 2.0, 3.5);
+      cairo_line_to(cr, w / 2.0, h - 3.5);
     }
     cairo_stroke(cr);
   };

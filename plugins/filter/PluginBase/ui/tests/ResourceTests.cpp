@@ -127,6 +127,30 @@ TEST_F(GeneratedResources, EveryThemePairExistsInBothVariantsOfOneSize) {
   }
 }
 
+// The split toggles' icons show their split: 2005 (and its disabled 2015)
+// the horizontal one, a line across between a pane above and one below;
+// 2006 (2016) the vertical one, a line down between panes side by side;
+// 2004 (2014) the whole window.
+TEST_F(GeneratedResources, TheSplitIconsShowTheirSplit) {
+  struct Case {
+    int id;
+    bool lineAcross, lineDown;
+  };
+  for (const Case& c : {Case{2004, false, false}, Case{2014, false, false}, Case{2005, true, false},
+                        Case{2015, true, false}, Case{2006, false, true}, Case{2016, false, true}}) {
+    cairo_surface_t* s = Load("image" + std::to_string(c.id) + ".png");
+    ASSERT_NE(s, nullptr) << c.id;
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    auto inked = [&](int x, int y) { return data[y * stride + x * 4 + 3] > 100; };
+    // Points on the middle lines, away from the frame and the crossing.
+    EXPECT_EQ(inked(6, 10) && inked(14, 10), c.lineAcross) << c.id;
+    EXPECT_EQ(inked(10, 6) && inked(10, 14), c.lineDown) << c.id;
+    cairo_surface_destroy(s);
+  }
+}
+
 // The pan and drag hands are drawn around the middle, where their point is.
 TEST_F(GeneratedResources, TheHandCursorsAreCentred) {
   for (int id : {129, 130}) {
