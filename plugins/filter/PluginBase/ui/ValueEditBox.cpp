@@ -225,6 +225,10 @@ bool CValueEditBox::OnKeyDown(int key) {
     return true;
   };
   UIChar digit = 0;
+  // With Ctrl or Alt held only the clipboard's keys are the box's: the other
+  // shortcuts (Ctrl+0, Ctrl+N, Alt+]) go on to the dialog.
+  const bool command = CGenericControl::IsCtrlPressed(), option = CGenericControl::IsAltPressed();
+  if ((command || option) && !(command && !option && (k == 'C' || k == 'X' || k == 'V'))) return false;
   if (k == '+' || (k == '=' && shift) || k == '-') {
     int number = 0;
     ParseNumber(text, number);

@@ -410,6 +410,36 @@ bool FocusIsTextInput(CocoaWindow* window) {
          (gtk_widget_has_focus(focus) || (window->focusInPopup && gtk_widget_is_focus(focus)));
 }
 
+// The keys with Ctrl or Alt a text field uses itself: the clipboard, select
+// all, and moving and deleting by words. Every other shortcut goes to the
+// dialog, wherever the keyboard is.
+bool IsTextFieldShortcut(const GdkEventKey* event) {
+  if (event->state & GDK_MOD1_MASK) return false;
+  if (!(event->state & GDK_CONTROL_MASK)) return true;
+  switch (gdk_keyval_to_lower(event->keyval)) {
+    case GDK_KEY_a:
+    case GDK_KEY_c:
+    case GDK_KEY_v:
+    case GDK_KEY_x:
+    case GDK_KEY_Left:
+    case GDK_KEY_Right:
+    case GDK_KEY_Home:
+    case GDK_KEY_End:
+    case GDK_KEY_BackSpace:
+    case GDK_KEY_Delete:
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_KP_Home:
+    case GDK_KEY_KP_End:
+    case GDK_KEY_KP_Delete:
+    case GDK_KEY_KP_Insert:
+      return true;
+    default:
+      return false;
+  }
+}
+
 gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
   CocoaWindow* self = AsWindow(widget);
   // Where the keyboard follows the pointer, a pop-up under it gets the keys
@@ -437,7 +467,7 @@ gboolean WindowKey(GtkWidget* widget, GdkEventKey* event) {
       CallProxy(self->proxy, &CCommonUIProxy::Dialog_DoMenuPreferences, self->dialog);
     return TRUE;
   }
-  if (FocusIsTextInput(self))
+  if (FocusIsTextInput(self) && IsTextFieldShortcut(event))
     return press ? GTK_WIDGET_CLASS(gWindowParent)->key_press_event(widget, event)
                  : GTK_WIDGET_CLASS(gWindowParent)->key_release_event(widget, event);
   int code = MacKeyCodeFromEvent(event);

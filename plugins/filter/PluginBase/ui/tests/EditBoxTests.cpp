@@ -52,7 +52,8 @@ TEST_P(EditBoxKeys, EditTheValuesText) {
     if (s.shift) held.push_back(KEY_SHIFT);
     if (s.command) held.push_back(KEY_COMMAND);
     CHeldKeys keys(held);
-    EXPECT_TRUE(box->OnKeyDown(s.key)) << c.name << " key " << s.key;
+    // The box takes every key of the table but those with Command.
+    EXPECT_EQ(box->OnKeyDown(s.key), !s.command) << c.name << " key " << s.key;
   }
   EXPECT_EQ(value.GetInt(), c.expectedValue) << c.name;
   EXPECT_EQ(box->GetCaret(), c.expectedCaret) << c.name;
@@ -82,8 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"the caret stops at the ends", 0, 10000, 1234, VF_Plain, 4, -1, {{KEY_RIGHT}, {KEY_END}}, 1234, 4, -1},
         KeyCase{"a caret beyond the text counts as its end", 0, 1000, 12, VF_Plain, 9, -1, {{kDigitKey[3]}}, 123, 3,
                 -1},
-        KeyCase{"command and a digit still types", 0, 100, 1, VF_Plain, 1, -1, {{kDigitKey[2], false, true}}, 12, 2,
-                -1}));
+        // Command and a digit is a dialog's shortcut (Ctrl+0 best fit), not
+        // typing.
+        KeyCase{"command and a digit is left to the dialog", 0, 100, 1, VF_Plain, 1, -1, {{kDigitKey[2], false, true}},
+                1, 1, -1}));
 
 // An owner slider whose box a test drives with the clipboard.
 struct ClipboardFixture {

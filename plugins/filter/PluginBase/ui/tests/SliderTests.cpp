@@ -3,11 +3,17 @@
 // slider driven through the proxy in a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ControlTestSupport.h"
 #include "ui/FilterParamGroup.h"
 #include "ui/FilterSlider.h"
 #include "ui/Label.h"
 #include "ui/SliderBar.h"
+#include "ui/TextBox.h"
 #include "ui/ValueEditBox.h"
 
 using namespace uitest;
@@ -251,6 +257,71 @@ TEST_F(SliderWindow, TypedNumbersGoToTheEditBoxWithinTheRange) {
     PressKey(&dialog, KEY_ESCAPE);
   });
   EXPECT_EQ(dialog.GetDialogResult(), 2);
+}
+
+// Shortcuts with Ctrl or Alt reach the dialog whatever has the keyboard: the
+// slider, its number box, a text field. Only the keys an edit box uses
+// (Ctrl+C, X, V; in a text field also Ctrl+A and the moves) stay with it.
+TEST_F(SliderWindow, ShortcutsWithCtrlOrAltReachTheDialogFromAnyControl) {
+  std::vector<std::string> log;
+  CTextBox* field = nullptr;
+  auto declareSlider = dialog.declare;
+  dialog.declare = [&](CTestDialog* d) {
+    declareSlider(d);
+    field = static_cast<CTextBox*>(d->AddElementSafe(new CTextBox(d, UI_TEXT(""))));
+    CDRect r = MakeCDRect(60, 20, 80, 200);
+    field->SetRect(&r);
+  };
+  RunModal(&dialog, [&] {
+    GtkWidget* window = GTK_WIDGET(dialog.GetWindowHandle());
+    HoldFocus(window);
+    dialog.log = &log;
+    // A key with modifiers held, as the keyboard sends it.
+    auto chord = [&](std::vector<guint> modifiers, guint key) {
+      guint state = 0;
+      for (guint m : modifiers) {
+        SendKey(window, m, true, state);
+        state |= m == GDK_KEY_Control_L ? GDK_CONTROL_MASK : m == GDK_KEY_Alt_L ? GDK_MOD1_MASK : GDK_SHIFT_MASK;
+      }
+      SendKey(window, key, true, state);
+      SendKey(window, key, false, state);
+      for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) SendKey(window, *m, false, state);
+      Flush();
+    };
+    auto reached = [&](int code) {
+      return std::find(log.begin(), log.end(), "dialog.keyDown(" + std::to_string(code) + ")") != log.end();
+    };
+    struct Case {
+      const char* where;
+      std::function<void()> focus;
+    };
+    for (const Case& c : {Case{"the slider", [&] { ClickAt(slider, XOf(40), 10); }},
+                          Case{"the number box", [&] { ClickAt(slider, 300 - 30, 10); }}}) {
+      c.focus();
+      ASSERT_TRUE(slider->HasFocus()) << c.where;
+      int before = value.GetInt();
+      log.clear();
+      chord({GDK_KEY_Control_L}, GDK_KEY_0);  // best fit
+      EXPECT_TRUE(reached(29)) << c.where;
+      chord({GDK_KEY_Control_L}, GDK_KEY_n);  // a new preview
+      EXPECT_TRUE(reached(45)) << c.where;
+      chord({GDK_KEY_Alt_L}, GDK_KEY_bracketright);  // the next preview
+      EXPECT_TRUE(reached(30)) << c.where;
+      EXPECT_EQ(value.GetInt(), before) << c.where << ": the box took a shortcut as a digit";
+    }
+    // The text field keeps its own shortcuts and passes the dialog's on.
+    field->SetFocus();
+    Flush();
+    gtk_entry_set_text(GTK_ENTRY(field->GetControlHandle()), "abc");
+    log.clear();
+    chord({GDK_KEY_Control_L}, GDK_KEY_n);
+    EXPECT_TRUE(reached(45));
+    chord({GDK_KEY_Control_L}, GDK_KEY_a);
+    EXPECT_FALSE(reached(0)) << "Ctrl+A selects the field's text";
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(field->GetControlHandle())), "abc");
+    dialog.log = nullptr;
+    dialog.CloseDialog(1);
+  });
 }
 
 }  // namespace
