@@ -735,7 +735,9 @@ bool CTreeControlEditBox::OnKeyDown(int key) {
     m_tree->EndEditItem(true);
     return true;
   }
-  if (key == KEY_RETURN && IsCtrlPressed()) {
+  // Return (with Ctrl or without) ends the edit and keeps the text; it does
+  // not reach the dialog, where a second Return confirms it.
+  if (key == KEY_RETURN) {
     m_tree->EndEditItem(false);
     return true;
   }

@@ -390,7 +390,8 @@ TEST_F(TreeEdit, TheBoxLiesOverTheRowAndItsKeysEndTheEdit) {
     EXPECT_FALSE(box->IsVisible());
     EXPECT_TRUE(tree->HasFocus());
     EXPECT_EQ(dialog.GetDialogResult(), 0);
-    // Command-Return keeps the text; a plain Return stays in the box.
+    // Command-Return and a plain Return keep the text and end the edit;
+    // neither reaches the dialog.
     ASSERT_TRUE(tree->StartEditItem(0));
     gtk_entry_set_text(Entry(), "Evening");
     SendKey(Window(), GDK_KEY_Control_L, true);
@@ -400,6 +401,16 @@ TEST_F(TreeEdit, TheBoxLiesOverTheRowAndItsKeysEndTheEdit) {
     EXPECT_FALSE(box->IsVisible());
     EXPECT_EQ(tree->edits, (std::vector<int>{0}));
     EXPECT_EQ(dialog.GetDialogResult(), 0);
+    ASSERT_TRUE(tree->StartEditItem(0));
+    gtk_entry_set_text(Entry(), "Dusk");
+    SendKeyStroke(Window(), GDK_KEY_Return);
+    EXPECT_EQ(item->name, L"Dusk");
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(dialog.GetDialogResult(), 0);
+    ASSERT_TRUE(tree->StartEditItem(0));
+    gtk_entry_set_text(Entry(), "Evening");
+    SendKeyStroke(Window(), GDK_KEY_Return);
+    EXPECT_EQ(item->name, L"Evening");
     // The description: a box 60 high, 20 below the row's top; a click
     // elsewhere keeps the text.
     ASSERT_TRUE(tree->StartEditItem(1));

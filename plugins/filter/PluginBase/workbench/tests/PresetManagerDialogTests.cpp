@@ -154,6 +154,30 @@ TEST_F(PresetManager, RenameWritesTheNewFileFirstAndRefusesTheNameOfAnotherPrese
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Evening", L"Morning"}));
 }
 
+// Return in the rename box ends the rename and keeps the name; the manager
+// stays open, and a second Return confirms it.
+TEST_F(PresetManager, ReturnEndsTheRenameAndASecondReturnConfirmsTheManager) {
+  app->Save(L"evening", L"People", L"soft");
+  CPresetManagerDialog dialog(app.get());
+  RunShown(dialog, [&] {
+    Select(dialog, L"evening");
+    ClickAt(dialog.GetRenameButton(), 10, 10);
+    ASSERT_TRUE(dialog.GetTree()->GetEditBox()->IsVisible());
+    gtk_entry_set_text(GTK_ENTRY(dialog.GetTree()->GetEditBox()->GetControlHandle()), "Dusk");
+    SendKeyStroke(Window(dialog), GDK_KEY_Return);
+    uitest::Flush();
+    EXPECT_FALSE(dialog.GetTree()->GetEditBox()->IsVisible());
+    EXPECT_EQ(dialog.GetDialogResult(), 0) << "the Return that ended the rename closed the manager";
+    EXPECT_NE(app->Named(L"Dusk"), nullptr);
+    SendKeyStroke(Window(dialog), GDK_KEY_Return);
+    uitest::Flush();
+    EXPECT_EQ(dialog.GetDialogResult(), 1);
+    if (dialog.GetDialogResult() == 0) dialog.DoCancel();
+  });
+  app->LoadPresets(true);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dusk"}));
+}
+
 TEST_F(PresetManager, NotesAreWrittenIntoThePresetsFile) {
   app->Save(L"Evening", L"People", L"soft");
   CPresetManagerDialog dialog(app.get());
