@@ -221,12 +221,15 @@ class DesktopDialog : public ::testing::Test {
     XSync(display_, False);
     Pause(400);
   }
-  void Key(KeySym key, bool shift = false) {
-    KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L), code = XKeysymToKeycode(display_, key);
+  void Key(KeySym key, bool shift = false, bool control = false) {
+    KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L), code = XKeysymToKeycode(display_, key),
+            controlCode = XKeysymToKeycode(display_, XK_Control_L);
+    if (control) XTestFakeKeyEvent(display_, controlCode, True, CurrentTime);
     if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+    if (control) XTestFakeKeyEvent(display_, controlCode, False, CurrentTime);
     XSync(display_, False);
     Pause(250);
   }
@@ -311,6 +314,30 @@ TEST_F(DesktopDialog, TheFilteredGroupListStaysAboveTheSaveSettingsDialog) {
   EXPECT_TRUE(WaitFor([&] { return Lists().empty(); }));
   EXPECT_NE(Find("Save Settings").id, 0u) << "Escape in the list closed the dialog";
   Click(save, kSaveCancelX, kSaveCancelY);
+  EXPECT_TRUE(WaitFor([&] { return Find("Save Settings").id == 0; }));
+}
+
+// A tool tip shown when Ctrl+S opens Save Settings goes, and does not come
+// back above the new dialog while the pointer rests where it was.
+TEST_F(DesktopDialog, NoToolTipStaysOverTheDialogAShortcutOpened) {
+  ASSERT_NO_FATAL_FAILURE(StartDialog());
+  Click(main_, 150, 600);
+  auto toolTips = [&] {
+    int n = 0;
+    for (const ShownWindow& s : Shown())
+      if (s.popUp && !s.name.empty()) ++n;
+    return n;
+  };
+  // The pointer rests on the Noise Reduction Luminance slider.
+  MoveTo(main_, 65, 111);
+  MoveTo(main_, 125, 111);
+  ASSERT_TRUE(WaitFor([&] { return toolTips() > 0; })) << "no tool tip" << Describe();
+  Key(XK_s, false, true);
+  ASSERT_TRUE(WaitFor([&] { return Find("Save Settings").id != 0; }));
+  // Longer than a tool tip takes to show under a resting pointer.
+  Pause(2000);
+  EXPECT_EQ(toolTips(), 0) << "a tool tip stays while Save Settings is open" << Describe();
+  Key(XK_Escape);
   EXPECT_TRUE(WaitFor([&] { return Find("Save Settings").id == 0; }));
 }
 

@@ -124,6 +124,27 @@ gboolean TextFieldFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   return FALSE;
 }
 
+// A window beneath a modal dialog shows no tool tips: the pointer resting on
+// one of its controls, beside the dialog, would bring a tip back above the
+// dialog. A pop-up counts as the window it belongs to.
+gboolean QueryToolTipBeneathModal(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer) {
+  CGenericDialog* modal = CGenericDialog::GetTopModalDialog();
+  GtkWidget* top = gtk_widget_get_toplevel(view);
+  if (!modal || !modal->GetWindowHandle() || !top) return FALSE;
+  GtkWidget* owner = top;
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(top), "container")) {
+    GtkWindow* container = nullptr;
+    g_object_get(top, "container", &container, nullptr);
+    if (container) {
+      owner = GTK_WIDGET(container);
+      g_object_unref(container);
+    }
+  }
+  if (owner == GTK_WIDGET(modal->GetWindowHandle())) return FALSE;
+  g_signal_stop_emission_by_name(view, "query-tooltip");
+  return FALSE;
+}
+
 }  // namespace
 
 bool CGenericControl::GetViewFrame(CDRect* frame) {
@@ -176,6 +197,7 @@ void CGenericControl::CreatePlatformControl() {
   m_controlHandle = view;
   m_viewEnabled = true;
   m_viewFrame = frame;
+  g_signal_connect(view, "query-tooltip", G_CALLBACK(QueryToolTipBeneathModal), nullptr);
   gtk_layout_put(GTK_LAYOUT(dialog->GetContentView()), view, frame.left, frame.top);
   gtk_widget_set_size_request(view, std::max(0, RectWidth(frame)), std::max(0, RectHeight(frame)));
   gtk_widget_set_visible(view, m_visible);

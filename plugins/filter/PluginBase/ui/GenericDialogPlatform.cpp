@@ -57,6 +57,20 @@ gboolean FocusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+// The tool tips on the screen go when a modal dialog opens: the one under
+// the pointer would stay above the new dialog until the pointer moved (GTK
+// takes it down only after the event that opened the dialog, a key or a
+// click, is handled, which is when the dialog has closed again).
+void HideToolTips() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (gtk_window_get_type_hint(w) == GDK_WINDOW_TYPE_HINT_TOOLTIP && gtk_widget_get_visible(GTK_WIDGET(w)))
+      gtk_widget_hide(GTK_WIDGET(w));
+  }
+  g_list_free(windows);
+}
+
 GdkMonitor* MonitorOf(GtkWindow* window) {
   GdkDisplay* display = window ? gtk_widget_get_display(GTK_WIDGET(window)) : gdk_display_get_default();
   if (!display) return nullptr;
@@ -166,6 +180,7 @@ bool CGenericDialog::DoModal(CGenericDialog* parent, const UIChar* title, bool r
   }
   m_resizable = resizable;
   m_closedBeforeLoop = false;
+  HideToolTips();
   if (parent) parent->OnActivate(false);
   CreateDialogWindow(parent, title, false);
   m_modeless = false;

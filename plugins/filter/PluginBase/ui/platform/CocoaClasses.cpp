@@ -534,9 +534,39 @@ void ViewInit(GTypeInstance* instance, gpointer) {
   gtk_widget_set_can_focus(GTK_WIDGET(self), FALSE);
 }
 
+// The X server fills the window and the content's own windows with the
+// content colour the moment they are mapped or exposed, before the toolkit
+// has drawn them: a window never shows black or what lay beneath it, also
+// while its application is busy or before a first drawing comes.
+void PaintBackgroundWhenMapped(CocoaWindowView* self) {
+  GtkWidget* view = GTK_WIDGET(self);
+  if (!gtk_widget_get_realized(view)) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  // The windows' background is no longer drawn through them in GTK's
+  // model, but the server's fill at mapping is what this wants.
+  if (GdkWindow* bin = gtk_layout_get_bin_window(GTK_LAYOUT(view))) gdk_window_set_background_rgba(bin, &self->background);
+  if (GdkWindow* own = gtk_widget_get_window(view)) gdk_window_set_background_rgba(own, &self->background);
+  if (GtkWidget* top = gtk_widget_get_toplevel(view); top && gtk_widget_get_realized(top))
+    gdk_window_set_background_rgba(gtk_widget_get_window(top), &self->background);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void ViewRealize(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(gViewParent)->realize(widget);
+  PaintBackgroundWhenMapped(AsView(widget));
+}
+
+// GTK sets its windows' backgrounds from the theme whenever the style
+// changes: the content colour is set again just before they are mapped.
+void ViewMap(GtkWidget* widget) {
+  PaintBackgroundWhenMapped(AsView(widget));
+  GTK_WIDGET_CLASS(gViewParent)->map(widget);
+}
+
 void ViewSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   if (id == PROP_BACKGROUND) {
     if (const GdkRGBA* c = static_cast<const GdkRGBA*>(g_value_get_boxed(value))) AsView(object)->background = *c;
+    PaintBackgroundWhenMapped(AsView(object));
     gtk_widget_queue_draw(GTK_WIDGET(object));
   } else {
     G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -592,6 +622,8 @@ void ViewClassInit(gpointer klass, gpointer) {
   object->set_property = ViewSetProperty;
   object->get_property = ViewGetProperty;
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->realize = ViewRealize;
+  widget->map = ViewMap;
   widget->draw = ViewDraw;
   widget->motion_notify_event = ViewMotion;
   widget->leave_notify_event = ViewLeave;

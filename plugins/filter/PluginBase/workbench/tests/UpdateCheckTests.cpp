@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FileSystem.h"
+#include "ui/tests/ControlTestSupport.h"
 #include "core/PluginMain.h"
 #include "core/TextUtils.h"
 #include "ui/FilterCheckbox.h"
@@ -298,6 +299,7 @@ TEST_F(UpdateCheck, AnOfferedUpdateOpensTheDialogAndNoTimeOutReachesIt) {
               uitest::RunUntil([] { return false; }, 800);
               CUpdateDialog* dialog = update.GetDialog();
               ASSERT_NE(dialog, nullptr);
+              uitest::ShootWindow(*dialog, "update-dialog-offered.png");
               EXPECT_EQ(update.GetStatus().state, kUpdateAvailable);
               EXPECT_EQ(Text(dialog->GetStatusLabel()), "Update is available for Zephyra Plug-in");
               EXPECT_EQ(Text(dialog->GetNewVersionLabel()), "New version: 5.0.3 (build 5034)");
