@@ -1,8 +1,15 @@
 #include "TarvelloConsole.h"
+
+#include <string>
+
+#include "core/ProductIdentity.h"
 #include "ui/PlatformAlert.h"
 
 TARVELLO_NS_BEGIN
 
-void ShowConsoleAlert(const char* text) { RunPlatformAlert(text ? text : "", false, nullptr); }
+// Titled with the console's name.
+void ShowConsoleAlert(const char* text) {
+  RunPlatformAlert(text ? text : "", false, nullptr, std::string(), kConsoleName);
+}
 
 TARVELLO_NS_END

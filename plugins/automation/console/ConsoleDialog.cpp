@@ -296,7 +296,7 @@ HostStatus RunConsoleDialog() {
   bool confirmed = false;
   {
     CTarvelloConsoleDlg dialog(nullptr);
-    confirmed = dialog.DoModal(nullptr, UI_TEXT("Tarvello Plug-in Console"), false);
+    confirmed = dialog.DoModal(nullptr, kConsoleName, false);
   }
   CCocoaUI::End();
   return confirmed ? 0 : kHostErrUserCancelled;

@@ -59,6 +59,7 @@ class CAlertWatch {
   ~CAlertWatch() { g_source_remove(m_source); }
   const std::vector<std::string>& Texts() const { return m_texts; }
   const std::vector<std::string>& Details() const { return m_details; }
+  const std::vector<std::string>& Titles() const { return m_titles; }
 
  private:
   static gboolean Poll(gpointer data) {
@@ -72,6 +73,8 @@ class CAlertWatch {
       self->m_details.push_back(detail ? detail : "");
       g_free(text);
       g_free(detail);
+      const gchar* title = gtk_window_get_title(GTK_WINDOW(l->data));
+      self->m_titles.push_back(title ? title : "");
       gtk_dialog_response(GTK_DIALOG(l->data), self->m_response);
       break;
     }
@@ -79,7 +82,7 @@ class CAlertWatch {
     return G_SOURCE_CONTINUE;
   }
   int m_response;
-  std::vector<std::string> m_texts, m_details;
+  std::vector<std::string> m_texts, m_details, m_titles;
   guint m_source;
 };
 
@@ -431,6 +434,8 @@ TEST_F(ConsoleDialogTest, APresetFileThatIsGoneOrEmptyIsNotPlayed) {
               }),
               kHostErrUserCancelled);
     EXPECT_EQ(alerts.Texts(), (std::vector<std::string>{"Error running preset!", "Error running preset!"}));
+    // Titled with the console's name.
+    EXPECT_EQ(alerts.Titles(), (std::vector<std::string>(2, "Tarvello Plug-in Console")));
     EXPECT_EQ(pt::FirstDifference(session->currentDocument()->layer(0), original), "");
     automation.reset();
   }

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "core/TextUtils.h"
+#include "ui/GenericDialog.h"
+#include "ui/PlatformAlert.h"
 
 TARVELLO_NS_BEGIN
 
@@ -15,6 +17,11 @@ bool FileAndFolderBrowser::Browse(bool folder, const wchar_t* title) {
       "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Over the dialog that asked, titled with the product's name when the
+  // caller gave no title (its look follows the dialog's theme).
+  if (CGenericDialog* top = CGenericDialog::GetTopModalDialog(); top && top->GetWindowHandle())
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(top->GetWindowHandle()));
+  if (!title) gtk_window_set_title(GTK_WINDOW(dialog), PlatformWindowTitle().c_str());
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);

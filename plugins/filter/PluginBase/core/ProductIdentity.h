@@ -42,6 +42,9 @@ extern __attribute__((visibility("default"))) const wchar_t* VersionName;
 
 TARVELLO_NS_BEGIN
 
+// The automation console's name: its window's title and its alerts'.
+constexpr const char* kConsoleName = "Tarvello Plug-in Console";
+
 // The release of this build's product: what its About box shows and what
 // the update check sends and compares ("Zephyra Plug-in" 5.0.3, build 5033,
 // product number 4; "Lustrova Plug-in" 2.3.5, 2352, 7; "Kestrix Plug-in"

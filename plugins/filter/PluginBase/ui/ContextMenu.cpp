@@ -7,6 +7,8 @@
 #include "ui/CocoaUI.h"
 #include "ui/GenericControl.h"
 #include "ui/GenericDialog.h"
+#include "ui/MacControlDC.h"
+#include "ui/PlatformAlert.h"
 
 TARVELLO_NS_BEGIN
 
@@ -181,6 +183,11 @@ int CContextMenu::ShowMenu(CGenericControl* control, CDPoint* point) {
                                             : gtk_widget_get_window(anchor);
   if (!window) return 0;
 
+  // In the look of the control's theme.
+  {
+    MacControlDC dc(control);
+    SetPlatformWindowsDark(dc.GetColorTheme() != 1);
+  }
   MenuRun run;
   GtkWidget* menu = BuildMenu(m_menu, &run, 0);
   g_object_ref_sink(menu);

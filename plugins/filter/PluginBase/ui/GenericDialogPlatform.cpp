@@ -17,6 +17,7 @@
 #include "ui/GenericDialog.h"
 #include "ui/Keys.h"
 #include "ui/MacControlDC.h"
+#include "ui/PlatformAlert.h"
 #include "ui/platform/CocoaClasses.h"
 #include "ui/platform/MacKeyCodes.h"
 
@@ -183,6 +184,12 @@ bool CGenericDialog::DoModal(CGenericDialog* parent, const UIChar* title, bool r
   HideToolTips();
   if (parent) parent->OnActivate(false);
   CreateDialogWindow(parent, title, false);
+  // The platform's own windows it opens (alerts, menus, file choosers) in
+  // the look of its theme.
+  {
+    MacControlDC dc(this);
+    SetPlatformWindowsDark(dc.GetColorTheme() != 1);
+  }
   m_modeless = false;
   GtkWindow* window = WindowOf(this);
   g_object_ref(window);

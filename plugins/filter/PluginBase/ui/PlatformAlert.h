@@ -20,8 +20,19 @@ bool IsPlatformDisplayAvailable();
 // "Cancel", over the parent window (none: over no window); true when OK was
 // chosen. Closing the box or Escape answers false. Without a display the
 // text (and the detail) goes to standard error as one line, and the answer
-// is false.
+// is false. Its window title is `title`, or the product's name when there is
+// none.
 bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent,
-                      const std::string& detail = std::string());
+                      const std::string& detail = std::string(), const char* title = nullptr);
+
+// The platform's own windows (alerts, menus, file choosers) in the look of
+// the toolkit's theme: GTK's dark variant under the dark themes, its light
+// one under the light theme. The toolkit sets it whenever it shows a dialog
+// or a menu.
+void SetPlatformWindowsDark(bool dark);
+
+// The title the platform's own windows are shown with: the product's name
+// (the console's own in the console).
+std::string PlatformWindowTitle();
 
 TARVELLO_NS_END
