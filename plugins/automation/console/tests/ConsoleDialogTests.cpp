@@ -387,7 +387,7 @@ TEST_F(ConsoleDialogTest, RunPresetFiltersTheDocumentWithTheChosenPreset) {
                 ASSERT_NE(shot, nullptr);
                 EXPECT_EQ(cairo_image_surface_get_width(shot), 400);
                 EXPECT_EQ(cairo_image_surface_get_height(shot), 535);
-                cairo_surface_write_to_png(shot, theme ? "console-silver.png" : "console-black.png");
+                uitest::SavePicture(shot, theme ? "console-silver.png" : "console-black.png");
                 cairo_surface_destroy(shot);
               }
               Click(dialog->GetRunButton());
@@ -577,7 +577,7 @@ TEST_F(ConsoleDialogTest, OpenFilterShowsThePortraitDialogWithThePresetAndItsOkF
                     if (cairo_surface_t* shot = uitest::Screenshot(window)) {
                       w->width = cairo_image_surface_get_width(shot);
                       w->height = cairo_image_surface_get_height(shot);
-                      cairo_surface_write_to_png(shot, "console-open-filter.png");
+                      uitest::SavePicture(shot, "console-open-filter.png");
                       cairo_surface_destroy(shot);
                     }
                     uitest::SendKeyStroke(window, GDK_KEY_Return);

@@ -5,8 +5,6 @@
 // window as a picture.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,29 +152,11 @@ inline bool RunShown(CGenericDialog& d, const std::function<void()>& script, boo
   }, nullptr, resizable, watchdogMs);
 }
 
-// A window (a dialog's, a drop-down list's, a menu's) as a PNG file. Under a
-// window manager (the test has the display to itself) the picture is the
-// screen where the window is, as the user sees it: the frame the manager
-// draws, and whatever stands above the window (its pop-ups, tool tips); it
-// goes into a folder named after the manager.
+// A window (a dialog's, a drop-down list's, a menu's) as a PNG file: under a
+// window manager the screen where it is, in a folder named after the
+// manager (SaveScreenPicture), else as GTK draws it.
 inline void ShootWidget(GtkWidget* window, const std::string& name) {
-  const char* manager = std::getenv("TARVELLO_WINDOW_MANAGER");
-  GdkWindow* gw = window ? gtk_widget_get_window(window) : nullptr;
-  if (manager && *manager && gw && gtk_widget_get_mapped(window)) {
-    std::filesystem::create_directories(manager);
-    // Whatever was still to be drawn is on the screen first.
-    RunUntil([] { return false; }, 200);
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gw, &frame);
-    GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(gw));
-    GdkRectangle screen{0, 0, gdk_window_get_width(root), gdk_window_get_height(root)}, shown;
-    if (!gdk_rectangle_intersect(&frame, &screen, &shown)) return;
-    if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, shown.x, shown.y, shown.width, shown.height)) {
-      gdk_pixbuf_save(shot, (std::string(manager) + "/" + name).c_str(), "png", nullptr, nullptr);
-      g_object_unref(shot);
-    }
-    return;
-  }
+  if (SaveScreenPicture(window, name)) return;
   if (cairo_surface_t* shot = Screenshot(window)) {
     cairo_surface_write_to_png(shot, name.c_str());
     cairo_surface_destroy(shot);

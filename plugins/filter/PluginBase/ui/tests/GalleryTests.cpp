@@ -53,7 +53,7 @@ TEST_P(Gallery, DrawsEveryControlWhereItsLayoutPutsIt) {
     WaitShown(dialog);
     cairo_surface_t* shot = Screenshot(GTK_WIDGET(dialog.GetWindowHandle()));
     ASSERT_NE(shot, nullptr);
-    cairo_surface_write_to_png(shot, GetParam() ? "gallery-light.png" : "gallery-dark.png");
+    uitest::SavePicture(shot, GetParam() ? "gallery-light.png" : "gallery-dark.png");
     MacControlDC dc(&dialog);
     // The sliders stack in their group, 20 high with 2 between them.
     for (size_t i = 0; i + 1 < dialog.sliders.size(); ++i)
@@ -75,7 +75,7 @@ TEST_P(Gallery, DrawsEveryControlWhereItsLayoutPutsIt) {
       ASSERT_NE(popup, nullptr);
       std::string name = std::string(dd == dialog.combo ? "gallery-combo-" : "gallery-steps-") +
                          (GetParam() ? "light.png" : "dark.png");
-      cairo_surface_write_to_png(popup, name.c_str());
+      uitest::SavePicture(popup, name.c_str());
       CDRect screen, bounds;
       dd->GetScreenRect(&screen);
       dd->GetListWindow()->GetBoundsRect(&bounds);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -285,6 +286,12 @@ class CTempBundle {
   std::string m_bundle;
 };
 
+// The window a screenshot was taken of, kept with the picture.
+inline const cairo_user_data_key_t* ShotWindowKey() {
+  static const cairo_user_data_key_t key{};
+  return &key;
+}
+
 // The window as GTK draws it, rendered into an image (other windows on the
 // same display cannot cover it).
 inline cairo_surface_t* Screenshot(GtkWidget* window) {
@@ -297,7 +304,47 @@ inline cairo_surface_t* Screenshot(GtkWidget* window) {
   cairo_t* cr = cairo_create(s);
   gtk_widget_draw(window, cr);
   cairo_destroy(cr);
+  cairo_surface_set_user_data(s, ShotWindowKey(), g_object_ref(window), g_object_unref);
   return s;
+}
+
+// The window manager the test runs under (scripts/run-test.sh names it),
+// or null without one.
+inline const char* TestWindowManager() {
+  const char* manager = std::getenv("TARVELLO_WINDOW_MANAGER");
+  return manager && *manager ? manager : nullptr;
+}
+
+// Under a window manager (the test has the display to itself): the screen
+// where the window is, as the user sees it (the frame the manager draws,
+// and whatever stands above the window: its pop-ups, tool tips), as a PNG
+// file in a folder named after the manager. False when there is none.
+inline bool SaveScreenPicture(GtkWidget* window, const std::string& name) {
+  const char* manager = TestWindowManager();
+  GdkWindow* gw = window ? gtk_widget_get_window(window) : nullptr;
+  if (!manager || !gw || !gtk_widget_get_mapped(window)) return false;
+  std::filesystem::create_directories(manager);
+  // Whatever was still to be drawn is on the screen first.
+  RunUntil([] { return false; }, 200);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gw, &frame);
+  GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(gw));
+  GdkRectangle screen{0, 0, gdk_window_get_width(root), gdk_window_get_height(root)}, shown;
+  if (!gdk_rectangle_intersect(&frame, &screen, &shown)) return false;
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, shown.x, shown.y, shown.width, shown.height);
+  if (!shot) return false;
+  gdk_pixbuf_save(shot, (std::string(manager) + "/" + name).c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+  return true;
+}
+
+// A screenshot as a PNG file; under a window manager also the screen where
+// its window is (SaveScreenPicture).
+inline void SavePicture(cairo_surface_t* shot, const std::string& name) {
+  if (!shot) return;
+  cairo_surface_write_to_png(shot, name.c_str());
+  if (auto* window = static_cast<GtkWidget*>(cairo_surface_get_user_data(shot, ShotWindowKey())))
+    SaveScreenPicture(window, name);
 }
 
 // Events delivered to GTK as the windowing system would, to one window's

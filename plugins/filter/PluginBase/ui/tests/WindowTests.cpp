@@ -117,7 +117,7 @@ TEST_P(WindowThemes, DrawsTheControlsWhereTheLayoutPutsThem) {
 
     cairo_surface_t* shot = Screenshot(GTK_WIDGET(dialog.GetWindowHandle()));
     ASSERT_NE(shot, nullptr);
-    cairo_surface_write_to_png(shot, GetParam() ? "window-light.png" : "window-dark.png");
+    uitest::SavePicture(shot, GetParam() ? "window-light.png" : "window-dark.png");
     MacControlDC dc(&dialog);
     // The dialog's background where no control lies, the group's title bar
     // and body, and the outer ring of the default button's face.

@@ -126,7 +126,7 @@ TEST_F(AboutBox, ShowsTheProductsTitleVersionAndImage) {
                   EXPECT_LT(box.bottom, dialog.GetOKButton()->GetRect()->top);
                   cairo_surface_t* shot = uitest::Screenshot(GTK_WIDGET(dialog.GetWindowHandle()));
                   ASSERT_NE(shot, nullptr);
-                  cairo_surface_write_to_png(shot, theme ? "about-light.png" : "about-dark.png");
+                  uitest::SavePicture(shot, theme ? "about-light.png" : "about-dark.png");
                   // The image and the title are drawn: ink of their own on
                   // the background.
                   const CDColor background = uitest::SurfacePixel(shot, box.left + 1, box.top - 4);

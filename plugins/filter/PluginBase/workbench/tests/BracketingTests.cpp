@@ -111,7 +111,7 @@ TEST_F(BracketingDialog, OffersTheBracketedParametersByGroupAndStepsByTheirForma
     EXPECT_EQ(dialog.GetStep(), 4);
     EXPECT_EQ(Entries(dialog.GetStepDropDown()), (E{{L"2", 2}, {L"4", 4}, {L"6", 6}, {L"8", 8}, {L"10", 10}}));
     if (cairo_surface_t* shot = uitest::Screenshot(GTK_WIDGET(dialog.GetWindowHandle()))) {
-      cairo_surface_write_to_png(shot, "bracketing.png");
+      uitest::SavePicture(shot, "bracketing.png");
       cairo_surface_destroy(shot);
     }
     // A percentage offers 5 % to 30 %; the step shown is one of them.

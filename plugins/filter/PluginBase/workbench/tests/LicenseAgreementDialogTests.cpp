@@ -72,7 +72,7 @@ TEST_F(LicenseAgreement, AcceptModeShowsTheAgreementWithAcceptAndDecline) {
     // The window shows the text: dark ink in the text area.
     cairo_surface_t* shot = Screenshot(GTK_WIDGET(dialog.GetWindowHandle()));
     ASSERT_NE(shot, nullptr);
-    cairo_surface_write_to_png(shot, "license-accept.png");
+    uitest::SavePicture(shot, "license-accept.png");
     int ink = 0;
     for (int y = text.top; y < text.bottom; ++y)
       for (int x = text.left; x < text.right; ++x)

@@ -103,7 +103,7 @@ TEST_F(PresetManager, SelectingAndCheckingEnableTheButtonsThatActOnThem) {
     ASSERT_EQ(dialog.GetTree()->GetRoot()->GetSize(), 2);
     EXPECT_EQ(dialog.GetTree()->GetRoot()->GetItem(0)->name, L"Night");
     if (cairo_surface_t* shot = uitest::Screenshot(Window(dialog))) {
-      cairo_surface_write_to_png(shot, "preset-manager.png");
+      uitest::SavePicture(shot, "preset-manager.png");
       cairo_surface_destroy(shot);
     }
     Select(dialog, L"People");  // a group holds no preset

@@ -448,7 +448,7 @@ TEST(PreviewTabList, ListsTheTabsWithTheirDifferencesAndPictures) {
     for (int i = 0; i < 6; ++i) bar->AddNew();
     cairo_surface_t* shot = Screenshot(GTK_WIDGET(window.GetWindowHandle()));
     ASSERT_NE(shot, nullptr);
-    cairo_surface_write_to_png(shot, "preview-tabs.png");
+    uitest::SavePicture(shot, "preview-tabs.png");
     cairo_surface_destroy(shot);
     EXPECT_TRUE(bar->CanScrollLeft());
     EXPECT_FALSE(bar->CanScrollRight());

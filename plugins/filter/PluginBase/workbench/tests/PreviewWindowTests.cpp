@@ -56,7 +56,7 @@ class PreviewWindow : public ::testing::Test {
   GtkWidget* ViewOf(CGenericControl* c) { return GTK_WIDGET(c->GetControlHandle()); }
   cairo_surface_t* Shot(const std::string& name) {
     cairo_surface_t* shot = Screenshot(GTK_WIDGET(dialog->GetWindowHandle()));
-    if (shot) cairo_surface_write_to_png(shot, name.c_str());
+    if (shot) uitest::SavePicture(shot, name.c_str());
     return shot;
   }
   // The window pixel showing a view pixel.

@@ -46,7 +46,7 @@ TEST_F(SaveSettings, OffersEveryGroupPresetsHoldCheckedAndStoresTheCheckedGroups
     EXPECT_EQ(local, MakeCDRect(0, 0, 350 + 2 * 25, 380));
     for (CValue& subset : dialog.GetSubsets()->GetValues()) EXPECT_EQ(subset.GetInt(), 1);
     if (cairo_surface_t* shot = uitest::Screenshot(GTK_WIDGET(dialog.GetWindowHandle()))) {
-      cairo_surface_write_to_png(shot, "save-settings.png");
+      uitest::SavePicture(shot, "save-settings.png");
       cairo_surface_destroy(shot);
     }
     // The user unchecks "Detail".

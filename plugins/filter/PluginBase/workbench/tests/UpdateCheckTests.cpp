@@ -468,7 +468,7 @@ TEST_F(UpdateCheck, TheUpdateDialogFollowsTheStateAndStoresTheSwitchOnOK) {
                     if (confirm) {
                       cairo_surface_t* shot = uitest::Screenshot(GTK_WIDGET(dialog.GetWindowHandle()));
                       ASSERT_NE(shot, nullptr);
-                      cairo_surface_write_to_png(shot, theme ? "update-light.png" : "update-dark.png");
+                      uitest::SavePicture(shot, theme ? "update-light.png" : "update-dark.png");
                       cairo_surface_destroy(shot);
                     }
                     for (const Row& row : rows) {
