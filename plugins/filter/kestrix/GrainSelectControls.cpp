@@ -11,7 +11,9 @@
 #include "ui/GenericDialog.h"
 #include "ui/Label.h"
 #include "ui/MacControlDC.h"
+#include "ui/SliderBar.h"
 #include "ui/ValueDropDownBox.h"
+#include "ui/ValueEditBox.h"
 
 TARVELLO_NS_BEGIN
 namespace Grain {
@@ -143,9 +145,27 @@ CResolutionSlider::~CResolutionSlider() { delete m_unitLabel; }
 void CResolutionSlider::SetRect(CDRect* rect) {
   CFilterSlider::SetRect(rect);
   if (!rect) return;
-  // After the number box, where a percentage shows its sign.
+  // After the number box, where a percentage shows its sign; the unit is
+  // wider than a sign: the box and the bar give up what it needs more.
   const int w = RectWidth(*rect);
-  CDRect unit = MakeCDRect(0, w - 18, 20, w);
+  int textWidth = 0, textHeight = 0;
+  MacControlDC::GetTextSize(this, m_unitLabel->GetText(), m_unitLabel->GetFont(), textWidth, textHeight, false);
+  const int unitWidth = textWidth + 2;
+  CValueEditBox* box = GetEditBox();
+  CSliderBar* bar = GetBar();
+  const int more = box ? std::max(0, box->GetRect()->right + unitWidth + 1 - w) : 0;
+  if (more > 0) {
+    CDRect b = *box->GetRect();
+    b.left = static_cast<int16_t>(b.left - more);
+    b.right = static_cast<int16_t>(b.right - more);
+    box->SetRect(&b);
+    if (bar) {
+      CDRect r = *bar->GetRect();
+      r.right = static_cast<int16_t>(r.right - more);
+      bar->SetRect(&r);
+    }
+  }
+  CDRect unit = MakeCDRect(0, w - unitWidth, 20, w);
   m_unitLabel->SetRect(&unit);
 }
 

@@ -131,6 +131,7 @@ class CResolutionSlider : public CFilterSlider {
   // Switches Auto off when the slider's value is not the automatic one
   // (the blur's when `blur`); true when it did.
   static bool UnchekAuto(CFilterSlider* slider, bool blur);
+  CLabel* GetUnitLabel() { return m_unitLabel; }
 
  private:
   CLabel* m_unitLabel;

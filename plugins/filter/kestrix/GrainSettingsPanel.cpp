@@ -160,7 +160,9 @@ void CZephyraFilter::CreateGrainTab(CFilterParamGroup* page) {
     if (m_controls.sizePane)
       for (long key : {'stvM', 'stvN', 'stvO'}) AddSlider(m_controls.sizePane, key);
     AddSpacer(size);
-    m_controls.resolutionPane = AddPane(size, 115);
+    // The check box, the format list and two sliders under the caption, and
+    // below them the room every group leaves under its last row.
+    m_controls.resolutionPane = AddPane(size, 128);
     if (CFilterParamGroup* pane = m_controls.resolutionPane) {
       m_controls.autoResolution =
           AddCheckbox<CAutoResCheckBox>(pane, current, 'kxAr', UI_TEXT("Auto Resolution and Image Blur"));

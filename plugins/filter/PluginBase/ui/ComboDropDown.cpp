@@ -1,5 +1,7 @@
 #include "ui/ComboDropDown.h"
 
+#include "ui/MacControlDC.h"
+
 TARVELLO_NS_BEGIN
 
 CSelectionButton::CSelectionButton(CGenericControl* parent, const UIChar* text, CGenericDropDown* owner)
@@ -17,6 +19,7 @@ void CSelectionButton::Align() {
   CDRect r;
   owner->GetClientRect(&r);
   CGenericControl::SetRect(&r);
+  ShowCutNameAsToolTip();
 }
 
 void CSelectionButton::Refresh() {
@@ -25,7 +28,23 @@ void CSelectionButton::Refresh() {
   CTreeControl* tree = owner ? owner->GetTree() : nullptr;
   if (CTreeItem* selection = tree ? tree->GetSelection() : nullptr) caption += selection->name;
   SetText(caption.c_str());
+  ShowCutNameAsToolTip();
   RedrawControl(true, false);
+}
+
+void CSelectionButton::ShowCutNameAsToolTip() {
+  const UIChar* caption = GetText();
+  UIString name = caption ? caption : UI_TEXT("");
+  while (!name.empty() && name.front() == UI_TEXT(' ')) name.erase(name.begin());
+  int w = 0, h = 0;
+  MacControlDC::GetTextSize(this, caption, GetFont(), w, h, false);
+  // The caption's inset at the left and the button's edge at the right.
+  const bool cut = !name.empty() && w + 4 > RectWidth(m_rect);
+  UIString shown = cut ? name : UIString();
+  if (shown != m_cutToolTip) {
+    m_cutToolTip = shown;
+    SetToolTip(shown.c_str());
+  }
 }
 
 CComboDropDown::CComboDropDown(CGenericControl* parent, const UIChar* text, CGenericDialog* dialog)

@@ -23,6 +23,12 @@ class CSelectionButton : public CMenuButton {
   // The caption: two blanks and the text of the list's selected entry.
   void Refresh();
   void SetOwner(CGenericDropDown* owner) { SetDropDown(owner); }
+  // A name too long for the button is its tool tip, shown whole.
+  const UIString& GetCutNameToolTip() const { return m_cutToolTip; }
+
+ private:
+  void ShowCutNameAsToolTip();
+  UIString m_cutToolTip;
 };
 
 class CComboDropDown : public CGenericDropDown {

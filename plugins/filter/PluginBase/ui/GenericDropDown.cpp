@@ -264,6 +264,11 @@ void CGenericDropDown::AdjustDropDown(bool position, bool forceLeft) {
   int innerWidthLimit = availableWidth - horizontalPadding;
   int contentWidth;
   if (!tree->IsHoriz()) {
+    // As wide as the longest name needs (a long preset name would be cut),
+    // within the screen.
+    tree->CalcFullSize(innerWidth);
+    const int scrollBar = tree->GetFullHeight() > innerHeightLimit ? CScrollBar::kThickness : 0;
+    innerWidth = std::max(innerWidth, std::min(tree->GetNamesWidth() + scrollBar, innerWidthLimit));
     tree->CalcFullSize(innerWidth);
     if (tree->GetFullHeight() > innerHeightLimit) tree->CalcFullSize(innerWidth - CScrollBar::kThickness);
     contentWidth = innerWidth;

@@ -270,6 +270,17 @@ void CTreeControl::CalcFullSize(int width) {
   SetFullSize(m_wrap ? width : fullWidth, y);
 }
 
+int CTreeControl::GetNamesWidth() {
+  GetExpanded();
+  int widest = 0;
+  for (const CTreeItemInfo& row : m_rows) {
+    int w = 0, h = 0;
+    MacControlDC::GetTextSize(this, row.item->name.c_str(), GetItemFont(row.item), w, h, false);
+    widest = std::max(widest, kContentLeft + row.depth * kIndent + GetItemOffset(row.item) + w + kContentRight);
+  }
+  return widest;
+}
+
 const CTreeItemInfo* CTreeControl::RowOf(CTreeItem* item) {
   if (!item) return nullptr;
   for (const CTreeItemInfo& row : m_rows)

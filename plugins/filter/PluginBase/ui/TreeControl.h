@@ -143,6 +143,9 @@ class CTreeControl : public CScrollableView {
   void GetExpanded();
   void CalcFullSize();
   void CalcFullSize(int width);
+  // The width the expanded rows' names need to show whole (each row's
+  // indent, then its name in its font), scroll bar aside.
+  int GetNamesWidth();
   void SetHoriz(bool horizontal);
   bool IsHoriz() const { return m_horizontal; }
   bool IsWrap() const { return m_wrap; }

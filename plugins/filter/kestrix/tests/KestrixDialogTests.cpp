@@ -20,6 +20,7 @@
 #include "GrainBracketingDialog.h"
 #include "GrainFilterDialog.h"
 #include "GrainImageFilter.h"
+#include "GrainSelectControls.h"
 #include "GrainTables.h"
 #include "HostSession.h"
 #include "ImageFile.h"
@@ -35,8 +36,13 @@
 #include "core/tests/LicenceTestSupport.h"
 #include "core/tests/SettingsTestSupport.h"
 #include "ui/BundleResources.h"
+#include "ui/ComboDropDown.h"
 #include "ui/FilterCheckbox.h"
 #include "ui/FilterDropDown.h"
+#include "ui/Label.h"
+#include "ui/MacControlDC.h"
+#include "ui/ScrollBar.h"
+#include "ui/ValueEditBox.h"
 #include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
 #include "ui/tests/ControlTestSupport.h"
@@ -495,6 +501,69 @@ TEST_F(KestrixDialog, ThePresetListKeepsTheCategoriesInOrderAndTheManagerOnlyThe
     });
     ClickAt(uitest::FindControl<CManagePresetsButton>(dialog), 10, 10);
     EXPECT_EQ(managed, std::vector<std::wstring>{L"My Films"});
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// Kestrix's layout: the Grain Size group leaves the room below its last row
+// that the other groups leave, the resolution's unit has a strip it fits
+// in, and a preset name is shown whole in the list (as wide as its longest
+// name) and, too long for the preset box, as the box's tool tip.
+TEST_F(KestrixDialog, GroupsUnitsAndLongPresetNamesFitTheirPlaces) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    CFilterSlider* blur = dialog.GetBlurSlider();
+    CFilterSlider* highlights = BoundControl<CFilterSlider>(dialog, 'st4E');
+    ASSERT_NE(blur, nullptr);
+    ASSERT_NE(highlights, nullptr);
+    CGenericControl* size = blur->GetOwner() ? blur->GetOwner()->GetOwner() : nullptr;
+    CGenericControl* tonal = highlights->GetOwner();
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(tonal, nullptr);
+    EXPECT_GE(size->GetRect()->bottom - blur->GetRect()->bottom, tonal->GetRect()->bottom - highlights->GetRect()->bottom)
+        << "the Grain Size group's last row touches its edge";
+
+    auto* resolution = dynamic_cast<CResolutionSlider*>(dialog.GetResolutionSlider());
+    ASSERT_NE(resolution, nullptr);
+    CLabel* unit = resolution->GetUnitLabel();
+    int textWidth = 0, textHeight = 0;
+    MacControlDC::GetTextSize(resolution, unit->GetText(), unit->GetFont(), textWidth, textHeight, false);
+    EXPECT_GE(RectWidth(*unit->GetRect()), textWidth) << "\"dpi\" overruns its strip";
+    EXPECT_GE(unit->GetRect()->left, resolution->GetEditBox()->GetRect()->right);
+    EXPECT_LE(unit->GetRect()->right, RectWidth(*resolution->GetRect()));
+
+    CFilterPresetDropDown* presets = dialog.GetPresetDropDown();
+    CTreeControl* tree = presets->GetTree();
+    CTreeItem* longest = nullptr;
+    for (int g = 0; g < tree->GetRoot()->GetSize(); ++g) {
+      CTreeItem* group = tree->GetRoot()->GetItem(g);
+      group->SetExpanded(true);
+      for (int i = 0; i < group->GetSize(); ++i)
+        if (group->GetItem(i)->name == L"Ilford Delta 100 (Pushed 1 Stop)") longest = group->GetItem(i);
+    }
+    ASSERT_NE(longest, nullptr);
+    CDPoint inBox = MakeCDPoint(12, 20);
+    presets->GetListWindow()->SetDropDownLocked(true);
+    presets->ShowDropDown(true);
+    presets->GetNamesOnlyBox()->OnClicked(&inBox);
+    presets->ShowDropDown(true);
+    EXPECT_GE(RectWidth(*tree->GetRect()), tree->GetNamesWidth() + CScrollBar::kThickness)
+        << "the list cuts its longest names";
+    tree->SetSelection(longest, true, true);
+    presets->ShowDropDown(false);
+    // The box shows the name whole, or gives it whole as its tool tip.
+    CSelectionButton* box = presets->GetSelectionButton();
+    ASSERT_NE(box, nullptr);
+    int captionWidth = 0, captionHeight = 0;
+    MacControlDC::GetTextSize(box, box->GetText(), box->GetFont(), captionWidth, captionHeight, false);
+    const bool cut = captionWidth + 4 > RectWidth(*box->GetRect());
+    EXPECT_EQ(box->GetCutNameToolTip(), cut ? L"Ilford Delta 100 (Pushed 1 Stop)" : L"");
+    // A narrower box cuts it.
+    CDRect narrow = *presets->GetRect();
+    narrow.right = static_cast<int16_t>(narrow.left + 120);
+    presets->SetRect(&narrow);
+    EXPECT_EQ(box->GetCutNameToolTip(), L"Ilford Delta 100 (Pushed 1 Stop)");
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);
