@@ -54,7 +54,9 @@ gboolean ForgetKeys(GtkWidget*, GdkEventFocus*, gpointer) {
 // and the keyboard would stay with the window that had it last.
 gboolean FocusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(FocusWhenMapped), nullptr);
-  gtk_window_present(GTK_WINDOW(widget));
+  // A dialog closed before its mapping arrived stays closed: presenting it
+  // would show it again.
+  if (gtk_widget_get_visible(widget) && gtk_widget_get_mapped(widget)) gtk_window_present(GTK_WINDOW(widget));
   return FALSE;
 }
 

@@ -241,11 +241,14 @@ TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
       gtk_window_get_size(GTK_WINDOW(dialog.GetWindowHandle()), &w, &h);
       return std::to_string(w) + "x" + std::to_string(h) + " realigns " + std::to_string(realigns);
     }();
-    // Centred in the work area, top-down.
+    // Centred in the work area, top-down (a window manager places the
+    // frame a moment later).
     CDRect frame;
-    dialog.GetBoundsRect(&frame);
-    EXPECT_EQ(frame.left, area.left + (RectWidth(area) - 400) / 2);
-    EXPECT_EQ(frame.top, area.top + (RectHeight(area) - 300 - dialog.GetTitleBarHeight()) / 2);
+    EXPECT_TRUE(RunUntil([&] {
+      dialog.GetBoundsRect(&frame);
+      return frame.left == area.left + (RectWidth(area) - 400) / 2 &&
+             frame.top == area.top + (RectHeight(area) - 300 - dialog.GetTitleBarHeight()) / 2;
+    })) << frame.left << "," << frame.top;
     // Move places the frame's top-left corner; SetRect the content.
     dialog.Move(120, 80);
     EXPECT_TRUE(RunUntil([&] {
