@@ -239,7 +239,7 @@ endfunction()
 set(TARVELLO_TEST_UPDATE_URL "http://127.0.0.1:9/")
 
 # tarvello_add_gtest(<name> SOURCES ... [LIBS ...] [OWN_DISPLAY] [PROPERTIES <name> <value>...]
-#                    [WINDOW_MANAGERS <manager>... [WINDOW_TESTS <gtest filter>]])
+#                    [WINDOW_MANAGERS <manager>...])
 # One test executable per module; every test case is registered with CTest.
 # Each executable gets its own XDG data folder inside the build tree, so no
 # test ever writes into the user's real settings. PROPERTIES are CTest
@@ -247,13 +247,12 @@ set(TARVELLO_TEST_UPDATE_URL "http://127.0.0.1:9/")
 # X server of its own (scripts/with-xvfb.sh): a pop-up menu needs the pointer
 # grab, which only one client of a server can hold, and a menu of any other
 # test running beside it on the shared server made the menu fail to open.
-# WINDOW_MANAGERS registers the window tests (those WINDOW_TESTS selects, all
-# by default) once more for each window manager named (scripts/with-xvfb.sh
-# knows them), as "<manager>:<test>", each on a server of its own with that
-# window manager running: a real desktop frames, places, stacks and focuses
-# the windows.
+# WINDOW_MANAGERS registers every test case once more for each window
+# manager named (scripts/with-xvfb.sh knows them), as "<manager>:<test>",
+# each on a server of its own with that window manager running: a real
+# desktop frames, places, stacks and focuses the windows.
 function(tarvello_add_gtest name)
-  cmake_parse_arguments(T "OWN_DISPLAY" "WINDOW_TESTS" "SOURCES;LIBS;PROPERTIES;WINDOW_MANAGERS" ${ARGN})
+  cmake_parse_arguments(T "OWN_DISPLAY" "" "SOURCES;LIBS;PROPERTIES;WINDOW_MANAGERS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -281,10 +280,6 @@ function(tarvello_add_gtest name)
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ${properties})
-  set(filter)
-  if(T_WINDOW_TESTS)
-    set(filter TEST_FILTER ${T_WINDOW_TESTS})
-  endif()
   foreach(manager IN LISTS T_WINDOW_MANAGERS)
     string(MAKE_C_IDENTIFIER ${manager} list_name)
     gtest_discover_tests(${name}
@@ -294,7 +289,6 @@ function(tarvello_add_gtest name)
       TEST_PREFIX "${manager}:"
       TEST_LIST ${name}_${list_name}_TESTS
       EXTRA_ARGS --window-manager=${manager}
-      ${filter}
       ${properties})
   endforeach()
 endfunction()
