@@ -237,7 +237,10 @@ TEST_F(LustrovaDialogControls, TheMaskPreviewOpenedByHandShowsTheMaskAtOnce) {
     // A change while it is closed: the thumbnail is not refreshed then.
     Value('lvSh')->SetInt(120);
     dialog.PostUpdatePreview(0, true, true);
+    // The expander is where the title bar was drawn: under a window manager
+    // the first drawing comes a moment after the window is mapped.
     const CDRect& expander = group->GetExpanderRect();
+    ASSERT_TRUE(RunUntil([&] { return RectWidth(expander) > 0; }));
     ClickAt(group, (expander.left + expander.right) / 2, (expander.top + expander.bottom) / 2);
     ASSERT_TRUE(RunUntil([&] { return group->IsExpanded(); }, 2000));
     CValueData* hue = dialog.GetMaskPreview()->GetValueDataListPtr()->GetByKey('lvSh');
