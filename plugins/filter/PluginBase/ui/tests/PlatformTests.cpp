@@ -214,6 +214,10 @@ TEST(Sizing, ClampedToTheWorkAreaButNotBelowTheMinimum) {
   REQUIRE_DISPLAY();
   CTestDialog dialog;
   RunModal(&dialog, [&] {
+    // A window manager's title bar is known once it has framed the window.
+    if (TestWindowManager()) {
+      ASSERT_TRUE(RunUntil([&] { return dialog.GetTitleBarHeight() > 0; }));
+    }
     CDRect area;
     dialog.GetMonitorWorkAreaRect(&area);
     ASSERT_GT(RectHeight(area), 0);
