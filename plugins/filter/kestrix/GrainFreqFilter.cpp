@@ -254,6 +254,11 @@ void RunGrainFilterChain(ZPIMAGETILE* tile, FILTERSETTINGS* settings, int bitsPe
   top.pixels = static_cast<uint8_t*>(tile->data);
   top.width = w;
   top.height = h;
+  // The texture is laid over the whole image, not restarted in every tile:
+  // a tile reads it from its own corner's place in the image, so the grain
+  // runs on across the tiles whatever their size, order or task.
+  top.grainOriginX = tile->imageX;
+  top.grainOriginY = tile->imageY;
   top.writeBack = _RECT{std::max(0, tile->innerRect.left - 4), std::max(0, tile->innerRect.top - 4),
                         std::min(w, tile->innerRect.right + 8), std::min(h, tile->innerRect.bottom + 8)};
   top.selectionMask = tile->maskData;

@@ -37,8 +37,8 @@ class TGrainFreqFilter {
   bool labMode = false;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t grainOriginX = 0;  // the texture's origin in tile coordinates
-  int32_t grainOriginY = 0;
+  int32_t grainOriginX = 0;  // the tile's top-left corner in image coordinates,
+  int32_t grainOriginY = 0;  // where it samples the texture from
   _RECT writeBack{0, 0, 0, 0};  // x0, y0, x1, y1 (exclusive) of the Lab write-back
   int32_t* Y = nullptr;         // input planes of the level
   int32_t* Cr = nullptr;

@@ -2,8 +2,9 @@
 // Cb on the engine's 8-bit scale) synthesised from seeded noise in several
 // sizes and layers, magnified by the film resolution and smoothed. The
 // texture is built on the main thread once for a batch of tiles and only
-// read while their tasks run; every tile samples it at
-// (x mod N) + (y mod N) * N from its own top-left corner.
+// read while their tasks run; the pixel (x, y) of the image reads it at
+// (x mod N) + (y mod N) * N, so the grain runs on from one tile into the
+// next.
 //
 // Every noise pass seeds a generator of its own with the C library's
 // algorithm, so a texture depends on its settings alone: never on the task

@@ -4,6 +4,8 @@
 // tile before it starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -279,6 +281,72 @@ TEST(GrainScheduling, TheResultDoesNotDependOnTheTaskCount) {
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_EQ(outputs[0], outputs[2]);
   EXPECT_TRUE(std::none_of(outputs[0].begin(), outputs[0].end(), [](int v) { return v < 0; }));
+}
+
+// The grain runs on across the tiles: sampled at image coordinates, it has
+// no seam where one tile meets the next and does not repeat at a tile's
+// offset. On a flat grey at 7200 dpi (a strongly magnified, smooth grain)
+// the correlation of neighbouring columns stays as high across the 600-px
+// tile edges as inside the tiles, and the grain of a tile is not the grain
+// of its neighbour again (which began 508 pixels further on, where its
+// padding does).
+TEST(GrainScheduling, TheGrainRunsOnAcrossTileEdges) {
+  KestrixApp k;
+  k.Set('kxAr', 0);
+  k.Set('kxRs', 7200);
+  k.Set('stvK', 60);
+  constexpr int kW = 1800, kH = 1200;
+  std::vector<std::vector<int>> outputs;
+  for (int tasks : {1, 8}) {
+    FakeImageProvider provider(kW, kH, false, [](int, int, int) { return 128; });
+    CImage image;
+    image.SetSize(kW, kH);
+    image.SetTileSize(600, 92);
+    image.SetDataProvider(&provider);
+    image.CreateTiles();
+    Grain::CImageZPFilter filter;
+    filter.SetValueProvider(&k.app);
+    filter.Init(tasks);
+    CValueDataList values = k.Values();
+    filter.SetFilterParam(&values);
+    // The tiles in reverse order: the order they run in changes nothing.
+    for (int t = image.GetTileCount() - 1; t >= 0; --t) filter.AddTile(image.GetTile(t), true, nullptr);
+    filter.StartFilter(true, nullptr);
+    ASSERT_EQ(filter.GetError(), 0);
+    outputs.push_back(provider.OutputPixels());
+  }
+  ASSERT_EQ(outputs[0], outputs[1]);
+  const std::vector<int>& out = outputs[0];
+  // The green plane's grain, minus its mean.
+  double mean = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) mean += out[(static_cast<size_t>(y) * kW + x) * 3 + 1];
+  mean /= static_cast<double>(kW) * kH;
+  auto grain = [&](int x, int y) { return out[(static_cast<size_t>(y) * kW + x) * 3 + 1] - mean; };
+  // The correlation of two column ranges [a, a + n) and [b, b + n) over
+  // every row.
+  auto correlation = [&](int a, int b, int n) {
+    double ab = 0, aa = 0, bb = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int i = 0; i < n; ++i) {
+        const double u = grain(a + i, y), v = grain(b + i, y);
+        ab += u * v;
+        aa += u * u;
+        bb += v * v;
+      }
+    return ab / std::sqrt(aa * bb);
+  };
+  double inside = 0;
+  int count = 0;
+  for (int x = 10; x + 1 < kW; x += 37) {
+    if (x % 600 > 590 || x % 600 < 10) continue;
+    inside += correlation(x, x + 1, 1);
+    ++count;
+  }
+  inside /= count;
+  ASSERT_GT(inside, 0.5);
+  for (int seam : {600, 1200}) EXPECT_GT(correlation(seam - 1, seam, 1), inside - 0.15) << seam;
+  EXPECT_LT(std::abs(correlation(100, 608, 490)), 0.3);
 }
 
 }  // namespace
