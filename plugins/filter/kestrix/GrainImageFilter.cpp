@@ -388,6 +388,10 @@ void CImageZPFilter::CalcGrain(CImageTile* tile, CValueDataList* parameters, boo
   Synthesise(&settings, final);
 }
 
+void CImageZPFilter::SetPreviewMode(bool fastPreview, float zoom) {
+  m_Preview = GrainPreview{fastPreview, ViewZoomClass(zoom)};
+}
+
 bool CImageZPFilter::PrepareToStart(CImageFilterEntry* next) {
   CGenericFilterProcessor processor;
   ZPNOISEFILTER record{};

@@ -82,9 +82,13 @@ class CImageZPFilter : public CImageZPBaseFilter {
   void InitFilterProcessor(CImageTile* tile, TARVELLO_NS::CGenericFilterProcessor* processor,
                            CValueDataList* parameters) override;
 
-  // The preview the next textures are synthesised for (main thread).
+  // The preview the next textures are synthesised for (main thread): the
+  // view's mode and its zoom class, told before it queues tiles. A fast
+  // preview below 100 % reads the reduced texture with stronger passes; an
+  // accurate one (and the final apply) the full texture.
   const GrainPreview& GetPreview() const { return m_Preview; }
   void SetPreview(const GrainPreview& preview) { m_Preview = preview; }
+  void SetPreviewMode(bool fastPreview, float zoom) override;
   // Whether the image has one channel: its tiles get luminance grain only.
   bool IsGreyscaleImage() const { return m_Greyscale; }
   void SetGreyscaleImage(bool greyscale) { m_Greyscale = greyscale; }

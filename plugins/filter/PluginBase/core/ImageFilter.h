@@ -140,6 +140,15 @@ class CImageFilter : public CTimer {
     (void)next;
     return true;
   }
+  // Main thread: the preview view's mode (a fast preview filters a reduced
+  // copy of the image below 100 %) and zoom, told each time before it queues
+  // preview tiles. A product whose fast previews are filtered otherwise
+  // keeps them for the tiles it starts next; the final apply never reads
+  // them.
+  virtual void SetPreviewMode(bool fastPreview, float zoom) {
+    (void)fastPreview;
+    (void)zoom;
+  }
   // Main thread, after the tile was loaded and before its task starts.
   virtual void OnPreFilter(CImageFilterEntry* entry) { (void)entry; }
   // Main thread, when an entry leaves the processing list.

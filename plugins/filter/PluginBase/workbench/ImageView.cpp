@@ -277,6 +277,7 @@ void CImageView::OnFilterParamChanged(CValueDataList* values, bool fastPreview, 
   CImage* after = GetAfter();
   for (int i = 0; i < after->GetTileCount(); ++i) m_imageFilter->RemoveOrWaitTile(after->GetTile(i));
   m_imageFilter->SetFilterParam(&given);
+  m_imageFilter->SetPreviewMode(IsFastPreviewMode(), GetZoom());
   if (GetShowMask() != 0) {
     RedrawControl(true, false);
   } else {
@@ -432,6 +433,7 @@ void CImageView::ShowAfter(MacControlDC* dc, bool unfiltered) {
   }
   bool drawUnfiltered = unfiltered;
   if (!unfiltered && m_imageFilter) {
+    m_imageFilter->SetPreviewMode(IsFastPreviewMode(), GetZoom());
     CImage* after = GetAfter();
     const bool maskChanged = IsMaskChanged();
     bool queued = false;

@@ -22,6 +22,7 @@
 #include "GrainImageFilter.h"
 #include "GrainSelectControls.h"
 #include "GrainTables.h"
+#include "KestrixTestSupport.h"
 #include "HostSession.h"
 #include "ImageFile.h"
 #include "PluginRegistry.h"
@@ -48,6 +49,7 @@
 #include "ui/tests/ControlTestSupport.h"
 #include "ui/tests/PopupTestSupport.h"
 #include "workbench/Bracketing.h"
+#include "workbench/FilterActions.h"
 #include "workbench/ImageView.h"
 #include "workbench/PresetDropDown.h"
 #include "workbench/PresetManagerDialog.h"
@@ -412,6 +414,83 @@ TEST_F(KestrixDialog, AGreyscaleImageDisablesTheColourControls) {
     tabs->SelectTab(CZephyraFilter::kGrainTab);
     dialog.ProcessControls(true);
     EXPECT_FALSE(c.colorGrain->IsEnabled());
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// The preview's quality and zoom reach the grain: a Fast Preview below 100 %
+// filters the reduced copy with the reduced texture (512 at 25 %, with the
+// stronger passes of its zoom class), an Accurate one the full-size image
+// with the texture of the final apply whatever the zoom.
+TEST_F(KestrixDialog, FastPreviewBelowOneHundredPercentUsesTheReducedGrain) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    // A film stock chosen in the preset list.
+    auto choose = [&](const std::wstring& name) {
+      CPreset* film = nullptr;
+      for (CPreset& p : *dialog.GetDialogApplication()->GetPresets())
+        if (p.GetName() == name) film = &p;
+      ASSERT_NE(film, nullptr);
+      CPresetTreeItemFinder finder(film->GetId());
+      CTreeItem* item = dialog.GetPresetDropDown()->GetTree()->GetRoot()->Find(&finder);
+      ASSERT_NE(item, nullptr);
+      dialog.GetPresetDropDown()->OnSelectionChange(item, true);
+    };
+    choose(L"Fujicolor Superia 1600");
+    auto* filter = dynamic_cast<CImageZPFilter*>(dialog.GetDialogApplication()->GetImageFilter());
+    ASSERT_NE(filter, nullptr);
+    CImageView* view = dialog.GetImageView();
+    // Kestrix opens in Accurate at 100 %.
+    ASSERT_TRUE(WaitFiltered(dialog));
+    EXPECT_FALSE(filter->GetPreview().fastPreview);
+    EXPECT_EQ(filter->GetTexture().GetSide(), kGrainSide);
+
+    CFilterRadioButton* fast = FindControl<CFilterRadioButton>(
+        dialog, [](CFilterRadioButton* b) { return b->GetActionID() == ACTION_FAST_PREVIEW; });
+    CFilterRadioButton* accurate = FindControl<CFilterRadioButton>(
+        dialog, [](CFilterRadioButton* b) { return b->GetActionID() == ACTION_ACCURATE; });
+    ASSERT_NE(fast, nullptr);
+    ASSERT_NE(accurate, nullptr);
+    ClickAt(fast, 5, 8);
+    ASSERT_TRUE(dialog.IsFastPreviewMode());
+    // Each zoom shows a level not filtered before, so its tiles are
+    // filtered with the texture of its zoom class: the reduced one below
+    // 100 %.
+    struct ZoomCase {
+      float zoom;
+      int zoomClass, side;
+    };
+    for (ZoomCase c : {ZoomCase{100, 100, kGrainSide}, ZoomCase{40, 50, kReducedGrainSide},
+                       ZoomCase{25, 25, kReducedGrainSide}}) {
+      view->ZoomTo(c.zoom, nullptr);
+      // The view tells the filter as it queues the zoom's tiles.
+      ASSERT_TRUE(uitest::RunUntil([&] {
+        return filter->GetPreview().fastPreview && filter->GetPreview().viewZoom == c.zoomClass;
+      })) << c.zoom;
+      ASSERT_TRUE(WaitFiltered(dialog)) << c.zoom;
+      EXPECT_EQ(view->GetFilterScalePerc(true), c.zoomClass) << c.zoom;
+      EXPECT_EQ(filter->GetTexture().GetSide(), c.side) << c.zoom;
+    }
+    uitest::ShootWindow(dialog, "kestrix-fast-preview-25.png");
+
+    // Accurate at 25 %: the full-size image with the final apply's texture
+    // (another film, so that every tile is filtered again).
+    ClickAt(accurate, 5, 8);
+    ASSERT_FALSE(dialog.IsFastPreviewMode());
+    ASSERT_TRUE(uitest::RunUntil([&] { return !filter->GetPreview().fastPreview; }));
+    choose(L"Kodak Portra 400NC");
+    ASSERT_TRUE(WaitFiltered(dialog));
+    EXPECT_EQ(view->GetFilterScalePerc(true), 100);
+    EXPECT_EQ(filter->GetTexture().GetSide(), kGrainSide);
+    const int32_t* preview = filter->GetTexture().Layer(0, 0, kGrainSide);
+    const uint64_t accurateTexture = kxtest::Fnv(preview, static_cast<size_t>(kGrainSide) * kGrainSide);
+    CValueDataList values;
+    values.FillFrom(dialog.GetDialogApplication()->GetSession()->GetCurrent());
+    filter->CalcGrain(view->GetLevel(100, true)->GetTile(0), &values, true);
+    EXPECT_EQ(kxtest::Fnv(filter->GetTexture().Layer(0, 0, kGrainSide), static_cast<size_t>(kGrainSide) * kGrainSide),
+              accurateTexture);
+    uitest::ShootWindow(dialog, "kestrix-accurate-25.png");
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);
