@@ -1,14 +1,17 @@
 #include "core/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "core/ImageDataProvider.h"
 #include "core/ImagePSTile.h"
+#include "core/MPServices.h"
 #include "ui/UITypes.h"
 
 TARVELLO_NS_BEGIN
@@ -199,6 +202,11 @@ bool IsColour(int bpp) { return bpp == 24 || bpp == 48; }
 
 }  // namespace
 
+namespace {
+// Threads that fill the tiles of a scaled copy together.
+constexpr int kMaxScaleThreads = 8;
+}  // namespace
+
 bool CImage::ScaleFrom(CImage* source) {
   if (!source || source->GetTileCount() == 0 || m_TileCount == 0) return false;
   CImageTile* first = source->GetTile(0);
@@ -210,6 +218,7 @@ bool CImage::ScaleFrom(CImage* source) {
   bool hasPlane[4] = {true, false, false, false};
   for (int plane = 1; plane <= 3; ++plane) hasPlane[plane] = PlaneBuffer(first, plane) != nullptr;
 
+  // The buffers come from the allocator on this thread ...
   for (int i = 0; i < m_TileCount; ++i) {
     CImageTile* tile = m_Tiles[i];
     auto* data = dynamic_cast<CImagePSTileData*>(tile->GetData());
@@ -219,16 +228,34 @@ bool CImage::ScaleFrom(CImage* source) {
     const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
     if (!data->GetSourceData() && !data->AllocatePlane(CImagePSTileData::kSource, pixels * bytesPerPixel))
       return false;
-    std::memset(data->GetSourceData(), 0, pixels * bytesPerPixel);
-    ScaleTileFrom(tile, source, 0);
     for (int plane = 1; plane <= 3; ++plane) {
-      if (!hasPlane[plane]) continue;
       const auto which = static_cast<CImagePSTileData::Plane>(plane);
-      if (!data->GetPlane(which) && !data->AllocatePlane(which, pixels)) return false;
-      std::memset(data->GetPlane(which), 0, pixels);
-      ScaleTileFrom(tile, source, plane);
+      if (hasPlane[plane] && !data->GetPlane(which) && !data->AllocatePlane(which, pixels)) return false;
     }
   }
+  // ... and the tiles are filled on several threads at once: each writes
+  // its own buffers and only reads the source's.
+  std::atomic<int> next{0};
+  auto fill = [&] {
+    for (int i = next++; i < m_TileCount; i = next++) {
+      CImageTile* tile = m_Tiles[i];
+      auto* data = static_cast<CImagePSTileData*>(tile->GetData());
+      const size_t pixels = static_cast<size_t>(tile->GetWidth()) * tile->GetHeight();
+      std::memset(data->GetSourceData(), 0, pixels * bytesPerPixel);
+      ScaleTileFrom(tile, source, 0);
+      for (int plane = 1; plane <= 3; ++plane) {
+        if (!hasPlane[plane]) continue;
+        std::memset(data->GetPlane(static_cast<CImagePSTileData::Plane>(plane)), 0, pixels);
+        ScaleTileFrom(tile, source, plane);
+      }
+    }
+  };
+  const int helpers = std::min(std::min(MPProcessors(), kMaxScaleThreads), m_TileCount) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(std::max(helpers, 0)));
+  for (int t = 0; t < helpers; ++t) threads.emplace_back(fill);
+  fill();
+  for (std::thread& t : threads) t.join();
   return true;
 }
 
@@ -255,15 +282,40 @@ ChannelLayout LayoutOf(CImageTile* tile, int plane) {
   return layout;
 }
 
+// One destination row: each sample (sx, y's source row) read from the
+// source tile that holds it, kept while the samples stay inside its outer
+// rectangle.
 template <typename Sample>
-void CopyPixel(const uint8_t* src, const ChannelLayout& sl, int si, uint8_t* dst, const ChannelLayout& dl,
-               int di) {
-  const auto* s = reinterpret_cast<const Sample*>(src);
-  auto* d = reinterpret_cast<Sample*>(dst);
-  for (int c = 0; c < dl.channels; ++c) {
-    const int sc = c < sl.channels ? c : sl.channels - 1;
-    d[dl.offset[c] + di * dl.step] = s[sl.offset[sc] + si * sl.step];
+bool ScaleRow(CImage* source, int plane, int s, int sy, int left, int width, const ChannelLayout& dl, Sample* dst,
+              int rowStart) {
+  CImageTile* from = nullptr;
+  const Sample* src = nullptr;
+  _RECT so{0, 0, 0, 0};
+  int fw = 0;
+  int sourceRow = 0;
+  const Sample* channel[3] = {nullptr, nullptr, nullptr};
+  int step = 1;
+  for (int x = 0; x < width; ++x) {
+    const int X = x + left;
+    const int sx = s * X + s / 2;
+    if (!from || sx < so.left || sx >= so.right || sy < so.top || sy >= so.bottom) {
+      from = source->GetTileAt(s * X, sy - s / 2, true);
+      if (!from) continue;  // outside the source image: stays zero
+      src = reinterpret_cast<const Sample*>(PlaneBuffer(from, plane));
+      if (!src) return false;
+      const ChannelLayout sl = LayoutOf(from, plane);
+      so = from->GetOuterRect();
+      fw = from->GetWidth();
+      const int fh = from->GetHeight();
+      sourceRow = std::min(std::max(sy - so.top, 0), fh - 1) * fw;
+      for (int c = 0; c < dl.channels; ++c) channel[c] = src + sl.offset[c < sl.channels ? c : sl.channels - 1];
+      step = sl.step;
+    }
+    const int si = sourceRow + std::min(std::max(sx - so.left, 0), fw - 1);
+    const int di = rowStart + x;
+    for (int c = 0; c < dl.channels; ++c) dst[dl.offset[c] + di * dl.step] = channel[c][si * step];
   }
+  return true;
 }
 
 }  // namespace
@@ -282,36 +334,11 @@ void CImage::ScaleTileFrom(CImageTile* tile, CImage* source, int plane) {
   const int W = tile->GetWidth();
   const int H = tile->GetHeight();
   for (int y = 0; y < H; ++y) {
-    const int Y = y + outer.top;
-    CImageTile* from = nullptr;
-    uint8_t* src = nullptr;
-    ChannelLayout sl;
-    _RECT so{0, 0, 0, 0};
-    for (int x = 0; x < W; ++x) {
-      const int X = x + outer.left;
-      const int sx = s * X + s / 2;
-      const int sy = s * Y + s / 2;
-      // Keep the source tile of the run while the sample stays inside its
-      // outer rectangle; otherwise find the tile that holds (sX, sY).
-      if (!from || sx < so.left || sx >= so.right || sy < so.top || sy >= so.bottom) {
-        from = source->GetTileAt(s * X, s * Y, true);
-        if (!from) continue;  // outside the source image: stays zero
-        src = PlaneBuffer(from, plane);
-        if (!src) return;
-        sl = LayoutOf(from, plane);
-        so = from->GetOuterRect();
-      }
-      const int fw = from->GetWidth();
-      const int fh = from->GetHeight();
-      const int cx = std::min(std::max(sx - so.left, 0), fw - 1);
-      const int cy = std::min(std::max(sy - so.top, 0), fh - 1);
-      const int si = cy * fw + cx;
-      const int di = y * W + x;
-      if (wide)
-        CopyPixel<uint16_t>(src, sl, si, dst, dl, di);
-      else
-        CopyPixel<uint8_t>(src, sl, si, dst, dl, di);
-    }
+    const int sy = s * (y + outer.top) + s / 2;
+    // A source tile without the plane's buffer ends the tile.
+    const bool filled = wide ? ScaleRow(source, plane, s, sy, outer.left, W, dl, reinterpret_cast<uint16_t*>(dst), y * W)
+                             : ScaleRow(source, plane, s, sy, outer.left, W, dl, dst, y * W);
+    if (!filled) return;
   }
 }
 
