@@ -1,5 +1,7 @@
 #include "GrainFilterDialog.h"
 
+#include <chrono>
+
 #include "CurveBox.h"
 #include "GrainBracketingDialog.h"
 
@@ -30,18 +32,42 @@ CZephyraFilter::CZephyraFilter(CApplication* application)
 
 CZephyraFilter::~CZephyraFilter() = default;
 
+namespace {
+// The main thread's time for one slice of the histogram, and how often a
+// slice runs: the window, the preview and the controls go on meanwhile.
+constexpr auto kHistogramSlice = std::chrono::milliseconds(8);
+constexpr int kHistogramTickMs = 1;
+}  // namespace
+
 void CZephyraFilter::OnShowDialog() {
   // The histogram behind the curve: the image's lightness, counted once.
   CApplication* application = GetDialogApplication();
-  if (application && !m_histogram.IsBuilt()) {
-    try {
-      m_histogram.Build(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()));
-    } catch (...) {
-      m_histogram.Reset();  // a host without colour conversion: an empty histogram
-    }
-    if (m_controls.curveBox) m_controls.curveBox->RedrawControl(true, false);
+  if (application && !m_histogram.IsBuilt() && !m_histogram.IsCounting()) {
+    const auto progress =
+        m_histogram.Begin(dynamic_cast<CImageCacheableDataProvider*>(application->GetImageDataProvider()));
+    if (progress == Grain::CLuminanceHistogram::Progress::Counting)
+      m_histogramCounting.StartTimer(kHistogramTickMs);
+    else
+      HistogramCounted();
   }
   CGenericFilterDlg::OnShowDialog();
+}
+
+void CZephyraFilter::CHistogramCounting::OnTimer() {
+  const auto progress = m_dialog.m_histogram.Continue(std::chrono::steady_clock::now() + kHistogramSlice);
+  if (progress == Grain::CLuminanceHistogram::Progress::Counting) return;
+  StopTimer();
+  m_dialog.HistogramCounted();
+}
+
+// A host without colour conversion: an empty histogram.
+void CZephyraFilter::CHistogramCounting::OnTimerException() {
+  m_dialog.m_histogram.Reset();
+  m_dialog.HistogramCounted();
+}
+
+void CZephyraFilter::HistogramCounted() {
+  if (m_controls.curveBox) m_controls.curveBox->RedrawControl(true, false);
 }
 
 bool CZephyraFilter::OnBeforeOK() {

@@ -15,6 +15,7 @@
 #include "DisplayCurves.h"
 #include "GrainSelectControls.h"
 #include "LuminanceHistogram.h"
+#include "core/Timer.h"
 #include "core/FrameworkNamespace.h"
 #include "workbench/FilterDialog.h"
 #include "workbench/FilterDialogSteps.h"
@@ -39,7 +40,9 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   ~CZephyraFilter() override;
 
   void ProcessControls(bool update) override;
-  // The histogram of the image is counted for the curve box.
+  // The histogram of the image is counted for the curve box, in slices on
+  // the main loop once the window is on screen; the box shows it when it
+  // is complete.
   void OnShowDialog() override;
   // Tile filtering stops before the closing steps take the lists down.
   bool OnBeforeOK() override;
@@ -130,6 +133,18 @@ class CZephyraFilter : public CGenericFilterDlg, public Grain::CGrainDialogLinks
   Grain::GrainCustomValues m_custom;
   Grain::CDisplayCurves m_curves;
   Grain::CLuminanceHistogram m_histogram;
+  // Counts the histogram on, a slice per tick.
+  class CHistogramCounting : public CTimer {
+   public:
+    explicit CHistogramCounting(CZephyraFilter& dialog) : m_dialog(dialog) {}
+    void OnTimer() override;
+    void OnTimerException() override;
+
+   private:
+    CZephyraFilter& m_dialog;
+  };
+  CHistogramCounting m_histogramCounting{*this};
+  void HistogramCounted();
 };
 
 TARVELLO_NS_END

@@ -19,8 +19,6 @@ TARVELLO_NS_BEGIN
 
 namespace {
 
-constexpr int kCacheTileSize = 600;
-constexpr int kCacheTilePadding = 92;
 constexpr int16_t kRequestPadding = 255;
 constexpr int kColorBatch = 10000;  // colours per call of the colour suite
 constexpr long kLabPreferenceKey = 'prLb';
@@ -88,7 +86,7 @@ bool CImagePSDataProvider::IsImageSupported() {
 // The full-size 8-bit copy the preview and the reduced copies are made from.
 static void InitialCopyGeometry(CImage& image, CImageCacheableDataProvider* provider) {
   image.SetSize(provider->GetImageWidth(), provider->GetImageHeight());
-  image.SetTileSize(kCacheTileSize, kCacheTilePadding);
+  image.SetTileSize(CImagePSDataProvider::kCacheTileSize, CImagePSDataProvider::kCacheTilePadding);
   image.SetForced8Bit(true);
   image.SetDataProvider(provider);
 }

@@ -28,6 +28,11 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   explicit CImagePSDataProvider(CApplication* application);
   ~CImagePSDataProvider() override;
 
+  // The tiles of that copy: an image of the host image's size with these
+  // tiles, forced to 8 bits, is loaded from the copy without the host.
+  static constexpr int kCacheTileSize = 600;
+  static constexpr int kCacheTilePadding = 92;
+
   CImageTile** CreateTiles(int count) override;
   void DeleteTiles(CImageTile** tiles, int count) override;
   // Reads the full-size 8-bit copy of the image into the cache at once.

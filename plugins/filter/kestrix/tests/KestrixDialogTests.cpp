@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "KestrixPreferencesDialog.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
+#include "core/ImageDataProvider.h"
 #include "core/Preferences.h"
 #include "core/Preset.h"
 #include "core/Session.h"
@@ -491,6 +494,24 @@ TEST_F(KestrixDialog, FastPreviewBelowOneHundredPercentUsesTheReducedGrain) {
     EXPECT_EQ(kxtest::Fnv(filter->GetTexture().Layer(0, 0, kGrainSide), static_cast<size_t>(kGrainSide) * kGrainSide),
               accurateTexture);
     uitest::ShootWindow(dialog, "kestrix-accurate-25.png");
+    dialog.DoCancel();
+  });
+  EXPECT_EQ(r.result, -128);
+}
+
+// The curve box's histogram is counted once the window is on screen, on
+// the main loop beside the preview: it ends with every pixel of the image
+// counted, as a counting at once gives them.
+TEST_F(KestrixDialog, TheHistogramIsCountedAfterTheWindowShows) {
+  Open(PhotoPng());
+  ph::FilterRunResult r = RunDialog([&](CZephyraFilter& dialog) {
+    ASSERT_TRUE(uitest::RunUntil([&] { return dialog.GetHistogram().IsBuilt(); }));
+    const int64_t* counts = dialog.GetHistogram().GetCounts();
+    EXPECT_EQ(std::accumulate(counts, counts + CLuminanceHistogram::kBins, int64_t{0}), 868 * 600);
+    CLuminanceHistogram atOnce;
+    ASSERT_TRUE(atOnce.Build(
+        dynamic_cast<CImageCacheableDataProvider*>(dialog.GetDialogApplication()->GetImageDataProvider())));
+    EXPECT_TRUE(std::equal(counts, counts + CLuminanceHistogram::kBins, atOnce.GetCounts()));
     dialog.DoCancel();
   });
   EXPECT_EQ(r.result, -128);

@@ -149,6 +149,7 @@ class FakeFilterHost {
   int16_t advanceError = kHostErrUserCancelled;
   int advanceCalls = 0;
   int colourBatches = 0;
+  int convertedColours = 0;  // colours of every batch together
   HostKeyID failPutKey = 0;  // a put of this key fails
   int disposedHandles = 0;
   // What the last displayPixels call was given.
@@ -346,6 +347,7 @@ class FakeFilterHost {
   // A stand-in conversion: Lab is every RGB channel mirrored.
   static HostStatus Convert8(int32_t, int32_t, uint8_t* colours, int16_t count) {
     ++s_Host->colourBatches;
+    s_Host->convertedColours += count;
     for (int i = 0; i < count; ++i)
       for (int c = 1; c <= 3; ++c) colours[i * 4 + c] = static_cast<uint8_t>(255 - colours[i * 4 + c]);
     return 0;
