@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/EngineSimd.h"
 #include "engine/FilterMemory.h"
 #include "engine/MathEx.h"
 
@@ -88,45 +89,61 @@ void TGrainFreqFilter<Depth, Noise>::blur(const int32_t* const in[3], int planes
   int32_t* const out[3] = {Yf, Crf, Cbf};
   const int w = width;
   const int h = height;
+  // Every sum is of whole numbers far below 2^53, so it is exact in double
+  // precision in any order: the rows below give the per-pixel sums of the
+  // clamped edges bit for bit.
+  std::vector<double> row(static_cast<size_t>(w) + 2 * taps);
   std::vector<double> sums(static_cast<size_t>(w));
+  const double centreWeight = kernel[0][0];
   for (int p = 0; p < planes; ++p) {
-    // Across, with the edges repeated.
+    // Across, with the edges repeated: each row padded with its first and
+    // last value.
     for (int j = 0; j < h; ++j) {
-      const int32_t* row = in[p] + static_cast<size_t>(j) * w;
+      const int32_t* src = in[p] + static_cast<size_t>(j) * w;
       int32_t* dst = temp[p] + static_cast<size_t>(j) * w;
-      for (int k = 0; k < w; ++k) {
-        double sum = static_cast<double>(kernel[0][0]) * row[k];
-        for (int t = 1; t <= taps; ++t)
-          sum += static_cast<double>(kernel[0][t]) *
-                 (static_cast<double>(row[std::max(0, k - t)]) + row[std::min(w - 1, k + t)]);
-        dst[k] = static_cast<int32_t>(sum / weight);
+      for (int t = 0; t < taps; ++t) {
+        row[t] = src[0];
+        row[taps + w + t] = src[w - 1];
       }
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        double* padded = row.data();
+        double* sum = sums.data();
+        const double* centre = padded + taps;
+        for (int k = 0; k < w; ++k) padded[taps + k] = src[k];
+        for (int k = 0; k < w; ++k) sum[k] = centreWeight * centre[k];
+        for (int t = 1; t <= taps; ++t) {
+          const double weightT = kernel[0][t];
+          for (int k = 0; k < w; ++k) sum[k] += weightT * (centre[k - t] + centre[k + t]);
+        }
+        for (int k = 0; k < w; ++k) dst[k] = static_cast<int32_t>(sum[k] / weight);
+      });
     }
-    // Down, into the output plane, a row at a time (each sum still adds
-    // its taps in the same order).
+    // Down, into the output plane, a row at a time.
     for (int j = 0; j < h; ++j) {
       const int32_t* centre = temp[p] + static_cast<size_t>(j) * w;
-      for (int k = 0; k < w; ++k) sums[k] = static_cast<double>(kernel[0][0]) * centre[k];
-      for (int t = 1; t <= taps; ++t) {
-        const int32_t* up = temp[p] + static_cast<size_t>(std::max(0, j - t)) * w;
-        const int32_t* down = temp[p] + static_cast<size_t>(std::min(h - 1, j + t)) * w;
-        const double weightT = kernel[t][0];
-        for (int k = 0; k < w; ++k) sums[k] += weightT * (static_cast<double>(up[k]) + down[k]);
-      }
       int32_t* dst = out[p] + static_cast<size_t>(j) * w;
-      for (int k = 0; k < w; ++k) dst[k] = static_cast<int32_t>(sums[k] / weightDown);
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        double* sum = sums.data();
+        for (int k = 0; k < w; ++k) sum[k] = centreWeight * centre[k];
+        for (int t = 1; t <= taps; ++t) {
+          const int32_t* up = temp[p] + static_cast<size_t>(std::max(0, j - t)) * w;
+          const int32_t* down = temp[p] + static_cast<size_t>(std::min(h - 1, j + t)) * w;
+          const double weightT = kernel[t][0];
+          for (int k = 0; k < w; ++k) sum[k] += weightT * (static_cast<double>(up[k]) + down[k]);
+        }
+        for (int k = 0; k < w; ++k) dst[k] = static_cast<int32_t>(sum[k] / weightDown);
+      });
     }
   }
 }
 
-// The grain response (0..128) at the luminance of the half-size level under
-// (x, y), interpolated between band centres.
+// The grain response (0..128) at a luminance of the half-size level,
+// interpolated between band centres.
 template <class Depth, class Noise>
-int TGrainFreqFilter<Depth, Noise>::response(int x, int y) const {
+int TGrainFreqFilter<Depth, Noise>::response(int yc) const {
   constexpr int kShift = Depth::kBandShift;
   constexpr int kWidth = 1 << kShift;
   const int32_t* table = settings->bandResponse[0][0];
-  const int yc = child != nullptr ? child->Y[(y >> 1) * child->width + (x >> 1)] : Y[y * width + x];
   const int band = EngineBand(yc, kShift);
   if (band <= 9)
     return ((yc - kWidth * band) * table[band + 1] + (kWidth * (band + 1) - yc) * table[band]) >> kShift;
@@ -157,30 +174,54 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
   const int amount = settings->grainAmount[0][0];
   const int knee = ((((amount * 3 / 2) * 16383) >> 8) * Depth::kMaxY) >> 14;
   const int kneeShift = amount / 8 + 1;
+  // The response of every luminance of the eleven bands, once per tile;
+  // luminances beyond them (there are none from the pyramid) are worked out
+  // on their own.
+  constexpr int kResponses = kEngineBands << Depth::kBandShift;
+  std::vector<int32_t> responses(kResponses);
+  for (int y = 0; y < kResponses; ++y) responses[y] = response(y);
+  const int32_t* lut = responses.data();
+  const bool colour = !greyscale;
+  // The luminance under each pixel: the half-size level's, or the level's
+  // own without a child.
+  const int32_t* under = child != nullptr ? child->Y : Y;
+  const int underWidth = child != nullptr ? child->width : width;
+  const int underShift = child != nullptr ? 1 : 0;
+  int32_t* fy = Yf;
+  int32_t* fcr = Crf;
+  int32_t* fcb = Cbf;
   for (int j = 0; j < h; ++j) {
     const int ty = ((j + grainOriginY) % n + n) % n;
-    for (int k = 0; k < w; ++k) {
-      const int tx = ((k + grainOriginX) % n + n) % n;
-      const size_t g = static_cast<size_t>(ty) * n + tx;
-      const size_t p = static_cast<size_t>(j) * w + k;
-      int grainY = gy[g];
-      int grainCr = gcr[g];
-      int grainCb = gcb[g];
-      const int i = response(k, j);
-      if (i != 128) {
-        grainY = (grainY * i) >> 7;
-        if (!greyscale) {
-          grainCr = (grainCr * i) >> 7;
-          grainCb = (grainCb * i) >> 7;
+    const int32_t* rowY = gy + static_cast<size_t>(ty) * n;
+    const int32_t* rowCr = gcr + static_cast<size_t>(ty) * n;
+    const int32_t* rowCb = gcb + static_cast<size_t>(ty) * n;
+    const int32_t* underRow = under + static_cast<size_t>(j >> underShift) * underWidth;
+    const size_t rowStart = static_cast<size_t>(j) * w;
+    // The row in runs that read the texture without wrapping around.
+    int tx = (grainOriginX % n + n) % n;
+    for (int k = 0; k < w;) {
+      const int run = std::min(w - k, n - tx);
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        for (int i = 0; i < run; ++i) {
+          const int x = k + i;
+          const size_t p = rowStart + x;
+          const int yc = underRow[x >> underShift];
+          // A response of 128 leaves the grain as it is: (g * 128) >> 7 is g.
+          const int response = static_cast<unsigned>(yc) < static_cast<unsigned>(kResponses) ? lut[yc] : this->response(yc);
+          int grainY = (rowY[tx + i] * response) >> 7;
+          const int above = knee - (Depth::kMaxY - fy[p]);
+          grainY -= EngineSimd::Select(above > 0, above >> kneeShift, 0);
+          fy[p] = std::min(std::max(fy[p] + grainY, 0), Depth::kMaxY);
+          if (colour) {
+            const int grainCr = (rowCr[tx + i] * response) >> 7;
+            const int grainCb = (rowCb[tx + i] * response) >> 7;
+            fcr[p] = std::min(std::max(fcr[p] + grainCr, Depth::kMinC), Depth::kMaxC);
+            fcb[p] = std::min(std::max(fcb[p] + grainCb, Depth::kMinC), Depth::kMaxC);
+          }
         }
-      }
-      const int above = knee - (Depth::kMaxY - Yf[p]);
-      if (above > 0) grainY -= above >> kneeShift;
-      Yf[p] = std::clamp(Yf[p] + grainY, 0, Depth::kMaxY);
-      if (!greyscale) {
-        Crf[p] = std::clamp(Crf[p] + grainCr, Depth::kMinC, Depth::kMaxC);
-        Cbf[p] = std::clamp(Cbf[p] + grainCb, Depth::kMinC, Depth::kMaxC);
-      }
+      });
+      k += run;
+      tx = 0;
     }
   }
 }

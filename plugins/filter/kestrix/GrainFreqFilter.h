@@ -62,7 +62,7 @@ class TGrainFreqFilter {
  private:
   void bindLevel(int L);
   void blur(const int32_t* const in[3], int planes);
-  int response(int x, int y) const;
+  int response(int luminance) const;
 };
 
 using CFreqFilter = TGrainFreqFilter<FreqDepth8, TARVELLO_NS::CFreqFilter>;
