@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "ToneMaths.h"
@@ -147,6 +148,44 @@ void LumaToneAndToning(const PassSettings& p, uint16_t* px, int count, int f) {
   }
 }
 
+// The results of an 8-bit tile's pass by colour: a pixel the selection
+// covers fully comes out of the pass as a function of its three samples
+// alone, so a colour met before in the tile takes that result. A
+// direct-mapped table of the last colour seen at each slot; a colour met
+// again in the same row before its result is known waits for the pixel
+// that computes it.
+class CColourResults {
+ public:
+  static constexpr int kBits = 16;
+  // What Find says besides a result.
+  static constexpr int kMissing = -1;
+
+  CColourResults() : m_Entries(size_t{1} << kBits, 0) {}
+
+  // The result (its samples packed red, green, blue from the low byte up),
+  // or kMissing; a pending colour gives the pixel of the row that
+  // computes it as -2 - pixel.
+  int Find(uint32_t colour, uint32_t& slot) const {
+    slot = (colour * 2654435761u) >> (32 - kBits);
+    const uint64_t e = m_Entries[slot];
+    if ((e >> 32) != (colour | kKnown)) return kMissing;
+    const uint32_t value = static_cast<uint32_t>(e);
+    return (value & kPending) != 0 ? -2 - static_cast<int>(value & ~kPending) : static_cast<int>(value);
+  }
+  // The colour is being computed by pixel x of the row.
+  void Expect(uint32_t slot, uint32_t colour, int x) {
+    m_Entries[slot] = static_cast<uint64_t>(colour | kKnown) << 32 | kPending | static_cast<uint32_t>(x);
+  }
+  void Store(uint32_t slot, uint32_t colour, uint32_t result) {
+    m_Entries[slot] = static_cast<uint64_t>(colour | kKnown) << 32 | result;
+  }
+
+ private:
+  static constexpr uint32_t kKnown = 1u << 24;
+  static constexpr uint32_t kPending = 1u << 31;
+  std::vector<uint64_t> m_Entries;
+};
+
 template <typename Sample>
 void TonePassBody(FILTERSETTINGS* settings, ZPIMAGETILE* tile, int width, int height, int rowLength, int rows,
                   const PassSettings& p) {
@@ -159,80 +198,133 @@ void TonePassBody(FILTERSETTINGS* settings, ZPIMAGETILE* tile, int width, int he
   const uint8_t* colourMask = tile->colorMaskData;
   const uint8_t* selection = tile->maskData;
   const int f = p.greyscale ? 512 : p.balance;
+  const int channels = p.greyscale ? 1 : 3;
   (void)settings;
 
+  // The pixels of a row that go through the pass, one after the other.
   std::vector<uint16_t> work(static_cast<size_t>(width) * 4, 0);
   std::vector<uint16_t> original(static_cast<size_t>(width) * 4, 0);
   std::vector<uint16_t> before(static_cast<size_t>(width) * 4, 0);
   std::vector<uint8_t> coverage(static_cast<size_t>(width), 255);
+  // Per pixel of the row: where its result comes from (kLeftOut,
+  // kKnownResult, or a place in the pass), its known result, its colour and
+  // table slot, and its own place in the pass when it computes its colour
+  // (-1 otherwise).
+  constexpr int kLeftOut = -1;
+  constexpr int kKnownResult = -2;
+  std::vector<int> source(static_cast<size_t>(width));
+  std::vector<uint32_t> known(static_cast<size_t>(width));
+  std::vector<uint32_t> colourOf(static_cast<size_t>(width));
+  std::vector<uint32_t> slotOf(static_cast<size_t>(width));
+  std::vector<int> passOf(static_cast<size_t>(width));
+  std::unique_ptr<CColourResults> results;
+  if (kEightBit) results = std::make_unique<CColourResults>();
   const bool lensMix = p.lensOn && !p.greyscale && p.monochrome;
 
   for (int row = 0; row < rows; ++row) {
     const size_t first = static_cast<size_t>(row) * rowLength;
     bool partial = false;
+    int n = 0;
     for (int x = 0; x < width; ++x) {
       const size_t at = first + x;
       int m = colourMask != nullptr ? colourMask[at] : 255;
       if (selection != nullptr) m = std::min<int>(m, selection[at]);
-      coverage[x] = static_cast<uint8_t>(m);
-      partial |= m != 255;
-      uint16_t* px = &work[static_cast<size_t>(x) * 4];
-      for (int c = 0; c < 3; ++c) {
-        const int v = samples[at * layout.step + layout.offset[c]];
-        px[c + 1] = static_cast<uint16_t>(kEightBit ? v << 7 : std::min(v, kMax15));
-      }
-    }
-    // Every pixel was left out by the selection: nothing to do in this row.
-    if (partial && std::all_of(coverage.begin(), coverage.end(), [](uint8_t m) { return m == 0; })) continue;
-    // The unchanged row, in the form the masks blend in (polar Lab for
-    // colour rows).
-    if (partial || lensMix) original = work;
-    if (lab) {
-      ConvertLabToHSL16(work.data(), width);
-      ConvertHSLToRGB16(work.data(), width);
-    }
-    if (lensMix) {
-      before = work;
-      ConvertRGBToHSL16(before.data(), width);
-      ApplyLensFilter(p, work.data(), width);
-    }
-    ChannelTone(p, work.data(), width, f);
-    if (!p.greyscale) {
-      ConvertRGBToHSL16(work.data(), width);
-      for (int x = 0; x < width; ++x) ColourChange(p, &work[static_cast<size_t>(x) * 4], &before[static_cast<size_t>(x) * 4]);
-      ConvertHSLToRGB16(work.data(), width);
-      ConvertRGBToHSL16(work.data(), width);
-      ConvertHSLToLab16(work.data(), width);
-      LumaToneAndToning(p, work.data(), width, p.balance);
-    }
-    if (partial) {
-      if (!p.greyscale && !lab) {
-        ConvertRGBToHSL16(original.data(), width);
-        ConvertHSLToLab16(original.data(), width);
-      }
-      for (int x = 0; x < width; ++x) {
-        const int m = coverage[x];
-        if (m == 255) continue;
-        uint16_t* px = &work[static_cast<size_t>(x) * 4];
-        const uint16_t* old = &original[static_cast<size_t>(x) * 4];
-        for (int c = 1; c <= 3; ++c) px[c] = static_cast<uint16_t>(old[c] + ((m * (px[c] - old[c])) >> 8));
-      }
-    }
-    if (!p.greyscale && !lab) {
-      ConvertLabToHSL16(work.data(), width);
-      ConvertHSLToRGB16(work.data(), width);
-    }
-    const int channels = p.greyscale ? 1 : 3;
-    for (int x = 0; x < width; ++x) {
+      passOf[x] = -1;
       // A pixel the selection leaves out keeps its samples exactly.
-      if (coverage[x] == 0) continue;
+      if (m == 0) {
+        source[x] = kLeftOut;
+        continue;
+      }
+      int v[3];
+      for (int c = 0; c < 3; ++c) v[c] = samples[at * layout.step + layout.offset[c]];
+      if (kEightBit && m == 255) {
+        const uint32_t colour = static_cast<uint32_t>(v[0]) << 16 | static_cast<uint32_t>(v[1]) << 8 | v[2];
+        uint32_t slot = 0;
+        const int found = results->Find(colour, slot);
+        if (found >= 0) {
+          source[x] = kKnownResult;
+          known[x] = static_cast<uint32_t>(found);
+          continue;
+        }
+        if (found != CColourResults::kMissing) {
+          // Computed by an earlier pixel of this row.
+          source[x] = passOf[-2 - found];
+          continue;
+        }
+        results->Expect(slot, colour, x);
+        colourOf[x] = colour;
+        slotOf[x] = slot;
+      } else {
+        colourOf[x] = 0;
+        slotOf[x] = ~0u;
+      }
+      source[x] = n;
+      passOf[x] = n;
+      coverage[n] = static_cast<uint8_t>(m);
+      partial |= m != 255;
+      uint16_t* px = &work[static_cast<size_t>(n) * 4];
+      for (int c = 0; c < 3; ++c) px[c + 1] = static_cast<uint16_t>(kEightBit ? v[c] << 7 : std::min(v[c], kMax15));
+      ++n;
+    }
+    if (n > 0) {
+      // The unchanged pixels, in the form the masks blend in (polar Lab for
+      // colour rows).
+      if (partial || lensMix) std::copy(work.begin(), work.begin() + 4 * n, original.begin());
+      if (lab) {
+        ConvertLabToHSL16(work.data(), n);
+        ConvertHSLToRGB16(work.data(), n);
+      }
+      if (lensMix) {
+        std::copy(work.begin(), work.begin() + 4 * n, before.begin());
+        ConvertRGBToHSL16(before.data(), n);
+        ApplyLensFilter(p, work.data(), n);
+      }
+      ChannelTone(p, work.data(), n, f);
+      if (!p.greyscale) {
+        ConvertRGBToHSL16(work.data(), n);
+        for (int i = 0; i < n; ++i) ColourChange(p, &work[static_cast<size_t>(i) * 4], &before[static_cast<size_t>(i) * 4]);
+        ConvertHSLToRGB16(work.data(), n);
+        ConvertRGBToHSL16(work.data(), n);
+        ConvertHSLToLab16(work.data(), n);
+        LumaToneAndToning(p, work.data(), n, p.balance);
+      }
+      if (partial) {
+        if (!p.greyscale && !lab) {
+          ConvertRGBToHSL16(original.data(), n);
+          ConvertHSLToLab16(original.data(), n);
+        }
+        for (int i = 0; i < n; ++i) {
+          const int m = coverage[i];
+          if (m == 255) continue;
+          uint16_t* px = &work[static_cast<size_t>(i) * 4];
+          const uint16_t* old = &original[static_cast<size_t>(i) * 4];
+          for (int c = 1; c <= 3; ++c) px[c] = static_cast<uint16_t>(old[c] + ((m * (px[c] - old[c])) >> 8));
+        }
+      }
+      if (!p.greyscale && !lab) {
+        ConvertLabToHSL16(work.data(), n);
+        ConvertHSLToRGB16(work.data(), n);
+      }
+    }
+    for (int x = 0; x < width; ++x) {
+      const int from = source[x];
+      if (from == kLeftOut) continue;
       const size_t at = first + x;
-      const uint16_t* px = &work[static_cast<size_t>(x) * 4];
+      if (kEightBit && from == kKnownResult) {
+        const uint32_t value = known[x];
+        for (int c = 0; c < channels; ++c)
+          samples[at * layout.step + layout.offset[c]] = static_cast<Sample>((value >> (8 * c)) & 0xFF);
+        continue;
+      }
+      const uint16_t* px = &work[static_cast<size_t>(from) * 4];
+      uint32_t value = 0;
       for (int c = 0; c < channels; ++c) {
         const int v = px[c + 1];
-        samples[at * layout.step + layout.offset[c]] =
-            static_cast<Sample>(kEightBit ? std::min((v >> 7) + ((v >> 6) & 1), 255) : std::min(v, kMax15));
+        const int out = kEightBit ? std::min((v >> 7) + ((v >> 6) & 1), 255) : std::min(v, kMax15);
+        samples[at * layout.step + layout.offset[c]] = static_cast<Sample>(out);
+        value |= static_cast<uint32_t>(out) << (8 * c);
       }
+      if (kEightBit && passOf[x] >= 0 && slotOf[x] != ~0u) results->Store(slotOf[x], colourOf[x], value);
     }
   }
 }

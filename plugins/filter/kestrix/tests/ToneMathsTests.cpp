@@ -244,4 +244,58 @@ TEST_F(TonePass, BlackAndWhiteGivesGreysAndTheMaskKeepsItsPixels) {
     }
 }
 
+// A colour met again in a tile takes the result it had (its pixels in the
+// rows after it and in its own row, whatever else took its place in
+// between): a tile of more colours than the pass keeps, each repeated in a
+// scattered order and partly under a graded selection, comes out pixel for
+// pixel as each pixel run on its own. For 8-bit RGB, Lab and grey tiles.
+TEST_F(TonePass, EveryPixelComesOutAsItWouldAlone) {
+  constexpr int kW = 700, kH = 300;
+  struct Case {
+    const char* name;
+    int bits;
+    bool lab;
+  };
+  for (const Case c : {Case{"rgb", 24, false}, Case{"lab", 24, true}, Case{"grey", 8, false}}) {
+    PlanarTile<uint8_t> t(kW, kH);
+    t.record.labMode = c.lab;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<uint32_t> colours(90000);
+    for (uint32_t& colour : colours) colour = next() >> 8;
+    std::vector<uint8_t> mask(static_cast<size_t>(kW) * kH, 255);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t colour = colours[(next() >> 8) % colours.size()];
+        for (int ch = 0; ch < 3; ++ch) t.at(ch, x, y) = static_cast<uint8_t>(colour >> (8 * ch));
+        if (y % 7 == 3) mask[static_cast<size_t>(y) * kW + x] = static_cast<uint8_t>(x % 256);
+      }
+    t.SetMask(mask);
+    const PlanarTile<uint8_t> before = t;
+    ZPNOISEFILTER r = Neutral();
+    r.masterSaturation = 30;
+    r.shadowsToningGreenRed = 40;
+    r.shadowsToningStrength = 600;
+    r.shadowsBrightness = 20;
+    GrainMemory memory(kW, kH, false);
+    PreCalculateYContrast(static_cast<GRAINTONETABLES*>(memory.record.productTables), c.bits, &r, ToneTableRequest{});
+    FILTERSETTINGS s{};
+    s.noiseFilter = &r;
+    s.filterMemory = &memory.record;
+    ProcessBCS2(c.bits, &s, &t.record, kW, kH, kW, kH);
+    for (int y = 0; y < kH; y += 3)
+      for (int x = 0; x < kW; x += 5) {
+        PlanarTile<uint8_t> one(1, 1);
+        one.record.labMode = c.lab;
+        for (int ch = 0; ch < 3; ++ch)
+          one.at(ch, 0, 0) = before.px[static_cast<size_t>(ch) * kW * kH + static_cast<size_t>(y) * kW + x];
+        one.SetMask({mask[static_cast<size_t>(y) * kW + x]});
+        ProcessBCS2(c.bits, &s, &one.record, 1, 1, 1, 1);
+        const int channels = c.bits == 8 ? 1 : 3;
+        for (int ch = 0; ch < channels; ++ch)
+          ASSERT_EQ(t.at(ch, x, y), one.at(ch, 0, 0)) << c.name << " " << x << "," << y << " channel " << ch;
+      }
+  }
+}
+
 }  // namespace
