@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/EngineSimd.h"
@@ -87,52 +88,138 @@ void TGrainFreqFilter<Depth, Noise>::blur(const int32_t* const in[3], int planes
   ZPFILTERLEVEL& m = settings->filterMemory->level[0];
   int32_t* const temp[3] = {m.tempY, m.tempCr, m.tempCb};
   int32_t* const out[3] = {Yf, Crf, Cbf};
+  // Every sum is of whole numbers, so its order does not change it. When
+  // the largest possible sum (all weights times the largest sample) fits in
+  // 32 bits, the sums are made in 32-bit integers, eight pixels at a time;
+  // otherwise in double precision, where they are exact as well (far below
+  // 2^53). Either way each is divided in double precision as before: the
+  // result is the same bit for bit.
+  int64_t weightSum = kernel[0][0], weightSumDown = kernel[0][0];
+  for (int t = 1; t <= taps; ++t) {
+    weightSum += 2 * static_cast<int64_t>(kernel[0][t]);
+    weightSumDown += 2 * static_cast<int64_t>(kernel[t][0]);
+  }
+  const int64_t largest = std::max<int64_t>({Depth::kMaxY, -static_cast<int64_t>(Depth::kMinC), Depth::kMaxC});
+  if (std::max(weightSum, weightSumDown) * largest <= INT32_MAX) {
+    BlurRows<int32_t>(kernel, taps, weight, weightDown, in, temp, out, planes);
+  } else {
+    BlurRows<double>(kernel, taps, weight, weightDown, in, temp, out, planes);
+  }
+}
+
+// Eight 32-bit sums at a time, and four doubles.
+typedef int32_t BlurLanes __attribute__((vector_size(32)));
+typedef double BlurHalves __attribute__((vector_size(32)));
+
+// sum += weight * (a[0..7] + b[0..7]).
+ENGINE_ROW_LOOP inline void AddTaps(BlurLanes& sum, int32_t weight, const int32_t* a, const int32_t* b) {
+  BlurLanes x, y;
+  std::memcpy(&x, a, sizeof(x));
+  std::memcpy(&y, b, sizeof(y));
+  sum += weight * (x + y);
+}
+
+// sum = weight * a[0..7].
+ENGINE_ROW_LOOP inline void FirstTap(BlurLanes& sum, int32_t weight, const int32_t* a) {
+  std::memcpy(&sum, a, sizeof(sum));
+  sum *= weight;
+}
+
+// The eight sums divided by the weight in double precision and truncated.
+ENGINE_ROW_LOOP inline void StoreQuotients(const BlurLanes& sum, double weight, int32_t* out) {
+  typedef int32_t Quarter __attribute__((vector_size(16)));
+  const Quarter low = {sum[0], sum[1], sum[2], sum[3]};
+  const Quarter high = {sum[4], sum[5], sum[6], sum[7]};
+  const BlurHalves qLow = __builtin_convertvector(low, BlurHalves) / weight;
+  const BlurHalves qHigh = __builtin_convertvector(high, BlurHalves) / weight;
+  const Quarter a = __builtin_convertvector(qLow, Quarter);
+  const Quarter b = __builtin_convertvector(qHigh, Quarter);
+  std::memcpy(out, &a, sizeof(a));
+  std::memcpy(out + 4, &b, sizeof(b));
+}
+
+// One row of the blur across: the centre's weight times in[k] plus, for
+// each tap t, its weight times in[k - t] + in[k + t], over a row padded
+// with `taps` repeated values on either side, divided by the weight. Each
+// sum is held in a register while its taps are added.
+template <typename Sum>
+ENGINE_ROW_LOOP inline void BlurAcross(const Sum* centre, int w, int taps, const Sum* weights, int32_t* out,
+                                       double weight) {
+  int k = 0;
+  if constexpr (std::is_same_v<Sum, int32_t>) {
+    for (; k + 8 <= w; k += 8) {
+      BlurLanes sum;
+      FirstTap(sum, weights[0], centre + k);
+      for (int t = 1; t <= taps; ++t) AddTaps(sum, weights[t], centre + k - t, centre + k + t);
+      StoreQuotients(sum, weight, out + k);
+    }
+  }
+  for (; k < w; ++k) {
+    Sum sum = weights[0] * centre[k];
+    for (int t = 1; t <= taps; ++t) sum += weights[t] * (centre[k - t] + centre[k + t]);
+    out[k] = static_cast<int32_t>(static_cast<double>(sum) / weight);
+  }
+}
+
+// One row of the blur down: the same over the rows above and below (rows[0]
+// the row itself, rows[2t - 1] and rows[2t] t rows up and down).
+template <typename Sum>
+ENGINE_ROW_LOOP inline void BlurDown(const int32_t* const* rows, int w, int taps, const Sum* weights, int32_t* out,
+                                     double weight) {
+  int k = 0;
+  if constexpr (std::is_same_v<Sum, int32_t>) {
+    for (; k + 8 <= w; k += 8) {
+      BlurLanes sum;
+      FirstTap(sum, weights[0], rows[0] + k);
+      for (int t = 1; t <= taps; ++t) AddTaps(sum, weights[t], rows[2 * t - 1] + k, rows[2 * t] + k);
+      StoreQuotients(sum, weight, out + k);
+    }
+  }
+  for (; k < w; ++k) {
+    Sum sum = weights[0] * static_cast<Sum>(rows[0][k]);
+    for (int t = 1; t <= taps; ++t)
+      sum += weights[t] * (static_cast<Sum>(rows[2 * t - 1][k]) + static_cast<Sum>(rows[2 * t][k]));
+    out[k] = static_cast<int32_t>(static_cast<double>(sum) / weight);
+  }
+}
+
+template <class Depth, class Noise>
+template <typename Sum>
+void TGrainFreqFilter<Depth, Noise>::BlurRows(const GaussianKernel& kernel, int taps, double weight, double weightDown,
+                                               const int32_t* const in[3], int32_t* const temp[3],
+                                               int32_t* const out[3], int planes) {
   const int w = width;
   const int h = height;
-  // Every sum is of whole numbers far below 2^53, so it is exact in double
-  // precision in any order: the rows below give the per-pixel sums of the
-  // clamped edges bit for bit.
-  std::vector<double> row(static_cast<size_t>(w) + 2 * taps);
-  std::vector<double> sums(static_cast<size_t>(w));
-  const double centreWeight = kernel[0][0];
+  std::vector<Sum> row(static_cast<size_t>(w) + 2 * taps);
+  std::vector<Sum> across(static_cast<size_t>(taps) + 1), down(static_cast<size_t>(taps) + 1);
+  for (int t = 0; t <= taps; ++t) {
+    across[t] = static_cast<Sum>(kernel[0][t]);
+    down[t] = static_cast<Sum>(kernel[t][0]);
+  }
+  std::vector<const int32_t*> rows(2 * static_cast<size_t>(taps) + 1);
   for (int p = 0; p < planes; ++p) {
     // Across, with the edges repeated: each row padded with its first and
     // last value.
     for (int j = 0; j < h; ++j) {
       const int32_t* src = in[p] + static_cast<size_t>(j) * w;
-      int32_t* dst = temp[p] + static_cast<size_t>(j) * w;
       for (int t = 0; t < taps; ++t) {
-        row[t] = src[0];
-        row[taps + w + t] = src[w - 1];
+        row[t] = static_cast<Sum>(src[0]);
+        row[taps + w + t] = static_cast<Sum>(src[w - 1]);
       }
-      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
-        double* padded = row.data();
-        double* sum = sums.data();
-        const double* centre = padded + taps;
-        for (int k = 0; k < w; ++k) padded[taps + k] = src[k];
-        for (int k = 0; k < w; ++k) sum[k] = centreWeight * centre[k];
-        for (int t = 1; t <= taps; ++t) {
-          const double weightT = kernel[0][t];
-          for (int k = 0; k < w; ++k) sum[k] += weightT * (centre[k - t] + centre[k + t]);
-        }
-        for (int k = 0; k < w; ++k) dst[k] = static_cast<int32_t>(sum[k] / weight);
-      });
+      for (int k = 0; k < w; ++k) row[taps + k] = static_cast<Sum>(src[k]);
+      int32_t* dst = temp[p] + static_cast<size_t>(j) * w;
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP { BlurAcross<Sum>(row.data() + taps, w, taps, across.data(), dst, weight); });
     }
-    // Down, into the output plane, a row at a time.
+    // Down, into the output plane, a row at a time; the rows above and
+    // below the edges repeat the first and the last.
     for (int j = 0; j < h; ++j) {
-      const int32_t* centre = temp[p] + static_cast<size_t>(j) * w;
+      rows[0] = temp[p] + static_cast<size_t>(j) * w;
+      for (int t = 1; t <= taps; ++t) {
+        rows[2 * t - 1] = temp[p] + static_cast<size_t>(std::max(0, j - t)) * w;
+        rows[2 * t] = temp[p] + static_cast<size_t>(std::min(h - 1, j + t)) * w;
+      }
       int32_t* dst = out[p] + static_cast<size_t>(j) * w;
-      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
-        double* sum = sums.data();
-        for (int k = 0; k < w; ++k) sum[k] = centreWeight * centre[k];
-        for (int t = 1; t <= taps; ++t) {
-          const int32_t* up = temp[p] + static_cast<size_t>(std::max(0, j - t)) * w;
-          const int32_t* down = temp[p] + static_cast<size_t>(std::min(h - 1, j + t)) * w;
-          const double weightT = kernel[t][0];
-          for (int k = 0; k < w; ++k) sum[k] += weightT * (static_cast<double>(up[k]) + down[k]);
-        }
-        for (int k = 0; k < w; ++k) dst[k] = static_cast<int32_t>(sum[k] / weightDown);
-      });
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP { BlurDown<Sum>(rows.data(), w, taps, down.data(), dst, weightDown); });
     }
   }
 }
@@ -187,6 +274,10 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
   const int32_t* under = child != nullptr ? child->Y : Y;
   const int underWidth = child != nullptr ? child->width : width;
   const int underShift = child != nullptr ? 1 : 0;
+  // The response under every pixel of a row (the half-size level's rows
+  // serve two rows each).
+  std::vector<int32_t> rowResponses(static_cast<size_t>(w));
+  int responsesOf = -1;
   int32_t* fy = Yf;
   int32_t* fcr = Crf;
   int32_t* fcb = Cbf;
@@ -195,29 +286,41 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
     const int32_t* rowY = gy + static_cast<size_t>(ty) * n;
     const int32_t* rowCr = gcr + static_cast<size_t>(ty) * n;
     const int32_t* rowCb = gcb + static_cast<size_t>(ty) * n;
-    const int32_t* underRow = under + static_cast<size_t>(j >> underShift) * underWidth;
-    const size_t rowStart = static_cast<size_t>(j) * w;
+    if ((j >> underShift) != responsesOf) {
+      responsesOf = j >> underShift;
+      const int32_t* underRow = under + static_cast<size_t>(responsesOf) * underWidth;
+      for (int x = 0; x < w; ++x) {
+        const int yc = underRow[x >> underShift];
+        rowResponses[x] = static_cast<unsigned>(yc) < static_cast<unsigned>(kResponses) ? lut[yc] : response(yc);
+      }
+    }
+    const int32_t* responseAt = rowResponses.data();
+    int32_t* rowFy = fy + static_cast<size_t>(j) * w;
+    int32_t* rowFcr = colour ? fcr + static_cast<size_t>(j) * w : nullptr;
+    int32_t* rowFcb = colour ? fcb + static_cast<size_t>(j) * w : nullptr;
     // The row in runs that read the texture without wrapping around.
     int tx = (grainOriginX % n + n) % n;
     for (int k = 0; k < w;) {
       const int run = std::min(w - k, n - tx);
       EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        const int32_t* __restrict textureY = rowY + tx;
+        const int32_t* __restrict resp = responseAt + k;
+        int32_t* __restrict outY = rowFy + k;
         for (int i = 0; i < run; ++i) {
-          const int x = k + i;
-          const size_t p = rowStart + x;
-          const int yc = underRow[x >> underShift];
           // A response of 128 leaves the grain as it is: (g * 128) >> 7 is g.
-          const int response = static_cast<unsigned>(yc) < static_cast<unsigned>(kResponses) ? lut[yc] : this->response(yc);
-          int grainY = (rowY[tx + i] * response) >> 7;
-          const int above = knee - (Depth::kMaxY - fy[p]);
+          int grainY = (textureY[i] * resp[i]) >> 7;
+          const int above = knee - (Depth::kMaxY - outY[i]);
           grainY -= EngineSimd::Select(above > 0, above >> kneeShift, 0);
-          fy[p] = std::min(std::max(fy[p] + grainY, 0), Depth::kMaxY);
-          if (colour) {
-            const int grainCr = (rowCr[tx + i] * response) >> 7;
-            const int grainCb = (rowCb[tx + i] * response) >> 7;
-            fcr[p] = std::min(std::max(fcr[p] + grainCr, Depth::kMinC), Depth::kMaxC);
-            fcb[p] = std::min(std::max(fcb[p] + grainCb, Depth::kMinC), Depth::kMaxC);
-          }
+          outY[i] = std::min(std::max(outY[i] + grainY, 0), Depth::kMaxY);
+        }
+        if (!colour) return;
+        const int32_t* __restrict textureCr = rowCr + tx;
+        const int32_t* __restrict textureCb = rowCb + tx;
+        int32_t* __restrict outCr = rowFcr + k;
+        int32_t* __restrict outCb = rowFcb + k;
+        for (int i = 0; i < run; ++i) {
+          outCr[i] = std::min(std::max(outCr[i] + ((textureCr[i] * resp[i]) >> 7), Depth::kMinC), Depth::kMaxC);
+          outCb[i] = std::min(std::max(outCb[i] + ((textureCb[i] * resp[i]) >> 7), Depth::kMinC), Depth::kMaxC);
         }
       });
       k += run;
@@ -230,6 +333,31 @@ template <class Depth, class Noise>
 void TGrainFreqFilter<Depth, Noise>::updateMaster(int r, int g, int b, int stride) {
   Sample* samples = reinterpret_cast<Sample*>(pixels);
   const int n = width * height;
+  if (selectionMask == nullptr && alpha == nullptr) {
+    // Every pixel is written from its filtered values alone.
+    const int32_t* fy = Yf;
+    const int32_t* fcr = greyscale ? Cr : Crf;
+    const int32_t* fcb = greyscale ? Cb : Cbf;
+    const bool single = greyscale;
+    EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+      for (int p = 0; p < n; ++p) {
+        int c0, c1, c2;
+        Noise::ToRgb(fy[p], fcr[p], fcb[p], c0, c1, c2);
+        c0 = Depth::Store(c0);
+        c1 = Depth::Store(c1);
+        c2 = Depth::Store(c2);
+        const size_t at = static_cast<size_t>(p) * stride;
+        if (single) {
+          samples[at] = static_cast<Sample>((c0 + c1 + c2) / 3);
+        } else {
+          samples[at + r] = static_cast<Sample>(c0);
+          samples[at + g] = static_cast<Sample>(c1);
+          samples[at + b] = static_cast<Sample>(c2);
+        }
+      }
+    });
+    return;
+  }
   for (int p = 0; p < n; ++p) {
     int m = 255;
     if (selectionMask != nullptr) m = selectionMask[p];

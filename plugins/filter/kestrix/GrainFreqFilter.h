@@ -62,6 +62,10 @@ class TGrainFreqFilter {
  private:
   void bindLevel(int L);
   void blur(const int32_t* const in[3], int planes);
+  // The blur's two passes with sums of type Sum (int32_t or double).
+  template <typename Sum>
+  void BlurRows(const GaussianKernel& kernel, int taps, double weight, double weightDown, const int32_t* const in[3],
+                int32_t* const temp[3], int32_t* const out[3], int planes);
   int response(int luminance) const;
 };
 
