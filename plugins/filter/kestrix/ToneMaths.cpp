@@ -292,6 +292,30 @@ int SquareRootNewton(int64_t v) {
   return static_cast<int>(root);
 }
 
+namespace {
+
+constexpr double kRadians = 0.00019175930253921748;
+
+// cos and sin of every hue of the 15-bit wheel, as the conversion took them
+// for each pixel.
+struct HueCircle {
+  double cosine[32768];
+  double sine[32768];
+  HueCircle() {
+    for (int h = 0; h < 32768; ++h) {
+      cosine[h] = std::cos(h * kRadians);
+      sine[h] = std::sin(h * kRadians);
+    }
+  }
+};
+
+const HueCircle& TheHueCircle() {
+  static const HueCircle circle;
+  return circle;
+}
+
+}  // namespace
+
 void ConvertLabToHSL16(uint16_t* px, int count) {
   for (int i = 0; i < count; ++i, px += 4) {
     const int a = px[2] - 16383;
@@ -315,14 +339,17 @@ void ConvertLabToHSL16(uint16_t* px, int count) {
 }
 
 void ConvertHSLToLab16(uint16_t* px, int count) {
-  constexpr double kRadians = 0.00019175930253921748;
+  const HueCircle& circle = TheHueCircle();
   for (int i = 0; i < count; ++i, px += 4) {
-    const double h = px[1] * kRadians;
     const double half = px[2] / 2.0;
     const int l = px[3];
+    const int h = px[1];
+    // Hues are kept inside the wheel; one beyond it is worked out.
+    const double cosine = h < 32768 ? circle.cosine[h] : std::cos(h * kRadians);
+    const double sine = h < 32768 ? circle.sine[h] : std::sin(h * kRadians);
     px[1] = static_cast<uint16_t>(l);
-    px[2] = static_cast<uint16_t>(std::clamp(static_cast<int>(std::cos(h) * half) + 16383, 0, 32767));
-    px[3] = static_cast<uint16_t>(std::clamp(static_cast<int>(std::sin(h) * half) + 16383, 0, 32767));
+    px[2] = static_cast<uint16_t>(std::clamp(static_cast<int>(cosine * half) + 16383, 0, 32767));
+    px[3] = static_cast<uint16_t>(std::clamp(static_cast<int>(sine * half) + 16383, 0, 32767));
   }
 }
 

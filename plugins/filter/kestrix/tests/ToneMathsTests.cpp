@@ -185,6 +185,34 @@ TEST(Conversions, RgbThroughHslAndPolarLabComesBack) {
     EXPECT_NEAR(SquareRootNewton(v), std::sqrt(static_cast<double>(v)), 1.0) << v;
 }
 
+// The polar conversions pixel by pixel: the chroma is twice the Newton
+// root of a^2 + b^2 (kept at 32767) for every a and b of a fine grid and
+// the edges of the range, whatever the pixels beside it, and the hue wheel
+// gives every hue's cosine and sine as the formula does.
+TEST(Conversions, PolarLabTakesEveryPixelAsItsFormulaSays) {
+  std::vector<uint16_t> px;
+  for (int a = 0; a <= 32767; a += 97)
+    for (int b : {0, 1, 2, 16382, 16383, 16384, 16385, 32766, 32767, a, 32767 - a, (a * 7) % 32768})
+      px.insert(px.end(), {0, 1000, uint16_t(a), uint16_t(b)});
+  std::vector<uint16_t> hsl = px;
+  ConvertLabToHSL16(hsl.data(), static_cast<int>(hsl.size() / 4));
+  for (size_t i = 0; i < px.size(); i += 4) {
+    const int64_t a = px[i + 2] - 16383, b = px[i + 3] - 16383;
+    ASSERT_EQ(hsl[i + 2], std::min(2 * SquareRootNewton(a * a + b * b), 32767)) << a << "," << b;
+    ASSERT_EQ(hsl[i + 3], 1000);
+  }
+  std::vector<uint16_t> wheel;
+  for (int h = 0; h <= 32767; ++h) wheel.insert(wheel.end(), {0, uint16_t(h), uint16_t((h * 13) % 32768), 500});
+  std::vector<uint16_t> lab = wheel;
+  ConvertHSLToLab16(lab.data(), static_cast<int>(lab.size() / 4));
+  constexpr double kRadians = 0.00019175930253921748;
+  for (size_t i = 0; i < wheel.size(); i += 4) {
+    const double angle = wheel[i + 1] * kRadians, half = wheel[i + 2] / 2.0;
+    ASSERT_EQ(lab[i + 2], std::clamp(static_cast<int>(std::cos(angle) * half) + 16383, 0, 32767)) << wheel[i + 1];
+    ASSERT_EQ(lab[i + 3], std::clamp(static_cast<int>(std::sin(angle) * half) + 16383, 0, 32767)) << wheel[i + 1];
+  }
+}
+
 // The pass on a small tile: neutral settings keep the colours within a
 // level, black and white makes the channels equal, the selection keeps the
 // pixels it leaves out exactly.
