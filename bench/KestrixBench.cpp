@@ -1,15 +1,21 @@
-// Speed of Kestrix on a 24-megapixel 8-bit RGB photograph-like image: whole
-// silent runs of the Kestrix bundle through the host (plughost's filter run
-// in this process, without file input and output) with a colour-film grain
-// preset and with a black-and-white preset through a red lens filter and
-// sepia toning, on 1 and on 8 tasks; and the synthesis of the grain texture
-// alone for the same settings.
+// Speed of Kestrix on 24-megapixel images: whole silent runs of the Kestrix
+// bundle through the host (plughost's filter run in this process, without
+// file input and output) on a photograph-like synthetic image and on the
+// repository's sample photograph enlarged to 6000 x 4000, with a
+// colour-film grain preset and with a black-and-white preset through a red
+// lens filter and sepia toning, on 1 and on 8 tasks; the synthesis of the
+// grain texture alone for the same settings; and how long the dialog takes
+// to show its window on the enlarged photograph as an 8-bit JPEG and as a
+// 16-bit TIFF (needs a display: run under scripts/with-xvfb.sh).
 //
 // Counters: MP/s (image megapixels per second), peak_MiB (peak resident
 // size of the process during the benchmark, the host image included),
-// synthesis_ms (one texture). The label holds a checksum of the filtered
-// image, the same for every task count.
+// synthesis_ms (one texture), read_ms (reading the file, before the
+// filter starts); the dialog's time is from the filter's start to its
+// window on screen. The label holds a checksum of the filtered image, the
+// same for every task count.
 #include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,11 +31,14 @@
 #include "FilterRun.h"
 #include "GrainImageFilter.h"
 #include "HostSession.h"
+#include "ImageFile.h"
 #include "PluginRegistry.h"
 #include "KestrixApplication.h"
+#include "SamplePhoto.h"
 #include "core/PSPluginApplication.h"
 #include "core/PluginMain.h"
 #include "core/Preset.h"
+#include "tvsdk/ActionTypes.h"
 #include "ui/Translator.h"
 
 namespace {
@@ -96,17 +105,10 @@ ph::Descriptor Settings(long id) {
   return d;
 }
 
-std::unique_ptr<ph::Document> HostImage() {
-  const SourceImage& source = CachedSourceImage(kWidth, kHeight, false);
-  auto doc = std::make_unique<ph::Document>(kWidth, kHeight, ph::ColorMode::RGB, 8);
-  ph::Layer& layer = doc->addLayer("Background", false);
-  for (int y = 0; y < kHeight; ++y)
-    for (int p = 0; p < 3; ++p) {
-      uint8_t* row = layer.row(p, y);
-      const uint8_t* src = source.px8.data() + static_cast<size_t>(y) * kWidth * 3 + p;
-      for (int x = 0; x < kWidth; ++x) row[x] = src[3 * x];
-    }
-  return doc;
+// The host document: the synthetic image (0) or the sample photograph (1).
+std::unique_ptr<ph::Document> HostImage(int source) {
+  return SamplePhotoDocument(source == 1 ? CachedSamplePhoto(kWidth, kHeight, false)
+                                         : CachedSourceImage(kWidth, kHeight, false));
 }
 
 uint64_t Checksum(const ph::Layer& layer) {
@@ -122,10 +124,13 @@ uint64_t Checksum(const ph::Layer& layer) {
   return h;
 }
 
+// The bundle of this build's plug-ins folder, or of the folder
+// TARVELLO_PLUGINS_DIR names (to measure another build's bundle).
 ph::Plugin& Kestrix() {
   static ph::PluginRegistry registry = [] {
     ph::PluginRegistry r;
-    r.scan({TARVELLO_PLUGINS_DIR});
+    const char* folder = std::getenv("TARVELLO_PLUGINS_DIR");
+    r.scan({folder != nullptr && *folder != '\0' ? folder : TARVELLO_PLUGINS_DIR});
     return r;
   }();
   ph::Plugin* plugin = registry.find("Kestrix");
@@ -140,12 +145,13 @@ ph::Plugin& Kestrix() {
 void BM_KestrixRun(benchmark::State& state) {
   const long id = kPresets[state.range(0)];
   const int tasks = static_cast<int>(state.range(1));
+  const int image = static_cast<int>(state.range(2));
   WritePreferences(tasks);
   static ColorTablesScope tables;
   const ph::Descriptor settings = Settings(id);
   ph::HostSession session;
   ph::Plugin& plugin = Kestrix();
-  const std::unique_ptr<ph::Document> source = HostImage();
+  const std::unique_ptr<ph::Document> source = HostImage(image);
   ResetPeakResident();
   uint64_t checksum = 0;
   for (auto _ : state) {
@@ -167,8 +173,9 @@ void BM_KestrixRun(benchmark::State& state) {
   state.counters["MP/s"] =
       benchmark::Counter(kWidth * static_cast<double>(kHeight) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MiB"] = PeakResidentMiB();
-  char label[48];
-  std::snprintf(label, sizeof(label), "checksum %016llx", static_cast<unsigned long long>(checksum));
+  char label[64];
+  std::snprintf(label, sizeof(label), "%s, checksum %016llx", image == 1 ? "photograph" : "synthetic",
+                static_cast<unsigned long long>(checksum));
   state.SetLabel(label);
 }
 
@@ -198,7 +205,69 @@ void BM_KestrixSynthesis(benchmark::State& state) {
   state.counters["N"] = filter.GetTexture().GetSide();
 }
 
-BENCHMARK(BM_KestrixRun)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// The dialog on the enlarged photograph (8-bit JPEG or 16-bit TIFF), read
+// from its file as plughost reads it, until its window is on screen; then
+// the window is closed (Cancel).
+void BM_KestrixDialog(benchmark::State& state) {
+  const bool sixteen = state.range(0) == 1;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    state.SkipWithError("no display: run the benchmark under scripts/with-xvfb.sh");
+    return;
+  }
+  WritePreferences(8);
+  const std::string file = SamplePhotoFile(kWidth, kHeight, sixteen);
+  ph::HostSession session;
+  ph::Plugin& plugin = Kestrix();
+  double read = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<ph::Document> doc = ph::ReadImage(file);
+    const auto t1 = std::chrono::steady_clock::now();
+    read += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    // Watches for the window on the dialog's own main loop.
+    struct Watch {
+      std::chrono::steady_clock::time_point start, shown;
+      bool seen = false;
+      guint poll = 0;
+    } watch{t1, t1, false, 0};
+    watch.poll = g_timeout_add(
+        1,
+        [](gpointer data) -> gboolean {
+          auto* w = static_cast<Watch*>(data);
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* l = windows; l != nullptr && !w->seen; l = l->next) {
+            GtkWidget* window = GTK_WIDGET(l->data);
+            if (!gtk_widget_get_mapped(window) || !gtk_window_get_modal(GTK_WINDOW(window))) continue;
+            w->shown = std::chrono::steady_clock::now();
+            w->seen = true;
+            gtk_window_close(GTK_WINDOW(window));
+          }
+          g_list_free(windows);
+          if (!w->seen) return G_SOURCE_CONTINUE;
+          w->poll = 0;
+          return G_SOURCE_REMOVE;
+        },
+        &watch);
+    ph::FilterRunOptions options;
+    options.playInfo = kHostPlayShowDialog;
+    ph::RunFilter(session, plugin, *doc, options);
+    if (watch.poll != 0) g_source_remove(watch.poll);
+    if (!watch.seen) {
+      state.SkipWithError("the dialog never showed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(watch.shown - watch.start).count());
+  }
+  state.counters["read_ms"] = read / state.iterations();
+  state.SetLabel(sixteen ? "16-bit TIFF" : "8-bit JPEG");
+}
+
+BENCHMARK(BM_KestrixRun)
+    ->ArgsProduct({{0, 1}, {1, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(BM_KestrixDialog)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_KestrixSynthesis)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
