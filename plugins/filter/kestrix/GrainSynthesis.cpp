@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/RandomGenerator.h"
+#include "engine/EngineSimd.h"
 #include "engine/ColorTables.h"
 
 TARVELLO_NS_BEGIN
@@ -38,44 +39,30 @@ struct Pass {
   int pass;
 };
 
-// Adds a group of noise passes to three planes. The passes are independent
-// and their sum does not depend on the order they are added in, so they are
-// drawn on several threads, each into planes of its own, and summed.
-void AddPasses(int n, FILTERSETTINGS* s, const std::vector<Pass>& passes, CGrainTexture& texture, int32_t* y,
-               int32_t* cr, int32_t* cb, bool final, const GrainPreview& preview) {
-  const size_t count = static_cast<size_t>(n) * n;
-  const int helpers = std::min<int>(static_cast<int>(passes.size()),
-                                    std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 4));
-  if (helpers <= 1) {
-    for (const Pass& p : passes) AddFineGrain(n, s, p.layer, p.kind, y, cr, cb, p.pass, final, preview);
-    return;
-  }
-  // The calling thread adds its passes to the planes themselves, every
-  // other helper into planes of its own that are added afterwards.
-  const int planeCount = s->greyscale ? 1 : 3;
-  std::vector<int32_t*> planes(static_cast<size_t>(helpers), nullptr);
-  for (int h = 1; h < helpers; ++h) planes[static_cast<size_t>(h)] = texture.Scratch(h - 1, n);
-  auto draw = [&](int h) {
-    int32_t* own = planes[static_cast<size_t>(h)];
-    int32_t* const into[3] = {h == 0 ? y : own, h == 0 ? cr : own + count, h == 0 ? cb : own + 2 * count};
-    if (h != 0) std::memset(own, 0, sizeof(int32_t) * count * planeCount);
-    for (size_t i = static_cast<size_t>(h); i < passes.size(); i += static_cast<size_t>(helpers)) {
-      const Pass& p = passes[i];
-      AddFineGrain(n, s, p.layer, p.kind, into[0], into[1], into[2], p.pass, final, preview);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int h = 1; h < helpers; ++h) threads.emplace_back(draw, h);
-  draw(0);
-  for (std::thread& t : threads) t.join();
-  int32_t* const out[3] = {y, cr, cb};
-  for (int c = 0; c < planeCount; ++c) {
-    int32_t* o = out[c];
-    for (int h = 1; h < helpers; ++h) {
-      const int32_t* in = planes[static_cast<size_t>(h)] + static_cast<size_t>(c) * count;
-      for (size_t i = 0; i < count; ++i) o[i] += in[i];
-    }
-  }
+// Threads that draw a group of passes together, and the rows between them.
+int SynthesisThreads(int n) {
+  return std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, n / 16 + 1));
+}
+
+// Runs work(first, end) over the rows 0..n split into one band per thread.
+template <class Work>
+void InBands(int n, const Work& work) {
+  const int threads = SynthesisThreads(n);
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) helpers.emplace_back(work, n * t / threads, n * (t + 1) / threads);
+  work(0, n / threads);
+  for (std::thread& h : helpers) h.join();
+}
+
+// Adds a group of noise passes to three planes: each thread draws every
+// pass for a band of rows, its generators skipped to the band's first
+// number, so the planes get exactly the numbers of drawing them in one go.
+void AddPasses(int n, FILTERSETTINGS* s, const std::vector<Pass>& passes, int32_t* y, int32_t* cr, int32_t* cb,
+               bool final, const GrainPreview& preview) {
+  if (passes.empty()) return;
+  InBands(n, [&](int first, int end) {
+    for (const Pass& p : passes) AddFineGrainRows(n, s, p.layer, p.kind, y, cr, cb, p.pass, final, preview, first, end);
+  });
 }
 
 // The density passes of one level into the work layer.
@@ -96,8 +83,7 @@ void DensityPasses(int n, FILTERSETTINGS* s, int layer, CGrainTexture& texture, 
     default:
       break;  // no density pass
   }
-  AddPasses(n, s, passes, texture, texture.Layer(0, 1, n), texture.Layer(1, 1, n), texture.Layer(2, 1, n), final,
-            preview);
+  AddPasses(n, s, passes, texture.Layer(0, 1, n), texture.Layer(1, 1, n), texture.Layer(2, 1, n), final, preview);
 }
 
 // Blends the wrap-around seam of a magnified luminance plane: the two rows
@@ -118,11 +104,12 @@ void BlendSeam(int32_t* y, int n) {
   }
 }
 
-// Mixes every value of `plane` with a damped mean of its neighbours in
-// `copy` (the plane before this step), wrapping around every edge.
-void SmoothTorus(int32_t* plane, const int32_t* copy, int n, int u) {
+// Mixes every value of rows first..end of `plane` with a damped mean of its
+// neighbours in `copy` (the plane before this step), wrapping around every
+// edge.
+void SmoothTorus(int32_t* plane, const int32_t* copy, int n, int u, int first, int end) {
   const int v = 256 - u;
-  for (int r = 0; r < n; ++r) {
+  for (int r = first; r < end; ++r) {
     const int32_t* up = copy + static_cast<size_t>(r == 0 ? n - 1 : r - 1) * n;
     const int32_t* mid = copy + static_cast<size_t>(r) * n;
     const int32_t* down = copy + static_cast<size_t>(r == n - 1 ? 0 : r + 1) * n;
@@ -169,19 +156,17 @@ int32_t* CGrainTexture::Layer(int plane, int layer, int n) {
   return base + static_cast<size_t>(layer) * n * n;
 }
 
-int32_t* CGrainTexture::Scratch(int helper, int n) {
-  (void)n;
-  while (static_cast<int>(m_Scratch.size()) <= helper)
-    m_Scratch.push_back(std::make_unique<int32_t[]>(3 * static_cast<size_t>(kGrainSide) * kGrainSide));
-  return m_Scratch[static_cast<size_t>(helper)].get();
-}
-
 const int32_t* CGrainTexture::Layer(int plane, int layer, int n) const {
   return const_cast<CGrainTexture*>(this)->Layer(plane, layer, n);
 }
 
 void AddFineGrain(int n, FILTERSETTINGS* s, int layer, int kind, int32_t* y, int32_t* cr, int32_t* cb,
                   int pass, bool final, const GrainPreview& preview) {
+  AddFineGrainRows(n, s, layer, kind, y, cr, cb, pass, final, preview, 0, n);
+}
+
+void AddFineGrainRows(int n, FILTERSETTINGS* s, int layer, int kind, int32_t* y, int32_t* cr, int32_t* cb, int pass,
+                      bool final, const GrainPreview& preview, int firstRow, int endRow) {
   const ZPNOISEFILTER* f = s->noiseFilter;
   const int32_t aY = s->grainAmount[layer][0];
   const bool mono = f->monochrome == 1;
@@ -201,28 +186,35 @@ void AddFineGrain(int n, FILTERSETTINGS* s, int layer, int kind, int32_t* y, int
   // single channel), each reduced to -16383..16384.
   const int perElement = s->greyscale ? 1 : 3;
   std::vector<int32_t> draws(static_cast<size_t>(n) * perElement);
-  for (int row = 0; row < n; ++row) {
+  random.Skip(static_cast<uint64_t>(firstRow) * draws.size());
+  for (int row = firstRow; row < endRow; ++row) {
     random.Generate(draws.data(), draws.size());
     const size_t at = static_cast<size_t>(row) * n;
     int32_t* yr = y + at;
     const int32_t* d = draws.data();
-    if (s->greyscale) {
-      for (int i = 0; i < n; ++i) {
-        const int32_t t = ((((d[i] >> 16) - 16383) * aY3 >> sY) * 16429) >> 14;
-        yr[i] += (t * (t < 0 ? yNegative : yPositive)) >> 7;
+    EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+      // t scaled by its sign's balance.
+      auto balanced = [](int32_t t, int32_t negative, int32_t positive) {
+        return (t * EngineSimd::Select(t < 0, negative, positive)) >> 7;
+      };
+      if (s->greyscale) {
+        for (int i = 0; i < n; ++i) {
+          const int32_t t = ((((d[i] >> 16) - 16383) * aY3 >> sY) * 16429) >> 14;
+          yr[i] += balanced(t, yNegative, yPositive);
+        }
+        return;
       }
-      continue;
-    }
-    int32_t* crr = cr + at;
-    int32_t* cbr = cb + at;
-    for (int i = 0; i < n; ++i) {
-      const int32_t tr = ((((d[3 * i] >> 16) - 16383) * aCr >> sC) * 8397) >> 14;
-      crr[i] += (tr * (tr < 0 ? crNegative : crPositive)) >> 7;
-      const int32_t tb = ((((d[3 * i + 1] >> 16) - 16383) * aCb >> sC) * 8397) >> 14;
-      cbr[i] += (tb * (tb < 0 ? cbNegative : cbPositive)) >> 7;
-      const int32_t ty = ((((d[3 * i + 2] >> 16) - 16383) * aY3 >> sY) * 16429) >> 14;
-      yr[i] += (ty * (ty < 0 ? yNegative : yPositive)) >> 7;
-    }
+      int32_t* crr = cr + at;
+      int32_t* cbr = cb + at;
+      for (int i = 0; i < n; ++i) {
+        const int32_t tr = ((((d[3 * i] >> 16) - 16383) * aCr >> sC) * 8397) >> 14;
+        crr[i] += balanced(tr, crNegative, crPositive);
+        const int32_t tb = ((((d[3 * i + 1] >> 16) - 16383) * aCb >> sC) * 8397) >> 14;
+        cbr[i] += balanced(tb, cbNegative, cbPositive);
+        const int32_t ty = ((((d[3 * i + 2] >> 16) - 16383) * aY3 >> sY) * 16429) >> 14;
+        yr[i] += balanced(ty, yNegative, yPositive);
+      }
+    });
   }
 }
 
@@ -275,23 +267,22 @@ void SynthesiseGrain(CGrainTexture& texture, FILTERSETTINGS* s, int n, bool fina
   Resample(n, s->greyscale, 1200, magnified, texture, 1, texture, 0);
   if (resolution > 1200) BlendSeam(texture.Layer(0, 0, n), n);
 
-  AddPasses(n, s, {Pass{0, 2, 0}, Pass{0, 2, 1}}, texture, texture.Layer(0, 0, n), texture.Layer(1, 0, n),
+  AddPasses(n, s, {Pass{0, 2, 0}, Pass{0, 2, 1}}, texture.Layer(0, 0, n), texture.Layer(1, 0, n),
             texture.Layer(2, 0, n), final, preview);
 
   // Smoothing, stronger for stronger grain.
   const int m = std::max<int>(s->grainAmount[0][0], s->grainAmount[0][1]);
   const int u = ((m * 6 / 4) * 192 + 12288) / 256;
-  for (int p = 0; p < (s->greyscale ? 1 : 3); ++p) {
-    int32_t* plane = texture.Layer(p, 0, n);
-    int32_t* copy = texture.Layer(p, 1, n);
-    std::memcpy(copy, plane, sizeof(int32_t) * count);
-    SmoothTorus(plane, copy, n, u);
-  }
+  const int planes = s->greyscale ? 1 : 3;
+  for (int p = 0; p < planes; ++p) std::memcpy(texture.Layer(p, 1, n), texture.Layer(p, 0, n), sizeof(int32_t) * count);
+  InBands(n, [&](int first, int end) {
+    for (int p = 0; p < planes; ++p) SmoothTorus(texture.Layer(p, 0, n), texture.Layer(p, 1, n), n, u, first, end);
+  });
 
   // Fine detail on top, sharper for strong grain.
   const int amount = s->grainAmount[0][0];
   const int kind = amount > 19 ? 5 : amount / 4;
-  AddPasses(n, s, {Pass{0, kind, 0}, Pass{0, kind, 1}, Pass{0, kind, 2}, Pass{0, kind, 3}}, texture,
+  AddPasses(n, s, {Pass{0, kind, 0}, Pass{0, kind, 1}, Pass{0, kind, 2}, Pass{0, kind, 3}},
             texture.Layer(0, 0, n), texture.Layer(1, 0, n), texture.Layer(2, 0, n), final, preview);
 }
 

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "GrainRecords.h"
 #include "core/FrameworkNamespace.h"
@@ -65,12 +64,8 @@ class CGrainTexture {
   int GetSide() const { return m_Side; }
   void SetSide(int side) { m_Side = side; }
 
-  // Planes (three of n x n values) a helper of the synthesis draws noise
-  // passes into; kept from one synthesis to the next.
-  int32_t* Scratch(int helper, int n);
 
  private:
-  std::vector<std::unique_ptr<int32_t[]>> m_Scratch;
   std::unique_ptr<int32_t[]> m_Y;
   std::unique_ptr<int32_t[]> m_Cr;
   std::unique_ptr<int32_t[]> m_Cb;
@@ -89,6 +84,10 @@ void SynthesiseGrain(CGrainTexture& texture, FILTERSETTINGS* settings, int n, bo
 // amounts, the pass's kind and number choose seed and strength.
 void AddFineGrain(int n, FILTERSETTINGS* settings, int layer, int kind, int32_t* y, int32_t* cr,
                   int32_t* cb, int pass, bool final, const GrainPreview& preview);
+// The same pass over rows firstRow..endRow (exclusive) only: the numbers
+// of those rows, as the whole pass draws them.
+void AddFineGrainRows(int n, FILTERSETTINGS* settings, int layer, int kind, int32_t* y, int32_t* cr, int32_t* cb,
+                      int pass, bool final, const GrainPreview& preview, int firstRow, int endRow);
 
 // Side of the Gaussian kernel table of the image blur.
 constexpr int kGaussianKernelSide = 128;

@@ -1,5 +1,8 @@
 #include "core/RandomGenerator.h"
 
+#include <algorithm>
+#include <array>
+
 TARVELLO_NS_BEGIN
 
 CRandomGenerator::CRandomGenerator() { Seed(1); }
@@ -52,6 +55,62 @@ void CRandomGenerator::Generate(int32_t* out, size_t count) {
     count -= n;
   }
   for (int i = 0; i < kDegree; ++i) m_State[i] = static_cast<int32_t>(line[i]);
+  m_Front = 0;
+  m_Rear = kDegree - kSeparation;
+}
+
+namespace {
+
+// Polynomials over the integers mod 2^32 modulo z^31 - z^28 - 1, the
+// recurrence's own: with the state's values (the oldest first) standing
+// for 1, z, ..., z^30, the value m places after the oldest stands for
+// z^m, since z^31 = z^28 + 1 as x[n] = x[n - 3] + x[n - 31].
+constexpr int kTerms = 31;
+using Polynomial = std::array<uint32_t, kTerms>;
+
+Polynomial Multiply(const Polynomial& a, const Polynomial& b) {
+  std::array<uint32_t, 2 * kTerms - 1> product{};
+  for (int i = 0; i < kTerms; ++i)
+    for (int j = 0; j < kTerms; ++j) product[i + j] += a[i] * b[j];
+  for (int d = 2 * kTerms - 2; d >= kTerms; --d) {
+    product[d - 3] += product[d];
+    product[d - kTerms] += product[d];
+  }
+  Polynomial reduced;
+  std::copy(product.begin(), product.begin() + kTerms, reduced.begin());
+  return reduced;
+}
+
+// Multiplies by z.
+Polynomial Shift(const Polynomial& a) {
+  Polynomial shifted{};
+  for (int i = kTerms - 1; i > 0; --i) shifted[i] = a[i - 1];
+  shifted[28] += a[kTerms - 1];
+  shifted[0] += a[kTerms - 1];
+  return shifted;
+}
+
+}  // namespace
+
+void CRandomGenerator::Skip(uint64_t count) {
+  // z^count, by squaring.
+  Polynomial power{};
+  power[0] = 1;
+  Polynomial square{};
+  square[1] = 1;
+  for (uint64_t k = count; k != 0; k >>= 1) {
+    if (k & 1) power = Multiply(power, square);
+    square = Multiply(square, square);
+  }
+  uint32_t oldest[kDegree];
+  for (int i = 0; i < kDegree; ++i) oldest[i] = static_cast<uint32_t>(m_State[(m_Front + i) % kDegree]);
+  // The new state's value j is the one count + j places after the oldest.
+  for (int j = 0; j < kDegree; ++j) {
+    uint32_t value = 0;
+    for (int i = 0; i < kDegree; ++i) value += power[i] * oldest[i];
+    m_State[j] = static_cast<int32_t>(value);
+    power = Shift(power);
+  }
   m_Front = 0;
   m_Rear = kDegree - kSeparation;
 }

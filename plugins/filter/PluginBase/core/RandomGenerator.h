@@ -22,6 +22,10 @@ class CRandomGenerator {
   long Next();
   // The next `count` numbers at once, as Next would give them one by one.
   void Generate(int32_t* out, size_t count);
+  // Passes over the next `count` numbers as `count` calls of Next would, in
+  // a time that grows with the logarithm of count: parts of one sequence
+  // can then be drawn side by side.
+  void Skip(uint64_t count);
 
   // The framework's shared generator (main thread only), used where the C
   // library's random() would be: preview identifiers.

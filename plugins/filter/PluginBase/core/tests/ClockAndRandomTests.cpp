@@ -43,4 +43,28 @@ TEST(RandomGeneratorTest, BlocksContinueTheSequence) {
   }
 }
 
+// Skipping numbers leaves the generator where as many draws would: the
+// next numbers are those after them, for counts across the state's size
+// and far beyond.
+TEST(RandomGeneratorTest, SkippingLeavesItWhereAsManyDrawsWould) {
+  for (unsigned int seed : {1u, 4097u, 0xFFFFFFFFu}) {
+    for (uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{30}, uint64_t{31},
+                           uint64_t{32}, uint64_t{1000}, uint64_t{3 * 1024 * 1024 + 7}}) {
+      CRandomGenerator drawn(seed);
+      for (uint64_t i = 0; i < count; ++i) drawn.Next();
+      CRandomGenerator skipped(seed);
+      skipped.Skip(count);
+      for (int i = 0; i < 40; ++i) ASSERT_EQ(skipped.Next(), drawn.Next()) << seed << " " << count << " " << i;
+    }
+  }
+  // After some draws and blocks as well.
+  CRandomGenerator drawn(5), skipped(5);
+  std::vector<int32_t> block(100);
+  drawn.Generate(block.data(), block.size());
+  skipped.Generate(block.data(), block.size());
+  for (int i = 0; i < 777; ++i) drawn.Next();
+  skipped.Skip(777);
+  EXPECT_EQ(skipped.Next(), drawn.Next());
+}
+
 }  // namespace
