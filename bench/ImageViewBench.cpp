@@ -1,10 +1,13 @@
 // The live preview on a 24-megapixel RGB image, 8 and 16 bits, with a
 // product's filter on 8 tasks (ImageViewProducts.h: Zephyra's noise filter
 // in bench_image_view, Lustrova's portrait filter in
-// bench_image_view_lustrova): how long the first filtered preview takes at
+// bench_image_view_lustrova, Kestrix's grain filter in
+// bench_image_view_kestrix): how long the first filtered preview takes at
 // best fit and at 100 %, how long a slider change takes until the visible
-// area of a 1000 x 700 view at 100 % is refreshed, and the longest time the
-// main thread was kept from its loop meanwhile.
+// area of a 1000 x 700 view at 100 % is refreshed (for Kestrix also a
+// change of the black-and-white conversion and of the lens filter, and the
+// changes at best fit), and the longest time the main thread was kept from
+// its loop meanwhile.
 //
 // The view runs as in the dialog: the scheduler's 10 ms timer on the main
 // loop, repaints requested by the view done by an idle callback (at once
@@ -17,7 +20,7 @@
 //   paints      paints until the result was on screen
 //   paint_ms    the longest of them
 //   tick_ms     the longest time the view took to take in finished tiles
-//   check_ms    the longest scheduler check (Zephyra only)
+//   check_ms    the longest scheduler check (Zephyra and Kestrix)
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -247,25 +250,27 @@ void BM_FirstPreview(benchmark::State& state) {
                        rig.depth));
 }
 
-// A slider change at 100 % in a view that shows its result.
-void BM_SliderChange(benchmark::State& state) {
-  const bool fast = state.range(0) == 1;
-  PreviewRig& rig = Rig(static_cast<int>(state.range(1)));
+// Changes of the values in a view that shows its result, at a zoom (0:
+// best fit): `change` makes the next one.
+template <class Change>
+void MeasureChanges(benchmark::State& state, bool fast, int depth, float zoom, const Change& change,
+                    const std::string& what) {
+  PreviewRig& rig = Rig(depth);
   CImageFilter& filter = rig.Filter();
   CValueDataList values = rig.product->Parameters();
+  change(values, 0);
   CBenchView view;
   view.SetImageInfo(kWidth, kHeight, 600, 92, rig.provider.get());
   view.SetImageFilter(&filter);
   filter.AddFilterHandler(&view);
-  view.ZoomTo(100, nullptr);
+  view.ZoomTo(zoom > 0 ? zoom : view.GetBestFitZoom(), nullptr);
   view.SetViewAvailable(true);
   view.OnFilterParamChanged(&values, fast, false);
   RunUntilRefreshed(view);
   double gap = 0;
   int step = 0;
   for (auto _ : state) {
-    CValueData* v = values.GetByKey(ProductRig::kSliderKey);
-    v->SetInt((++step % 2) ? v->GetInt() + ProductRig::kSliderStep : v->GetInt() - ProductRig::kSliderStep);
+    change(values, ++step);
     view.refreshedAt.reset();
     view.paints = 0;
     const Clock::time_point t0 = Clock::now();
@@ -277,8 +282,57 @@ void BM_SliderChange(benchmark::State& state) {
   filter.StopFilter();
   filter.RemoveFilterHandler(&view);
   state.counters["max_gap_ms"] = gap;
-  state.SetLabel(Label(fast ? "slider at 100%, fast preview" : "slider at 100%, accurate", rig.depth));
+  state.SetLabel(Label(what.c_str(), rig.depth));
 }
+
+// The product's slider moved by its step up and down (step 0: as it is).
+void MoveSlider(CValueDataList& values, int step) {
+  if (step == 0) return;
+  CValueData* v = values.GetByKey(ProductRig::kSliderKey);
+  v->SetInt((step % 2) ? v->GetInt() + ProductRig::kSliderStep : v->GetInt() - ProductRig::kSliderStep);
+}
+
+// A slider change at 100 % in a view that shows its result.
+void BM_SliderChange(benchmark::State& state) {
+  const bool fast = state.range(0) == 1;
+  MeasureChanges(state, fast, static_cast<int>(state.range(1)), 100, MoveSlider,
+                 fast ? "slider at 100%, fast preview" : "slider at 100%, accurate");
+}
+
+#if defined(IMAGE_VIEW_KESTRIX)
+// Kestrix's changes in Accurate (arguments: 0 the grain's slider, 1 black
+// and white on and off, 2 the lens filter of a black-and-white conversion
+// between red and orange; the zoom, 0 for best fit), and the grain's slider
+// at best fit in Fast Preview (change 3).
+void BM_KestrixChange(benchmark::State& state) {
+  const int change = static_cast<int>(state.range(0));
+  const float zoom = static_cast<float>(state.range(1));
+  auto set = [](CValueDataList& values, long key, int v) {
+    if (CValueData* d = values.GetByKey(key)) d->SetInt(v);
+  };
+  static const char* const kWhat[] = {"grain", "black and white", "lens filter", "grain"};
+  const std::string what = std::string(kWhat[change]) + (zoom > 0 ? " at 100%" : " at best fit") +
+                           (change == 3 ? ", fast preview" : ", accurate");
+  MeasureChanges(
+      state, change == 3, 8, zoom,
+      [&](CValueDataList& values, int step) {
+        switch (change) {
+          case 1:
+            set(values, 'kxFs', step % 2);
+            break;
+          case 2:
+            set(values, 'kxFs', 1);
+            set(values, 'kxFa', 1);
+            set(values, 'kxFc', step % 2 ? 30 : 0);
+            break;
+          default:
+            MoveSlider(values, step);
+            break;
+        }
+      },
+      what);
+}
+#endif
 
 // Arguments: zoom (0: best fit), fast preview, depth.
 BENCHMARK(BM_FirstPreview)
@@ -297,6 +351,17 @@ BENCHMARK(BM_FirstPreview)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK(BM_SliderChange)->Args({0, 16})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+#if defined(IMAGE_VIEW_KESTRIX)
+// Arguments: the change, the zoom (0: best fit).
+BENCHMARK(BM_KestrixChange)
+    ->Args({1, 100})
+    ->Args({2, 100})
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
+#endif
 
 }  // namespace
 

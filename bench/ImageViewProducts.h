@@ -1,9 +1,11 @@
 // The product whose filter the image-view benchmark runs: Zephyra's noise
 // filter on the synthetic photograph (bench_image_view), or, built with
 // IMAGE_VIEW_LUSTROVA, Lustrova's portrait filter on the enlarged portrait
-// (bench_image_view_lustrova). Each gives the filter with its settings, the
-// host document's samples (unless a photograph is given) and the slider a
-// user moves.
+// (bench_image_view_lustrova), or, built with IMAGE_VIEW_KESTRIX, Kestrix's
+// grain filter with the film "Kodak Portra 400NC" on the enlarged sample
+// photograph (bench_image_view_kestrix). Each gives the filter with its
+// settings, the host document's samples (unless a photograph is given) and
+// the slider a user moves.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +19,14 @@
 #include "LVApplication.h"
 #include "LVImageFilter.h"
 #include "core/tests/FakeApplication.h"
+#elif defined(IMAGE_VIEW_KESTRIX)
+#include "EnlargedPhoto.h"
+#include "GrainImageFilter.h"
+#include "KestrixApplication.h"
+#include "core/PSPluginApplication.h"
+#include "core/PluginMain.h"
+#include "core/Session.h"
+#include "ui/Translator.h"
 #else
 #include "ImageZPProfiler.h"
 #include "SyntheticPhoto.h"
@@ -67,6 +77,56 @@ struct ProductRig {
 
   FakeApplication application;
   CLVImageFilter filter;
+};
+
+#elif defined(IMAGE_VIEW_KESTRIX)
+
+// Kestrix's filter, timing its scheduler checks (and the texture's
+// synthesis in them) on the main thread.
+class CTimedFilter : public Grain::CImageZPFilter {
+ public:
+  void OnTimer() override {
+    const auto t0 = std::chrono::steady_clock::now();
+    Grain::CImageZPFilter::OnTimer();
+    longestCheck = std::max(longestCheck,
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  double longestCheck = 0;
+};
+
+struct ProductRig {
+  static constexpr const char* kName = "Kestrix";
+  static constexpr long kSliderKey = 'stvK';  // luminance grain
+  static constexpr int kSliderStep = 10;
+
+  // Kestrix's application, which the filter takes the values' definitions
+  // from, without the host image (it would read its own copy).
+  ProductRig() {
+    HostFilterRecord* const hostCall = gFilterRecord;
+    gFilterRecord = nullptr;
+    application.Init(NewApplicationFunction(&application));
+    gFilterRecord = hostCall;
+    application.FillProductPresets(TRANSLATOR::_GenericPresets);
+    application.GetSession()->SelectPreset('seK4');  // Kodak Portra 400NC
+    filter.SetValueProvider(&application);
+  }
+  CImageFilter& Filter() { return filter; }
+  CValueDataList Parameters() {
+    CValueDataList values;
+    values.FillFrom(application.GetSession()->GetCurrent());
+    return values;
+  }
+  double LongestCheck() const { return filter.longestCheck; }
+  void Prepare(CImageCacheableDataProvider*) {}
+  static void FillHost(FakeFilterHost& host, int width, int height, int depth) {
+    const plughost::Layer& l = EnlargedPhoto24MP(IMAGE_VIEW_SAMPLE_PHOTO).layer(0);
+    for (int c = 0; c < 3; ++c)
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) host.Sample(c, x, y) = HostSample8(static_cast<uint8_t>(l.sample(c, x, y)), depth);
+  }
+
+  CPSPluginApplication application;
+  CTimedFilter filter;
 };
 
 #else

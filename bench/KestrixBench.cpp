@@ -106,9 +106,18 @@ ph::Descriptor Settings(long id) {
 }
 
 // The host document: the synthetic image (0) or the sample photograph (1).
-std::unique_ptr<ph::Document> HostImage(int source) {
-  return SamplePhotoDocument(source == 1 ? CachedSamplePhoto(kWidth, kHeight, false)
-                                         : CachedSourceImage(kWidth, kHeight, false));
+std::unique_ptr<ph::Document> HostImage(int image) {
+  if (image == 1) return SamplePhoto24MP().clone();
+  const SourceImage& source = CachedSourceImage(kWidth, kHeight, false);
+  auto doc = std::make_unique<ph::Document>(kWidth, kHeight, ph::ColorMode::RGB, 8);
+  ph::Layer& layer = doc->addLayer("Background", false);
+  for (int y = 0; y < kHeight; ++y)
+    for (int p = 0; p < 3; ++p) {
+      uint8_t* row = layer.row(p, y);
+      const uint8_t* src = source.px8.data() + static_cast<size_t>(y) * kWidth * 3 + p;
+      for (int x = 0; x < kWidth; ++x) row[x] = src[3 * x];
+    }
+  return doc;
 }
 
 uint64_t Checksum(const ph::Layer& layer) {
@@ -215,7 +224,7 @@ void BM_KestrixDialog(benchmark::State& state) {
     return;
   }
   WritePreferences(8);
-  const std::string file = SamplePhotoFile(kWidth, kHeight, sixteen);
+  const std::string file = SamplePhotoFile(sixteen);
   ph::HostSession session;
   ph::Plugin& plugin = Kestrix();
   double read = 0;
