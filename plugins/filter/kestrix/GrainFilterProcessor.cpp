@@ -34,6 +34,19 @@ void BandResponse(const ZPNOISEFILTER& r, int bands, int32_t out[kGrainBands]) {
 
 }  // namespace
 
+_RECT ProcessingWindow(const ZPIMAGETILE& tile, const ZPNOISEFILTER* record, bool profiling) {
+  const int w = tile.outerRect.right - tile.outerRect.left;
+  const int h = tile.outerRect.bottom - tile.outerRect.top;
+  if (profiling || record == nullptr) return _RECT{0, 0, w, h};
+  int margin = 8;  // the Lab write-back's 8 pixels, and the half-size level's
+  if (record->imageBlur > 0 && record->grainStyle == 0) {
+    const float s = static_cast<float>(record->imageBlur * 0.05);
+    margin += static_cast<int>(1.0f + s) + 5;  // the blur's taps
+  }
+  return _RECT{std::max(0, tile.innerRect.left - margin), std::max(0, tile.innerRect.top - margin),
+               std::min(w, tile.innerRect.right + margin), std::min(h, tile.innerRect.bottom + margin)};
+}
+
 void CGenericFilterProcessor::PrepareSettings(FILTERSETTINGS* s, ZPNOISEFILTER* record, ZPNOISEPROFILE* p) {
   *s = FILTERSETTINGS{};
   s->noiseFilter = record;
@@ -90,7 +103,19 @@ void CGenericFilterProcessor::OnBeforeProcessTile(FILTERSETTINGS* s, ZPIMAGETILE
   if (s->noiseFilter == nullptr) return;
   const int w = tile->outerRect.right - tile->outerRect.left;
   const int h = tile->outerRect.bottom - tile->outerRect.top;
-  ProcessBCS2(bitsPerPixel, s, tile, w, h, w, h);
+  // The tone pass over the window's rows and columns only: the tile's
+  // record moved to the window's corner (its planes as far apart as they
+  // are), each row a whole tile row after the last.
+  const _RECT& win = m_Window;
+  const size_t corner = static_cast<size_t>(win.top) * w + win.left;
+  const bool interleaved = tile->colorSequence == kColorSequenceInterleaved ||
+                           tile->colorSequence == kColorSequenceInterleavedBGR;
+  const size_t samples = corner * (interleaved && !IsGreyscale(bitsPerPixel) ? 3 : 1);
+  ZPIMAGETILE part = *tile;
+  part.data = static_cast<uint8_t*>(tile->data) + samples * (IsSixteenBit(bitsPerPixel) ? 2 : 1);
+  if (tile->maskData != nullptr) part.maskData = tile->maskData + corner;
+  if (tile->colorMaskData != nullptr) part.colorMaskData = tile->colorMaskData + corner;
+  ProcessBCS2(bitsPerPixel, s, &part, win.right - win.left, h, w, win.bottom - win.top);
 }
 
 void CGenericFilterProcessor::OnAfterProcessTile(FILTERSETTINGS* /*settings*/, ZPIMAGETILE* /*tile*/) {}
@@ -99,10 +124,10 @@ bool CGenericFilterProcessor::ProcessTile(FILTERSETTINGS* s, ZPIMAGETILE* tile) 
   if (IsSixteenBit(bitsPerPixel) && !profiling) {
     const int w = tile->outerRect.right - tile->outerRect.left;
     const int h = tile->outerRect.bottom - tile->outerRect.top;
-    ProcessFreqFilter16(w, h, tile->data, tile, s, bitsPerPixel, tile->labMode, texture, finalRender);
+    ProcessFreqFilter16(w, h, tile->data, tile, s, bitsPerPixel, tile->labMode, texture, finalRender, m_Window);
     return true;
   }
-  RunGrainFilterChain<CFreqFilter>(tile, s, bitsPerPixel, texture, finalRender);
+  RunGrainFilterChain<CFreqFilter>(tile, s, bitsPerPixel, texture, finalRender, m_Window);
   return true;
 }
 
@@ -112,6 +137,7 @@ bool CGenericFilterProcessor::Process(int /*width*/, int /*height*/) {
   ZPNOISEFILTER* first = grainRecords.empty() ? nullptr : &grainRecords.front();
   PrepareToneTables();
   PrepareSettings(&m_Settings, first, profile);
+  m_Window = ProcessingWindow(*tile, first, profiling);
   m_Settings.tileIndex = 0;
   OnBeforeProcessTile(&m_Settings, tile);
   CreateTileSettings(&m_Settings, &m_Settings, tile);

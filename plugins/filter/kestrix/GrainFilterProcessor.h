@@ -16,6 +16,14 @@
 TARVELLO_NS_BEGIN
 namespace Grain {
 
+// The part of a tile the grain pass works on: the inner rectangle widened by
+// as many pixels as its values reach (the blur's taps, the half-size level,
+// the Lab write-back), within the tile. Only the inner rectangle is saved
+// and shown, and nothing outside the window reaches it, so the pixels
+// beyond are left as they were loaded. A profiling run takes the whole
+// tile.
+_RECT ProcessingWindow(const ZPIMAGETILE& tile, const ZPNOISEFILTER* record, bool profiling);
+
 class CGenericFilterProcessor : public TARVELLO_NS::CGenericFilterProcessor {
  public:
   CGenericFilterProcessor() = default;
@@ -45,8 +53,9 @@ class CGenericFilterProcessor : public TARVELLO_NS::CGenericFilterProcessor {
   bool finalRender = false;
 
  private:
-  // The settings prepared for the first record.
+  // The settings prepared for the first record, and the window of the tile.
   FILTERSETTINGS m_Settings{};
+  _RECT m_Window{0, 0, 0, 0};
 };
 
 }  // namespace Grain

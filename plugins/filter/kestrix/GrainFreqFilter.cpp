@@ -189,8 +189,10 @@ void TGrainFreqFilter<Depth, Noise>::BlurRows(const GaussianKernel& kernel, int 
                                                const int32_t* const in[3], int32_t* const temp[3],
                                                int32_t* const out[3], int planes) {
   const int w = width;
-  const int h = height;
-  std::vector<Sum> row(static_cast<size_t>(w) + 2 * taps);
+  // The rows and columns of the window; its edges are repeated.
+  const int x0 = window.left, ww = window.right - window.left;
+  const int y0 = window.top, y1 = window.bottom;
+  std::vector<Sum> row(static_cast<size_t>(ww) + 2 * taps);
   std::vector<Sum> across(static_cast<size_t>(taps) + 1), down(static_cast<size_t>(taps) + 1);
   for (int t = 0; t <= taps; ++t) {
     across[t] = static_cast<Sum>(kernel[0][t]);
@@ -200,26 +202,26 @@ void TGrainFreqFilter<Depth, Noise>::BlurRows(const GaussianKernel& kernel, int 
   for (int p = 0; p < planes; ++p) {
     // Across, with the edges repeated: each row padded with its first and
     // last value.
-    for (int j = 0; j < h; ++j) {
-      const int32_t* src = in[p] + static_cast<size_t>(j) * w;
+    for (int j = y0; j < y1; ++j) {
+      const int32_t* src = in[p] + static_cast<size_t>(j) * w + x0;
       for (int t = 0; t < taps; ++t) {
         row[t] = static_cast<Sum>(src[0]);
-        row[taps + w + t] = static_cast<Sum>(src[w - 1]);
+        row[taps + ww + t] = static_cast<Sum>(src[ww - 1]);
       }
-      for (int k = 0; k < w; ++k) row[taps + k] = static_cast<Sum>(src[k]);
-      int32_t* dst = temp[p] + static_cast<size_t>(j) * w;
-      EngineSimd::Run([&]() ENGINE_ROW_LOOP { BlurAcross<Sum>(row.data() + taps, w, taps, across.data(), dst, weight); });
+      for (int k = 0; k < ww; ++k) row[taps + k] = static_cast<Sum>(src[k]);
+      int32_t* dst = temp[p] + static_cast<size_t>(j) * w + x0;
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP { BlurAcross<Sum>(row.data() + taps, ww, taps, across.data(), dst, weight); });
     }
     // Down, into the output plane, a row at a time; the rows above and
     // below the edges repeat the first and the last.
-    for (int j = 0; j < h; ++j) {
-      rows[0] = temp[p] + static_cast<size_t>(j) * w;
+    for (int j = y0; j < y1; ++j) {
+      rows[0] = temp[p] + static_cast<size_t>(j) * w + x0;
       for (int t = 1; t <= taps; ++t) {
-        rows[2 * t - 1] = temp[p] + static_cast<size_t>(std::max(0, j - t)) * w;
-        rows[2 * t] = temp[p] + static_cast<size_t>(std::min(h - 1, j + t)) * w;
+        rows[2 * t - 1] = temp[p] + static_cast<size_t>(std::max(y0, j - t)) * w + x0;
+        rows[2 * t] = temp[p] + static_cast<size_t>(std::min(y1 - 1, j + t)) * w + x0;
       }
-      int32_t* dst = out[p] + static_cast<size_t>(j) * w;
-      EngineSimd::Run([&]() ENGINE_ROW_LOOP { BlurDown<Sum>(rows.data(), w, taps, down.data(), dst, weightDown); });
+      int32_t* dst = out[p] + static_cast<size_t>(j) * w + x0;
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP { BlurDown<Sum>(rows.data(), ww, taps, down.data(), dst, weightDown); });
     }
   }
 }
@@ -241,8 +243,7 @@ template <class Depth, class Noise>
 void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
   const ZPNOISEFILTER* r = settings->noiseFilter;
   const int w = width;
-  const int h = height;
-  const size_t count = static_cast<size_t>(w) * h;
+  const size_t count = static_cast<size_t>(w) * height;
   const int planes = greyscale ? 1 : 3;
   const int32_t* const in[3] = {Y, Cr, Cb};
   int32_t* const out[3] = {Yf, Crf, Cbf};
@@ -281,7 +282,7 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
   int32_t* fy = Yf;
   int32_t* fcr = Crf;
   int32_t* fcb = Cbf;
-  for (int j = 0; j < h; ++j) {
+  for (int j = window.top; j < window.bottom; ++j) {
     const int ty = ((j + grainOriginY) % n + n) % n;
     const int32_t* rowY = gy + static_cast<size_t>(ty) * n;
     const int32_t* rowCr = gcr + static_cast<size_t>(ty) * n;
@@ -289,7 +290,7 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
     if ((j >> underShift) != responsesOf) {
       responsesOf = j >> underShift;
       const int32_t* underRow = under + static_cast<size_t>(responsesOf) * underWidth;
-      for (int x = 0; x < w; ++x) {
+      for (int x = window.left; x < window.right; ++x) {
         const int yc = underRow[x >> underShift];
         rowResponses[x] = static_cast<unsigned>(yc) < static_cast<unsigned>(kResponses) ? lut[yc] : response(yc);
       }
@@ -299,9 +300,9 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
     int32_t* rowFcr = colour ? fcr + static_cast<size_t>(j) * w : nullptr;
     int32_t* rowFcb = colour ? fcb + static_cast<size_t>(j) * w : nullptr;
     // The row in runs that read the texture without wrapping around.
-    int tx = (grainOriginX % n + n) % n;
-    for (int k = 0; k < w;) {
-      const int run = std::min(w - k, n - tx);
+    int tx = ((window.left + grainOriginX) % n + n) % n;
+    for (int k = window.left; k < window.right;) {
+      const int run = std::min(window.right - k, n - tx);
       EngineSimd::Run([&]() ENGINE_ROW_LOOP {
         const int32_t* __restrict textureY = rowY + tx;
         const int32_t* __restrict resp = responseAt + k;
@@ -332,57 +333,59 @@ void TGrainFreqFilter<Depth, Noise>::addGrain(bool /*finalRender*/) {
 template <class Depth, class Noise>
 void TGrainFreqFilter<Depth, Noise>::updateMaster(int r, int g, int b, int stride) {
   Sample* samples = reinterpret_cast<Sample*>(pixels);
-  const int n = width * height;
-  if (selectionMask == nullptr && alpha == nullptr) {
-    // Every pixel is written from its filtered values alone.
-    const int32_t* fy = Yf;
-    const int32_t* fcr = greyscale ? Cr : Crf;
-    const int32_t* fcb = greyscale ? Cb : Cbf;
-    const bool single = greyscale;
-    EngineSimd::Run([&]() ENGINE_ROW_LOOP {
-      for (int p = 0; p < n; ++p) {
-        int c0, c1, c2;
-        Noise::ToRgb(fy[p], fcr[p], fcb[p], c0, c1, c2);
-        c0 = Depth::Store(c0);
-        c1 = Depth::Store(c1);
-        c2 = Depth::Store(c2);
-        const size_t at = static_cast<size_t>(p) * stride;
-        if (single) {
-          samples[at] = static_cast<Sample>((c0 + c1 + c2) / 3);
-        } else {
-          samples[at + r] = static_cast<Sample>(c0);
-          samples[at + g] = static_cast<Sample>(c1);
-          samples[at + b] = static_cast<Sample>(c2);
+  for (int y = window.top; y < window.bottom; ++y) {
+    const int first = y * width + window.left, end = y * width + window.right;
+    if (selectionMask == nullptr && alpha == nullptr) {
+      // Every pixel is written from its filtered values alone.
+      const int32_t* fy = Yf;
+      const int32_t* fcr = greyscale ? Cr : Crf;
+      const int32_t* fcb = greyscale ? Cb : Cbf;
+      const bool single = greyscale;
+      EngineSimd::Run([&]() ENGINE_ROW_LOOP {
+        for (int p = first; p < end; ++p) {
+          int c0, c1, c2;
+          Noise::ToRgb(fy[p], fcr[p], fcb[p], c0, c1, c2);
+          c0 = Depth::Store(c0);
+          c1 = Depth::Store(c1);
+          c2 = Depth::Store(c2);
+          const size_t at = static_cast<size_t>(p) * stride;
+          if (single) {
+            samples[at] = static_cast<Sample>((c0 + c1 + c2) / 3);
+          } else {
+            samples[at + r] = static_cast<Sample>(c0);
+            samples[at + g] = static_cast<Sample>(c1);
+            samples[at + b] = static_cast<Sample>(c2);
+          }
         }
-      }
-    });
-    return;
-  }
-  for (int p = 0; p < n; ++p) {
-    int m = 255;
-    if (selectionMask != nullptr) m = selectionMask[p];
-    if (alpha != nullptr) m = std::min<int>(m, alpha[p]);
-    // A pixel the selection leaves out, or a fully transparent one, keeps
-    // its samples exactly.
-    if (m == 0) continue;
-    const int fy = Yf[p];
-    const int fcr = greyscale ? Cr[p] : Crf[p];
-    const int fcb = greyscale ? Cb[p] : Cbf[p];
-    int c[3];
-    Noise::ToRgb(fy, fcr, fcb, c[0], c[1], c[2]);
-    if (m != 255) {
-      int o[3];
-      Noise::ToRgb(Y[p], Cr[p], Cb[p], o[0], o[1], o[2]);
-      for (int i = 0; i < 3; ++i) c[i] = o[i] + ((m * (c[i] - o[i])) >> 8);
+      });
+      continue;
     }
-    for (int i = 0; i < 3; ++i) c[i] = Depth::Store(c[i]);
-    const size_t at = static_cast<size_t>(p) * stride;
-    if (greyscale) {
-      samples[at] = static_cast<Sample>((c[0] + c[1] + c[2]) / 3);
-    } else {
-      samples[at + r] = static_cast<Sample>(c[0]);
-      samples[at + g] = static_cast<Sample>(c[1]);
-      samples[at + b] = static_cast<Sample>(c[2]);
+    for (int p = first; p < end; ++p) {
+      int m = 255;
+      if (selectionMask != nullptr) m = selectionMask[p];
+      if (alpha != nullptr) m = std::min<int>(m, alpha[p]);
+      // A pixel the selection leaves out, or a fully transparent one, keeps
+      // its samples exactly.
+      if (m == 0) continue;
+      const int fy = Yf[p];
+      const int fcr = greyscale ? Cr[p] : Crf[p];
+      const int fcb = greyscale ? Cb[p] : Cbf[p];
+      int c[3];
+      Noise::ToRgb(fy, fcr, fcb, c[0], c[1], c[2]);
+      if (m != 255) {
+        int o[3];
+        Noise::ToRgb(Y[p], Cr[p], Cb[p], o[0], o[1], o[2]);
+        for (int i = 0; i < 3; ++i) c[i] = o[i] + ((m * (c[i] - o[i])) >> 8);
+      }
+      for (int i = 0; i < 3; ++i) c[i] = Depth::Store(c[i]);
+      const size_t at = static_cast<size_t>(p) * stride;
+      if (greyscale) {
+        samples[at] = static_cast<Sample>((c[0] + c[1] + c[2]) / 3);
+      } else {
+        samples[at + r] = static_cast<Sample>(c[0]);
+        samples[at + g] = static_cast<Sample>(c[1]);
+        samples[at + b] = static_cast<Sample>(c[2]);
+      }
     }
   }
 }
@@ -390,8 +393,8 @@ void TGrainFreqFilter<Depth, Noise>::updateMaster(int r, int g, int b, int strid
 template <class Depth, class Noise>
 void TGrainFreqFilter<Depth, Noise>::updateLABMaster(int l, int a, int b, int stride) {
   Sample* samples = reinterpret_cast<Sample*>(pixels);
-  const int x0 = std::max(writeBack.left, 0), x1 = std::min(writeBack.right, width);
-  const int y0 = std::max(writeBack.top, 0), y1 = std::min(writeBack.bottom, height);
+  const int x0 = std::max(writeBack.left, window.left), x1 = std::min(writeBack.right, window.right);
+  const int y0 = std::max(writeBack.top, window.top), y1 = std::min(writeBack.bottom, window.bottom);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const int p = y * width + x;
@@ -413,7 +416,7 @@ void TGrainFreqFilter<Depth, Noise>::updateLABMaster(int l, int a, int b, int st
 
 template <class F>
 void RunGrainFilterChain(ZPIMAGETILE* tile, FILTERSETTINGS* settings, int bitsPerPixel, const CGrainTexture* texture,
-                         bool finalRender) {
+                         bool finalRender, const _RECT& window) {
   F chain[kGrainLevels];
   for (int i = 0; i + 1 < kGrainLevels; ++i) chain[i].child = &chain[i + 1];
   F& top = chain[0];
@@ -435,18 +438,23 @@ void RunGrainFilterChain(ZPIMAGETILE* tile, FILTERSETTINGS* settings, int bitsPe
   top.labMode = tile->labMode;
   top.colorSequence = tile->colorSequence;
   top.texture = texture;
+  top.window = _RECT{std::max(window.left, 0), std::max(window.top, 0), std::min(window.right, w),
+                     std::min(window.bottom, h)};
   top.filter(settings, 0, false, finalRender);
 }
 
 void ProcessFreqFilter16(int /*width*/, int /*height*/, void* /*pixels*/, ZPIMAGETILE* tile, FILTERSETTINGS* settings,
-                         int bitsPerPixel, bool /*labMode*/, const CGrainTexture* texture, bool finalRender) {
-  RunGrainFilterChain<CFreqFilter16>(tile, settings, bitsPerPixel, texture, finalRender);
+                         int bitsPerPixel, bool /*labMode*/, const CGrainTexture* texture, bool finalRender,
+                         const _RECT& window) {
+  RunGrainFilterChain<CFreqFilter16>(tile, settings, bitsPerPixel, texture, finalRender, window);
 }
 
 template class TGrainFreqFilter<FreqDepth8, TARVELLO_NS::CFreqFilter>;
 template class TGrainFreqFilter<GrainDepth16, TARVELLO_NS::CFreqFilter16>;
-template void RunGrainFilterChain<CFreqFilter>(ZPIMAGETILE*, FILTERSETTINGS*, int, const CGrainTexture*, bool);
-template void RunGrainFilterChain<CFreqFilter16>(ZPIMAGETILE*, FILTERSETTINGS*, int, const CGrainTexture*, bool);
+template void RunGrainFilterChain<CFreqFilter>(ZPIMAGETILE*, FILTERSETTINGS*, int, const CGrainTexture*, bool,
+                                               const _RECT&);
+template void RunGrainFilterChain<CFreqFilter16>(ZPIMAGETILE*, FILTERSETTINGS*, int, const CGrainTexture*, bool,
+                                                 const _RECT&);
 
 }  // namespace Grain
 TARVELLO_NS_END

@@ -40,6 +40,9 @@ class TGrainFreqFilter {
   int32_t grainOriginX = 0;  // the tile's top-left corner in image coordinates,
   int32_t grainOriginY = 0;  // where it samples the texture from
   _RECT writeBack{0, 0, 0, 0};  // x0, y0, x1, y1 (exclusive) of the Lab write-back
+  // The part of level 0 the pass filters and writes back (tile-local,
+  // exclusive ends): the pixels the tile's inner rectangle is made from.
+  _RECT window{0, 0, 0, 0};
   int32_t* Y = nullptr;         // input planes of the level
   int32_t* Cr = nullptr;
   int32_t* Cb = nullptr;
@@ -77,15 +80,15 @@ extern template class TGrainFreqFilter<GrainDepth16, TARVELLO_NS::CFreqFilter16>
 
 // Sets up level 0 of a grain filter chain for the tile (its outer size, the
 // Lab write-back window of the inner rectangle widened by 4 pixels before
-// and 8 after) and runs it.
+// and 8 after) and runs it over `window` (tile-local; see ProcessingWindow).
 template <class F>
 void RunGrainFilterChain(ZPIMAGETILE* tile, FILTERSETTINGS* settings, int bitsPerPixel,
-                         const CGrainTexture* texture, bool finalRender);
+                         const CGrainTexture* texture, bool finalRender, const _RECT& window);
 
 // The 16-bit tile's pass: the chain of CFreqFilter16 on the tile.
 void ProcessFreqFilter16(int width, int height, void* pixels, ZPIMAGETILE* tile,
                          FILTERSETTINGS* settings, int bitsPerPixel, bool labMode,
-                         const CGrainTexture* texture, bool finalRender);
+                         const CGrainTexture* texture, bool finalRender, const _RECT& window);
 
 }  // namespace Grain
 TARVELLO_NS_END

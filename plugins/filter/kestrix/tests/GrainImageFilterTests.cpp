@@ -283,6 +283,38 @@ TEST(GrainScheduling, TheResultDoesNotDependOnTheTaskCount) {
   EXPECT_TRUE(std::none_of(outputs[0].begin(), outputs[0].end(), [](int v) { return v < 0; }));
 }
 
+// What a tile's inner rectangle gets does not depend on how much padding
+// the tile has beyond what the blur and the half-size level reach: a
+// strongly blurred film grain comes out the same with tiles of 600 padded
+// by 92 and by 150 pixels, and with tiles of 250 padded by 40.
+TEST(GrainScheduling, TheTilesPaddingChangesNothing) {
+  KestrixApp k;
+  k.Select('seK4');  // Portra 400NC
+  k.Set('kxAr', 0);
+  k.Set('kxBl', 400);
+  auto source = [](int x, int y, int c) { return (x * 5 + y * 9 + c * 70 + (x * y) % 37) % 256; };
+  std::vector<std::vector<int>> outputs;
+  for (auto [size, padding] : {std::pair{600, 92}, std::pair{600, 150}, std::pair{250, 40}}) {
+    FakeImageProvider provider(1300, 700, false, source);
+    CImage image;
+    image.SetSize(1300, 700);
+    image.SetTileSize(size, padding);
+    image.SetDataProvider(&provider);
+    image.CreateTiles();
+    Grain::CImageZPFilter filter;
+    filter.SetValueProvider(&k.app);
+    filter.Init(4);
+    CValueDataList values = k.Values();
+    filter.SetFilterParam(&values);
+    for (int t = 0; t < image.GetTileCount(); ++t) filter.AddTile(image.GetTile(t), true, nullptr);
+    filter.StartFilter(true, nullptr);
+    ASSERT_EQ(filter.GetError(), 0);
+    outputs.push_back(provider.OutputPixels());
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(outputs[0], outputs[2]);
+}
+
 // The grain runs on across the tiles: sampled at image coordinates, it has
 // no seam where one tile meets the next and does not repeat at a tile's
 // offset. On a flat grey at 7200 dpi (a strongly magnified, smooth grain)
