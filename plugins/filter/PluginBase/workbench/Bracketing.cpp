@@ -14,6 +14,7 @@
 #include "ui/StaticBox.h"
 #include "ui/Translator.h"
 #include "ui/ValueDropDownBox.h"
+#include "workbench/DialogLayout.h"
 
 TARVELLO_NS_BEGIN
 
@@ -40,10 +41,6 @@ const UIChar* SelectTheParameterText() {
 #else
   return TRANSLATOR::_Select_the_parameter;
 #endif
-}
-
-void AddSpacers(CGenericControl* group, int count, int size = 3) {
-  for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, size, size));
 }
 
 }  // namespace
@@ -123,15 +120,8 @@ CBracketingDialog::CBracketingDialog(CApplication* application)
 CBracketingDialog::~CBracketingDialog() = default;
 
 void CBracketingDialog::DeclareDialog() {
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* group = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  CFilterParamGroup* group = AddDialogOuterGroup(this);
   if (group) {
-    group->SetBorderStyle(2);
-    group->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    group->SetHAlign(CONTROL_ALIGN_STRETCH);
-    group->SetPadding(5);
-    group->SetTopPadding(0);
-    group->SetBottomPadding(50);
     group->SetFirstElementPos(1);
     group->SetBorderPadding(1);
     group->SetElementPadding(1);
@@ -153,11 +143,11 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
   }
   if (m_previews != 3 && m_previews != 5 && m_previews != 7) m_previews = 3;
 
-  AddSpacers(spacerGroup, 3);
+  AddBlankSpacer(spacerGroup, 3, 3);
   CFilterParamGroup* body = group->AddGroup(UI_TEXT(""));
   if (!body) return;
   body->SetBorderPadding(10);
-  AddSpacers(body, 4);
+  AddBlankSpacer(body, 3, 4);
 
   if (CFilterParamGroup* row = body->AddGroup(UI_TEXT(""))) {
     row->SetDirection(ALIGN_HORIZONTAL);
@@ -169,7 +159,7 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
       icon->SetWidth(42);
       icon->SetHeight(42);
     }
-    row->AddElementSafe(new CBlankControl(row, 10, 10));
+    AddBlankSpacer(row, 10);
     auto* text = static_cast<CFilterLabel*>(
         row->AddElementSafe(new CFilterLabel(row, TRANSLATOR::_Bracketing_will_create_a_series_of)));
     if (text) {
@@ -177,10 +167,10 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
       text->SetHeight(80);
       text->SetFont(7);
     }
-    row->AddElementSafe(new CBlankControl(row, 5, 5));
+    AddBlankSpacer(row, 5);
   }
 
-  body->AddElementSafe(new CBlankControl(body, 20, 20));
+  AddBlankSpacer(body, 20);
   const bool instant = ListsUpdateInstantly();
   m_parameterDropDown = static_cast<CFilterDropDown*>(
       body->AddElementSafe(NewParameterDropDown(body, TRANSLATOR::_Parameter, &m_parameterKey)));
@@ -191,7 +181,7 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
     FillParameters();
   }
 
-  AddSpacers(body, 2);
+  AddBlankSpacer(body, 3, 2);
   m_previewsDropDown = static_cast<CFilterDropDown*>(
       body->AddElementSafe(new CBracketingDropDown(body, TRANSLATOR::_NumberofPreviews, &m_previews)));
   if (m_previewsDropDown) {
@@ -205,7 +195,7 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
     m_previewsDropDown->SetInstantUpdate(instant);
   }
 
-  AddSpacers(body, 1);
+  AddBlankSpacer(body, 3, 1);
   m_stepDropDown =
       static_cast<CFilterDropDown*>(body->AddElementSafe(new CBracketingDropDown(body, TRANSLATOR::_BracketingStep_, &m_step)));
   if (m_stepDropDown) {
@@ -216,11 +206,11 @@ void CBracketingDialog::CreateChildren(CFilterParamGroup* spacerGroup, CFilterPa
     m_stepDropDown->SetInstantUpdate(instant);
   }
 
-  AddSpacers(body, 5);
+  AddBlankSpacer(body, 3, 5);
   m_replaceBox =
       static_cast<CFilterCheckbox*>(body->AddElementSafe(new CFilterCheckbox(body, TRANSLATOR::_Replaceopenpreviews, &m_replace)));
   if (m_replaceBox) m_replaceBox->SetWidth(300);
-  AddSpacers(body, 2);
+  AddBlankSpacer(body, 3, 2);
 }
 
 CFilterDropDown* CBracketingDialog::NewParameterDropDown(CGenericControl* parent, const UIChar* caption, int* key) {

@@ -27,6 +27,8 @@ CFilterParamGroup* AddBorderlessGroup(CFilterParamGroup* parent, AlignDirection 
   return group;
 }
 
-void AddBlankSpacer(CGenericControl* group, int size) { group->AddElementSafe(new CBlankControl(group, size, size)); }
+void AddBlankSpacer(CGenericControl* group, int size, int count) {
+  for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, size, size));
+}
 
 TARVELLO_NS_END

@@ -21,7 +21,7 @@ CFilterParamGroup* AddDialogOuterGroup(CGenericDialog* dialog);
 // direction. Null when refused.
 CFilterParamGroup* AddBorderlessGroup(CFilterParamGroup* parent, AlignDirection direction);
 
-// A blank square of the given size in the group.
-void AddBlankSpacer(CGenericControl* group, int size);
+// Blank squares of the given size in the group, one or count of them.
+void AddBlankSpacer(CGenericControl* group, int size, int count = 1);
 
 TARVELLO_NS_END

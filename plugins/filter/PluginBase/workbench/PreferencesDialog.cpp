@@ -8,6 +8,7 @@
 #include "ui/FilterSlider.h"
 #include "ui/TabBar.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 
 TARVELLO_NS_BEGIN
 
@@ -31,15 +32,8 @@ void CPreferencesDialog::DeclareDialog() {
     m_savedPreferences.FillFrom(static_cast<TValueList<CValue>*>(application->GetPreferences()));
   m_restored = false;
   m_shadeLabels.clear();
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* group = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  CFilterParamGroup* group = AddDialogOuterGroup(this);
   if (group) {
-    group->SetBorderStyle(2);
-    group->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    group->SetHAlign(CONTROL_ALIGN_STRETCH);
-    group->SetPadding(5);
-    group->SetTopPadding(0);
-    group->SetBottomPadding(50);
     group->SetFirstElementPos(1);
     group->SetBorderPadding(1);
     group->SetElementPadding(1);
@@ -114,9 +108,7 @@ CFilterParamGroup* CPreferencesDialog::AddPage(CTabBar* bar, const UIChar* capti
   return tab ? static_cast<CFilterParamGroup*>(tab->GetPage()) : nullptr;
 }
 
-void CPreferencesDialog::AddSpacers(CGenericControl* group, int count) {
-  for (int i = 0; i < count; ++i) group->AddElementSafe(new CBlankControl(group, 3, 3));
-}
+void CPreferencesDialog::AddSpacers(CGenericControl* group, int count) { AddBlankSpacer(group, 3, count); }
 
 CFilterDropDown* CPreferencesDialog::AddChoice(CFilterParamGroup* group, const UIChar* caption, CValue* value,
                                                int labelWidth) {

@@ -16,6 +16,7 @@
 #include "ui/GenericButton.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 #include "workbench/PresetTree.h"
 
 TARVELLO_NS_BEGIN
@@ -135,17 +136,10 @@ CPresetManagerImportDialog_::~CPresetManagerImportDialog_() = default;
 CPresetManagerImportDialog::~CPresetManagerImportDialog() = default;
 
 void CPresetManagerImportDialog_::DeclareDialog() {
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* outer = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  CFilterParamGroup* outer = AddDialogOuterGroup(this);
   if (outer) {
-    outer->SetBorderStyle(2);
-    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
-    outer->SetPadding(5);
-    outer->SetTopPadding(0);
-    outer->SetBottomPadding(50);
     outer->SetInvisibleBorder(true);
-    outer->AddElementSafe(new CBlankControl(outer, 3, 3));
+    AddBlankSpacer(outer, 3);
     if (auto* label = static_cast<CFilterLabel*>(outer->AddElementSafe(new CFilterLabel(outer, UITableText(TRANSLATOR::_PresetsToImport)))))
       label->SetMultiline(false);
     m_tree = static_cast<CCheckboxTreeControl*>(

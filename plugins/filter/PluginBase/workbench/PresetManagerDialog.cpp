@@ -13,6 +13,7 @@
 #include "ui/FilterParamGroup.h"
 #include "ui/MessageBox.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 #include "workbench/PresetImport.h"
 #include "workbench/PresetTree.h"
 #ifndef TARVELLO_NARROW_TEXT  // the filter dialog's Manage Presets button; the console has neither
@@ -168,15 +169,8 @@ CPresetManagerDialog_::~CPresetManagerDialog_() = default;
 CPresetManagerDialog::~CPresetManagerDialog() = default;
 
 void CPresetManagerDialog_::DeclareDialog() {
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* outer = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  CFilterParamGroup* outer = AddDialogOuterGroup(this);
   if (outer) {
-    outer->SetBorderStyle(2);
-    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
-    outer->SetPadding(5);
-    outer->SetTopPadding(0);
-    outer->SetBottomPadding(50);
     outer->SetInvisibleBorder(true);
     CreateChildren(outer, outer, nullptr);
   }
@@ -187,7 +181,7 @@ void CPresetManagerDialog_::DeclareDialog() {
 
 void CPresetManagerDialog_::CreateChildren(CFilterParamGroup* spacerParent, CFilterParamGroup* parent,
                                            CGenericControl*) {
-  spacerParent->AddElementSafe(new CBlankControl(spacerParent, 3, 3));
+  AddBlankSpacer(spacerParent, 3);
   if (CFilterParamGroup* location = parent->AddGroup(UITableText(TRANSLATOR::_Preset_Location))) {
     location->SetBorderStyle(1);
     m_locationLabel = static_cast<CFilterLabel*>(location->AddElementSafe(new CFilterLabel(location, UI_TEXT(""))));
@@ -197,7 +191,7 @@ void CPresetManagerDialog_::CreateChildren(CFilterParamGroup* spacerParent, CFil
     AddButton<CBrowsePushButton>(row, UITableText(TRANSLATOR::_Browse));
     AddButton<CResetPushButton>(row, UITableText(TRANSLATOR::_Reset));
   }
-  spacerParent->AddElementSafe(new CBlankControl(spacerParent, 20, 20));
+  AddBlankSpacer(spacerParent, 20);
   if (CFilterParamGroup* presets = parent->AddGroup(UITableText(TRANSLATOR::_Presets))) {
     presets->SetBorderStyle(1);
     presets->SetBorderPadding(2);

@@ -13,12 +13,11 @@
 #include "ui/MessageBox.h"
 #include "ui/TextBox.h"
 #include "ui/Translator.h"
+#include "workbench/DialogLayout.h"
 
 TARVELLO_NS_BEGIN
 
 namespace {
-
-void AddSpacer(CGenericControl* group) { group->AddElementSafe(new CBlankControl(group, 3, 3)); }
 
 // A borderless row: a label of the given width, then the field.
 CFilterParamGroup* AddFieldRow(CFilterParamGroup* outer, const UIChar* caption, int labelWidth) {
@@ -59,16 +58,9 @@ CSaveParameterDialog::~CSaveParameterDialog() = default;
 
 void CSaveParameterDialog::DeclareDialog() {
   m_group[0] = m_name[0] = m_notes[0] = 0;
-  CFilterParamGroup* main = GetMainGroup() ? GetMainGroup() : AddMainGroup();
-  CFilterParamGroup* outer = main ? main->AddGroup(UI_TEXT("")) : nullptr;
+  CFilterParamGroup* outer = AddDialogOuterGroup(this);
   if (outer) {
-    outer->SetBorderStyle(2);
-    outer->SetVAlign(CONTROL_ALIGN_STRETCH_PADDED);
-    outer->SetHAlign(CONTROL_ALIGN_STRETCH);
-    outer->SetPadding(5);
-    outer->SetTopPadding(0);
-    outer->SetBottomPadding(50);
-    AddSpacer(outer);
+    AddBlankSpacer(outer, 3);
 
     if (CFilterParamGroup* row = AddFieldRow(outer, TRANSLATOR::_PresetName, 85)) {
       m_nameDropDown = static_cast<CEditDropDown*>(row->AddElementSafe(new CEditDropDown(row, UI_TEXT(""), this)));
@@ -80,7 +72,7 @@ void CSaveParameterDialog::DeclareDialog() {
         m_nameDropDown->SetText(m_initialName.c_str());
       }
     }
-    AddSpacer(outer);
+    AddBlankSpacer(outer, 3);
     if (CFilterParamGroup* row = AddFieldRow(outer, TRANSLATOR::_PresetGroup, 85)) {
       m_groupDropDown = static_cast<CEditDropDown*>(row->AddElementSafe(new CEditDropDown(row, UI_TEXT(""), this)));
       if (m_groupDropDown) {
@@ -91,7 +83,7 @@ void CSaveParameterDialog::DeclareDialog() {
         m_groupDropDown->SetText(m_initialGroup.c_str());
       }
     }
-    AddSpacer(outer);
+    AddBlankSpacer(outer, 3);
     if (CFilterParamGroup* row = AddFieldRow(outer, TRANSLATOR::_Notes, 88)) {
       m_notesBox = static_cast<CTextBox*>(row->AddElementSafe(new CTextBox(row, m_initialNotes.c_str())));
       if (m_notesBox) {
@@ -101,7 +93,7 @@ void CSaveParameterDialog::DeclareDialog() {
         m_notesBox->SetBuffer(m_notes, kNotesSize);
       }
     }
-    AddSpacer(outer);
+    AddBlankSpacer(outer, 3);
 
     if (CFilterParamGroup* subsets = outer->AddGroup(TRANSLATOR::_SettingsSubsets)) {
       if (auto* label = static_cast<CFilterLabel*>(subsets->AddElementSafe(
