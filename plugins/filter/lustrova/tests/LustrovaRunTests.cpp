@@ -338,17 +338,9 @@ TEST_F(LustrovaRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   gFilterRecord = nullptr;
   CPSPluginApplication application;
   application.Init(NewApplicationFunction(&application));
-  CPreferences defaults = *application.GetPreferences();
   const std::string prefs = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
-  ASSERT_FALSE(prefs.empty());
-  ASSERT_TRUE(application.LoadPreferences());
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryPreferenceStoredAtItsDefault(application, prefs));
   ASSERT_EQ(application.GetPreferences()->GetValues().size(), 32u);
-  for (CValue& v : application.GetPreferences()->GetValues()) {
-    const long key = v.GetValueKey();
-    EXPECT_NE(prefs.find("<zps:VM_" + std::to_string(ValueKeyToInt32(key)) + ">"), std::string::npos) << key;
-    const int expected = key == 'prLa' || key == 'prIm' ? 1 : defaults.GetPrefParam(key);
-    EXPECT_EQ(v.GetInt(), expected) << key;
-  }
   EXPECT_EQ(prefs.find("xmlns:zps=\"http://ns.tarvello.com/LV/2.0/prefs/\"") == std::string::npos, false);
 
   // The last-used document: the level-2 values the last-used kind takes,

@@ -223,19 +223,11 @@ TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   gFilterRecord = nullptr;
   CPSPluginApplication application;
   application.Init(NewApplicationFunction(&application));
-  CPreferences defaults = *application.GetPreferences();
 
   // Every preference, at its table default but for the accepted agreement
   // and the finished preset import.
   const std::string prefs = core_test::FileBytes(SettingsFolder() + "/Preferences.xml");
-  ASSERT_FALSE(prefs.empty());
-  ASSERT_TRUE(application.LoadPreferences());
-  for (CValue& v : application.GetPreferences()->GetValues()) {
-    const long key = v.GetValueKey();
-    EXPECT_NE(prefs.find("<zps:VM_" + std::to_string(ValueKeyToInt32(key)) + ">"), std::string::npos) << key;
-    const int expected = key == 'prLa' || key == 'prIm' ? 1 : defaults.GetPrefParam(key);
-    EXPECT_EQ(v.GetInt(), expected) << key;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryPreferenceStoredAtItsDefault(application, prefs));
   EXPECT_NE(prefs.find("<zps:PresetLocation>"), std::string::npos);
 
   // The last-used document: every level-2 value but the output values

@@ -89,6 +89,23 @@ class ProductRunTest : public SettingsTest {
     EXPECT_FALSE(PathExists(m_DataFolder + "/Tarvello"));
   }
 
+  // After a finished run: the preferences document (prefs: its bytes)
+  // stores every preference, and each reads back at its table default but
+  // for the accepted licence agreement and the finished preset import. The
+  // application is the product's, made afresh; it holds the stored
+  // preferences afterwards.
+  static void ExpectEveryPreferenceStoredAtItsDefault(CApplication& application, const std::string& prefs) {
+    CPreferences defaults = *application.GetPreferences();
+    ASSERT_FALSE(prefs.empty());
+    ASSERT_TRUE(application.LoadPreferences());
+    for (CValue& v : application.GetPreferences()->GetValues()) {
+      const long key = v.GetValueKey();
+      EXPECT_NE(prefs.find("<zps:VM_" + std::to_string(ValueKeyToInt32(key)) + ">"), std::string::npos) << key;
+      const int expected = key == 'prLa' || key == 'prIm' ? 1 : defaults.GetPrefParam(key);
+      EXPECT_EQ(v.GetInt(), expected) << key;
+    }
+  }
+
   // Saves a preset as the product's dialog does (its own preset writer, into
   // its preset folder) from the values of one of its built-in presets, every
   // parameter of the product with it; returns the file.
@@ -148,7 +165,9 @@ class ProductRunTest : public SettingsTest {
         const plughost::test::ProcessResult r = plughost::test::RunPlughostProgram(args, accepting);
         EXPECT_EQ(r.exitCode, plughost::kExitInput) << args[0] << ": " << r.err;
         EXPECT_NE(r.err.find("holds " + own + "'s settings, not " + other + "'s"), std::string::npos) << r.err;
-        if (args[0] == "run") EXPECT_NE(r.err.find("'" + document + "'"), std::string::npos) << r.err;
+        if (args[0] == "run") {
+          EXPECT_NE(r.err.find("'" + document + "'"), std::string::npos) << r.err;
+        }
         EXPECT_FALSE(PathExists(Scratch("other-out.png"))) << args[0];
         EXPECT_EQ(SettingsFiles(), before) << args[0];
       }
