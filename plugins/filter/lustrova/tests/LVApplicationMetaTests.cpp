@@ -15,17 +15,7 @@
 
 namespace {
 
-struct ExpectedValue {
-  long key;
-  const wchar_t* name;
-  const wchar_t* toolTip;
-  const wchar_t* description;
-  int minValue, maxValue, defaultValue, maxRealValue, format, level;
-  long parent;
-  const wchar_t* script;
-  int behaviour;
-  std::vector<std::wstring> texts;
-};
+using ExpectedValue = core_test::ExpectedDefinition;
 
 ExpectedValue Heading(long key, const wchar_t* name, const wchar_t* script, int behaviour = 0) {
   return {key, name, name, name, -1, 1, 0, 100, 0, 1, -1, script, behaviour, {}};
@@ -165,12 +155,8 @@ const std::vector<ExpectedPreset>& ExpectedPresets() {
   return rows;
 }
 
+using core_test::ExpectDefinition;
 using core_test::KeyName;
-
-void ExpectValue(CValue& v, const ExpectedValue& e) {
-  core_test::ExpectDefinition(v, {e.key, e.name, e.toolTip, e.description, e.minValue, e.maxValue, e.defaultValue,
-                                  e.maxRealValue, e.format, e.level, e.parent, e.script, e.behaviour, e.texts});
-}
 
 // An application holding Lustrova's tables, as the host entry makes it.
 class LustrovaTables : public ::testing::Test {
@@ -193,14 +179,14 @@ TEST_F(LustrovaTables, The38ParametersInTableOrder) {
   const auto& expected = ExpectedParameters();
   ASSERT_EQ(expected.size(), 38u);
   ASSERT_EQ(Parameters().size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ExpectValue(Parameters()[i], expected[i]);
+  for (size_t i = 0; i < expected.size(); ++i) ExpectDefinition(Parameters()[i], expected[i]);
 }
 
 TEST_F(LustrovaTables, The32PreferencesInTableOrderWithoutTheLabPreference) {
   const auto& expected = ExpectedPreferences();
   ASSERT_EQ(expected.size(), 32u);
   ASSERT_EQ(Preferences().size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ExpectValue(Preferences()[i], expected[i]);
+  for (size_t i = 0; i < expected.size(); ++i) ExpectDefinition(Preferences()[i], expected[i]);
   EXPECT_EQ(m_Application.GetPreferences()->GetByKey('prLb'), nullptr);
 }
 

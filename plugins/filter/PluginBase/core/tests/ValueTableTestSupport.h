@@ -32,7 +32,7 @@ struct ExpectedDefinition {
   long parent;
   const wchar_t* script;
   int behaviour;
-  const std::vector<std::wstring>& texts;
+  std::vector<std::wstring> texts;
 };
 
 inline void ExpectDefinition(CValue& v, const ExpectedDefinition& e) {
