@@ -317,14 +317,17 @@ void BM_SeparableReference(benchmark::State& state, const char* ext) {
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-#define PLUGHOST_RUN(name, ext, depth)                                                                 \
-  BENCHMARK_CAPTURE(BM_PlughostRun, name, ext, depth)                                                  \
-      ->UseManualTime()                                                                                \
+// Every run is timed by the benchmark itself, three times, with the
+// fastest and slowest beside the mean.
+#define THREE_TIMED_RUNS(registered)                                                                   \
+  registered->UseManualTime()                                                                          \
       ->Iterations(1)                                                                                  \
       ->Repetitions(3)                                                                                 \
       ->ComputeStatistics("min", Min)                                                                  \
       ->ComputeStatistics("max", Max)                                                                  \
       ->Unit(benchmark::kMillisecond)
+
+#define PLUGHOST_RUN(name, ext, depth) THREE_TIMED_RUNS(BENCHMARK_CAPTURE(BM_PlughostRun, name, ext, depth))
 
 PLUGHOST_RUN(tiff8, "tif", 8);
 PLUGHOST_RUN(tiff16, "tif", 16);
@@ -333,14 +336,7 @@ PLUGHOST_RUN(png16, "png", 16);
 PLUGHOST_RUN(jpeg8, "jpg", 8);
 PLUGHOST_RUN(jpeg8_plain, "plain.jpg", 8);
 
-#define REFERENCE_RUN(function, name, ext)                                                             \
-  BENCHMARK_CAPTURE(function, name, ext)                                                               \
-      ->UseManualTime()                                                                                \
-      ->Iterations(1)                                                                                  \
-      ->Repetitions(3)                                                                                 \
-      ->ComputeStatistics("min", Min)                                                                  \
-      ->ComputeStatistics("max", Max)                                                                  \
-      ->Unit(benchmark::kMillisecond)
+#define REFERENCE_RUN(function, name, ext) THREE_TIMED_RUNS(BENCHMARK_CAPTURE(function, name, ext))
 
 REFERENCE_RUN(BM_BilateralPeer, jpeg8, "jpg");
 REFERENCE_RUN(BM_BilateralPeer, jpeg8_plain, "plain.jpg");
