@@ -15,7 +15,7 @@
 
 TARVELLO_NS_BEGIN
 
-class CZPApplicationMeta : public CApplicationFunction {
+class CZPApplicationMeta : public CProductTables {
  public:
   // Value keys the product code itself refers to.
   static constexpr long kPresetIdKey = 'stvS';
@@ -27,7 +27,7 @@ class CZPApplicationMeta : public CApplicationFunction {
   static constexpr int kPrefParamCount = 32;
   static constexpr int kPredefinedPresetCount = 85;
 
-  explicit CZPApplicationMeta(CApplication* application) : CApplicationFunction(application) {}
+  explicit CZPApplicationMeta(CApplication* application) : CProductTables(application) {}
   ~CZPApplicationMeta() override = default;
 
   // Appends the parameter table to the session's current values, in table
@@ -36,8 +36,6 @@ class CZPApplicationMeta : public CApplicationFunction {
   // Appends the preference table to the preferences, in table order, then
   // the texts of 'prTm' and 'prTc'.
   void InitPrefParams() override;
-  CGenericDialog* NewMainWindow() override { return nullptr; }
-  CImageFilter* NewImageFilter() override { return nullptr; }
   // Appends every built-in preset: the generic preset "Default/Reset" in the
   // group given, then the five categories in their own groups.
   void FillPredefinedPresets(wchar_t* groupName) override;
@@ -52,11 +50,6 @@ class CZPApplicationMeta : public CApplicationFunction {
   virtual void FillPredefinedPresetsOF(const wchar_t* groupName);
   // The five categories' groups, in the order above.
   void AddBuiltInPresetGroups(std::vector<std::wstring>& groups) override;
-  void OnLoadApplication() override {}
-  void OnPresetChanged(CPreset* preset) override { (void)preset; }
-  void ShowAbout() override {}
-  void ShowHelp() override {}
-  void ShowPreferences() override {}
   int16_t BuildProfile() override = 0;
   // The grain filter records only its settings: no output target, no
   // new-layer opacity, never replayed by the automation console.

@@ -15,7 +15,7 @@
 
 TARVELLO_NS_BEGIN
 
-class CLVApplicationMeta : public CApplicationFunction {
+class CLVApplicationMeta : public CProductTables {
  public:
   // Value keys the product code itself refers to.
   static constexpr long kPresetIdKey = 'stvS';
@@ -56,7 +56,7 @@ class CLVApplicationMeta : public CApplicationFunction {
   // Entries of the built-in preset table (values and preset ends).
   static constexpr int kPresetTableEntries = 64;
 
-  explicit CLVApplicationMeta(CApplication* application) : CApplicationFunction(application) {}
+  explicit CLVApplicationMeta(CApplication* application) : CProductTables(application) {}
   ~CLVApplicationMeta() override = default;
 
   // Appends the parameter table to the session's current values, in table
@@ -65,16 +65,9 @@ class CLVApplicationMeta : public CApplicationFunction {
   // Appends the preference table to the preferences, in table order, with
   // the choice texts of 'prTm', 'prTc' and 'prLn'.
   void InitPrefParams() override;
-  CGenericDialog* NewMainWindow() override { return nullptr; }
-  CImageFilter* NewImageFilter() override { return nullptr; }
   // Appends the eight built-in presets to the application's presets. Each
   // holds only its listed values, so selecting it changes only those.
   void FillPredefinedPresets(wchar_t* groupName) override;
-  void OnLoadApplication() override {}
-  void OnPresetChanged(CPreset* preset) override { (void)preset; }
-  void ShowAbout() override {}
-  void ShowHelp() override {}
-  void ShowPreferences() override {}
 };
 
 TARVELLO_NS_END

@@ -13,7 +13,7 @@
 
 TARVELLO_NS_BEGIN
 
-class CZPApplicationMeta : public CApplicationFunction {
+class CZPApplicationMeta : public CProductTables {
  public:
   // Value keys the product code itself refers to.
   static constexpr long kPresetIdKey = 'stvS';
@@ -35,7 +35,7 @@ class CZPApplicationMeta : public CApplicationFunction {
   static constexpr int kPrefParamCount = 33;
   static constexpr int kPredefinedPresetCount = 14;
 
-  explicit CZPApplicationMeta(CApplication* application) : CApplicationFunction(application) {}
+  explicit CZPApplicationMeta(CApplication* application) : CProductTables(application) {}
   ~CZPApplicationMeta() override = default;
 
   // Appends the parameter table to the session's current values, in table
@@ -45,17 +45,10 @@ class CZPApplicationMeta : public CApplicationFunction {
   // Appends the preference table to the preferences, in table order, then
   // attaches the texts of 'prTm', 'prTc' and 'prLn'.
   void InitPrefParams() override;
-  CGenericDialog* NewMainWindow() override { return nullptr; }
-  CImageFilter* NewImageFilter() override { return nullptr; }
   // Appends the 14 built-in presets to the application's presets. Each holds
   // its listed values and every other level-2 parameter (except the preset
   // identifier) at its default, in the order of the current values.
   void FillPredefinedPresets(wchar_t* groupName) override;
-  void OnLoadApplication() override {}
-  void OnPresetChanged(CPreset* preset) override { (void)preset; }
-  void ShowAbout() override {}
-  void ShowHelp() override {}
-  void ShowPreferences() override {}
   int16_t BuildProfile() override = 0;
 };
 

@@ -73,4 +73,25 @@ class CApplicationFunction {
   CApplication* m_Application;
 };
 
+// A product object that declares tables and nothing else: no main dialog,
+// no image filter, no built-in presets, nothing to do at start-up or when a
+// preset is chosen, no commands. A product's tables class derives from it
+// (its product object then adds the dialog, the filter and the commands),
+// as do products that tests make up.
+class CProductTables : public CApplicationFunction {
+ public:
+  using CApplicationFunction::CApplicationFunction;
+
+  void InitFilterParams() override {}
+  void InitPrefParams() override {}
+  CGenericDialog* NewMainWindow() override { return nullptr; }
+  CImageFilter* NewImageFilter() override { return nullptr; }
+  void FillPredefinedPresets(wchar_t* groupName) override { (void)groupName; }
+  void OnLoadApplication() override {}
+  void OnPresetChanged(CPreset* preset) override { (void)preset; }
+  void ShowAbout() override {}
+  void ShowHelp() override {}
+  void ShowPreferences() override {}
+};
+
 TARVELLO_NS_END

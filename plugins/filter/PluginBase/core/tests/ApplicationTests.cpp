@@ -35,19 +35,11 @@ class RecordingFilter : public CImageFilter {
   std::vector<bool> saves;
 };
 
-class RecordingProduct : public CApplicationFunction {
+class RecordingProduct : public CProductTables {
  public:
-  using CApplicationFunction::CApplicationFunction;
-  void InitFilterParams() override {}
-  void InitPrefParams() override {}
-  CGenericDialog* NewMainWindow() override { return nullptr; }
+  using CProductTables::CProductTables;
   CImageFilter* NewImageFilter() override { return new RecordingFilter(); }
-  void FillPredefinedPresets(wchar_t*) override {}
   void OnLoadApplication() override { ++loaded; }
-  void OnPresetChanged(CPreset*) override {}
-  void ShowAbout() override {}
-  void ShowHelp() override {}
-  void ShowPreferences() override {}
   int16_t BuildProfile() override { return profileError; }
   int loaded = 0;
   int16_t profileError = 0;

@@ -160,7 +160,9 @@ TEST_F(ScriptParametersTest, SettingsThatAreNotTheFiltersOwnStopTheRun) {
       testing::internal::CaptureStderr();
       EXPECT_FALSE(early ? app.CheckGivenSettings() : app.LoadLastParams()) << document;
       const std::string said = testing::internal::GetCapturedStderr();
-      if (!early) EXPECT_TRUE(app.HasUnusableSettings());
+      if (!early) {
+        EXPECT_TRUE(app.HasUnusableSettings());
+      }
       EXPECT_EQ(call.result, kHostErrParam);
       EXPECT_NE(said.find("are not its own"), std::string::npos) << said;
       EXPECT_EQ(Value(app, 'tsAd'), 42);
@@ -341,19 +343,9 @@ TEST_F(ScriptParametersTest, RunFromConsoleFlag) {
 // A product without output options records its settings alone and is not
 // marked as run from the console, whatever the descriptor holds.
 TEST_F(ScriptParametersTest, AProductWithoutOutputOptionsRecordsOnlyItsSettings) {
-  class SettingsOnly : public CApplicationFunction {
+  class SettingsOnly : public CProductTables {
    public:
-    using CApplicationFunction::CApplicationFunction;
-    void InitFilterParams() override {}
-    void InitPrefParams() override {}
-    CGenericDialog* NewMainWindow() override { return nullptr; }
-    CImageFilter* NewImageFilter() override { return nullptr; }
-    void FillPredefinedPresets(wchar_t*) override {}
-    void OnLoadApplication() override {}
-    void OnPresetChanged(CPreset*) override {}
-    void ShowAbout() override {}
-    void ShowHelp() override {}
-    void ShowPreferences() override {}
+    using CProductTables::CProductTables;
     bool HasOutputOptions() override { return false; }
   };
   CPSPluginApplication app;

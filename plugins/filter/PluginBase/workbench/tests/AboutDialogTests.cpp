@@ -56,19 +56,11 @@ class CFilterDialogStandIn : public uitest::CTestDialog {
 };
 
 // A product whose main dialog is the stand-in.
-class StandInProduct : public CApplicationFunction {
+class StandInProduct : public CProductTables {
  public:
-  using CApplicationFunction::CApplicationFunction;
-  void InitFilterParams() override {}
-  void InitPrefParams() override {}
+  using CProductTables::CProductTables;
   CGenericDialog* NewMainWindow() override { return new CFilterDialogStandIn(GetApplication()); }
-  CImageFilter* NewImageFilter() override { return nullptr; }
-  void FillPredefinedPresets(wchar_t*) override {}
-  void OnLoadApplication() override {}
-  void OnPresetChanged(CPreset*) override {}
   void ShowAbout() override { CAboutDialog::Run(GetApplication()); }
-  void ShowHelp() override {}
-  void ShowPreferences() override {}
 };
 
 class AboutBox : public UpdateTest {

@@ -26,18 +26,12 @@ class CTestAddFilter : public CImageFilter {
   static void Shift(CImageTile* tile);
 };
 
-class CTestAddProduct : public CApplicationFunction {
+class CTestAddProduct : public CProductTables {
  public:
-  using CApplicationFunction::CApplicationFunction;
+  using CProductTables::CProductTables;
 
   void InitFilterParams() override;
   void InitPrefParams() override;
   CGenericDialog* NewMainWindow() override;
   CImageFilter* NewImageFilter() override { return new CTestAddFilter(); }
-  void FillPredefinedPresets(wchar_t*) override {}
-  void OnLoadApplication() override {}
-  void OnPresetChanged(CPreset*) override {}
-  void ShowAbout() override {}
-  void ShowHelp() override {}
-  void ShowPreferences() override {}
 };
