@@ -71,12 +71,8 @@ TEST_F(KestrixPreferences, BothBackgroundsAreNamedAndTheThumbnailSettingsAreOnTh
   }));
   EXPECT_EQ(Pref('prTb'), 90);
   EXPECT_EQ(Pref('prTs'), 300);
-  FakeApplication reread;
-  CZPApplication rereadProduct(&reread);
-  rereadProduct.InitPrefParams();
-  reread.LoadPreferences();
-  EXPECT_EQ(reread.GetPreferenceValue('prTs', -1), 300);
-  EXPECT_EQ(reread.GetPreferenceValue('prTb', -1), 90);
+  EXPECT_EQ(StoredPref('prTs'), 300);
+  EXPECT_EQ(StoredPref('prTb'), 90);
 }
 
 TEST_F(KestrixPreferences, CancelLeavesThePreferencesAsTheyWere) {
@@ -94,13 +90,7 @@ TEST_F(KestrixPreferences, CancelLeavesThePreferencesAsTheyWere) {
 }
 
 TEST_F(KestrixPreferences, TheProductOpensIt) {
-  bool shown = false;
-  wbtest::WhenShown<CZPPreferencesDialog>([&](CZPPreferencesDialog& dialog) {
-    shown = true;
-    dialog.DoCancel();
-  });
-  app.ShowPreferences();
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(PreferencesCommandOpens<CZPPreferencesDialog>());
 }
 
 }  // namespace

@@ -87,12 +87,8 @@ TEST_F(LustrovaPreferences, ThreeTabsEditThePreferencesLive) {
   }));
   EXPECT_EQ(Pref('prTc'), 2);
   EXPECT_EQ(Pref('prCw'), 1);
-  FakeApplication reread;
-  CLVApplication rereadProduct(&reread);
-  rereadProduct.InitPrefParams();
-  reread.LoadPreferences();
-  EXPECT_EQ(reread.GetPreferenceValue('prTc', -1), 2);
-  EXPECT_EQ(reread.GetPreferenceValue('prCw', -1), 1);
+  EXPECT_EQ(StoredPref('prTc'), 2);
+  EXPECT_EQ(StoredPref('prCw'), 1);
 }
 
 TEST_F(LustrovaPreferences, BothBackgroundShadesAreNamed) {
@@ -158,13 +154,7 @@ TEST_F(LustrovaPreferences, OkMeasuresTheAutomaticMaskAgain) {
 }
 
 TEST_F(LustrovaPreferences, TheProductOpensIt) {
-  bool shown = false;
-  wbtest::WhenShown<CLVPreferencesDialog>([&](CLVPreferencesDialog& dialog) {
-    shown = true;
-    dialog.DoCancel();
-  });
-  app.ShowPreferences();
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(PreferencesCommandOpens<CLVPreferencesDialog>());
 }
 
 }  // namespace

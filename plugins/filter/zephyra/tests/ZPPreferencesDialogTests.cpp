@@ -65,11 +65,7 @@ TEST_F(ZephyraPreferences, ChangesShowAtOnceAndTheBrightnessBelongsToTheDarkThem
   }));
   EXPECT_EQ(Pref('prTc'), 3);
   // OK wrote the preferences document.
-  FakeApplication reread;
-  CZPApplication rereadProduct(&reread);
-  rereadProduct.InitPrefParams();
-  reread.LoadPreferences();
-  EXPECT_EQ(reread.GetPreferenceValue('prTc', -1), 3);
+  EXPECT_EQ(StoredPref('prTc'), 3);
 }
 
 TEST_F(ZephyraPreferences, TheBackgroundsShadeIsNamed) {
@@ -122,13 +118,7 @@ TEST_F(ZephyraPreferences, ResetThenCancelOrTheCloseBoxLeaveThePreferencesAsThey
 
 TEST_F(ZephyraPreferences, TheProductOpensItOverTheMainWindow) {
   // Without a main window it opens on its own; the product waits for it.
-  bool shown = false;
-  wbtest::WhenShown<CZPPreferencesDialog>([&](CZPPreferencesDialog& dialog) {
-    shown = true;
-    dialog.DoCancel();
-  });
-  app.ShowPreferences();
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(PreferencesCommandOpens<CZPPreferencesDialog>());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/tests/SettingsTestSupport.h"
 #include "ui/BundleResources.h"
 #include "ui/tests/UITestSupport.h"
+#include "workbench/tests/ModalAnswers.h"
 
 namespace wbtest {
 
@@ -38,6 +39,27 @@ class CProductDialogTest : public core_test::SettingsTest {
   }
   int Pref(long key) { return app.GetPreferenceValue(key, -1); }
   void SetPref(long key, int value) { app.GetPreferences()->SetPrefParam(key, value); }
+  // The preference as a fresh product object reads it back from the
+  // settings folder.
+  int StoredPref(long key) {
+    FakeApplication reread;
+    Product rereadProduct(&reread);
+    rereadProduct.InitPrefParams();
+    reread.LoadPreferences();
+    return reread.GetPreferenceValue(key, -1);
+  }
+  // Whether the product's Preferences command opens a Dialog (cancelled
+  // once it is on screen) and waits for it.
+  template <class Dialog>
+  bool PreferencesCommandOpens() {
+    bool shown = false;
+    WhenShown<Dialog>([&](Dialog& dialog) {
+      shown = true;
+      dialog.DoCancel();
+    });
+    app.ShowPreferences();
+    return shown;
+  }
 
   FakeApplication app;
   Product* product = nullptr;  // owned by the application
