@@ -352,19 +352,8 @@ void CGenericFilterDlg::CreatePreviewPart(int, int) {
     }
   }
 
-  m_rightColumn = AddGroup(UI_TEXT(" "));
+  m_rightColumn = AddFilterDialogRightColumn(this);
   if (!m_rightColumn) return;
-  m_rightColumn->SetBorder(true);
-  m_rightColumn->SetBorderStyle(2);
-  m_rightColumn->SetFirstElementPos(0);
-  m_rightColumn->SetHAlign(CONTROL_ALIGN_END);
-  m_rightColumn->SetVAlign(CONTROL_ALIGN_STRETCH);
-  m_rightColumn->SetRightPadding(0);
-  m_rightColumn->SetBottomPadding(0);
-  m_rightColumn->SetTopPadding(0);
-  m_rightColumn->SetWidth(232);
-  m_rightColumn->SetPadding(8);
-  m_rightColumn->SetDirection(ALIGN_VERTICAL_BOTTOM);
 
   if (CGenericContainer* caption = m_rightColumn->GetCaptionGroup()) {
     if (auto* logo = static_cast<CStaticBox*>(caption->AddElementSafe(new CStaticBox(caption, UI_TEXT(""))))) {
@@ -404,6 +393,23 @@ void CGenericFilterDlg::CreatePreviewPart(int, int) {
   }
   AddBlank(m_rightColumn, 3);
   if (m_navigatorGroup) m_navigatorGroup->ShowControl(true);
+}
+
+CFilterParamGroup* AddFilterDialogRightColumn(CGenericDialog* dialog) {
+  CFilterParamGroup* column = dialog->AddGroup(UI_TEXT(" "));
+  if (!column) return nullptr;
+  column->SetBorder(true);
+  column->SetBorderStyle(2);
+  column->SetFirstElementPos(0);
+  column->SetHAlign(CONTROL_ALIGN_END);
+  column->SetVAlign(CONTROL_ALIGN_STRETCH);
+  column->SetRightPadding(0);
+  column->SetBottomPadding(0);
+  column->SetTopPadding(0);
+  column->SetWidth(232);
+  column->SetPadding(8);
+  column->SetDirection(ALIGN_VERTICAL_BOTTOM);
+  return column;
 }
 
 void CGenericFilterDlg::CreateControl(bool update) {

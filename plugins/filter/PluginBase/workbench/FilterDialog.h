@@ -214,4 +214,9 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
   std::unique_ptr<CRefreshAfterChangesTimer> m_refreshTimer;
 };
 
+// The filter dialog's right column, at the dialog's right edge: 232 wide,
+// engraved, filled from the bottom up (OK and Cancel, above them the
+// navigator, above that the product's groups). Null when refused.
+CFilterParamGroup* AddFilterDialogRightColumn(CGenericDialog* dialog);
+
 TARVELLO_NS_END

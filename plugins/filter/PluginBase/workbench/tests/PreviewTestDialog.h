@@ -2,8 +2,9 @@
 // dialog's centre and right columns: a titled Preview group holding the
 // image view and its zoom bar, and a right column with the Navigator group
 // and OK / Cancel.
-// It sets the view and the navigator up in the order the filter dialog
-// does, and answers the view's questions as a dialog without a mask.
+// Its right column is the filter dialog's (AddFilterDialogRightColumn). It
+// sets the view and the navigator up in the order the filter dialog does,
+// and answers the view's questions as a dialog without a mask.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "ui/FilterParamGroup.h"
 #include "ui/GenericDialog.h"
 #include "ui/Translator.h"
+#include "workbench/FilterDialog.h"
 #include "workbench/FilterDialogHooks.h"
 #include "workbench/ImageNavigator.h"
 #include "workbench/ImageView.h"
@@ -58,18 +60,7 @@ class CPreviewTestDialog : public CGenericDialog, public CFilterDialogHooks {
     zoomBar->SetImageView(view);
     view->SetViewZoom(zoomBar);
 
-    m_rightColumn = AddGroup(UI_TEXT(" "));
-    m_rightColumn->SetBorder(true);
-    m_rightColumn->SetBorderStyle(2);
-    m_rightColumn->SetFirstElementPos(0);
-    m_rightColumn->SetHAlign(CONTROL_ALIGN_END);
-    m_rightColumn->SetVAlign(CONTROL_ALIGN_STRETCH);
-    m_rightColumn->SetRightPadding(0);
-    m_rightColumn->SetBottomPadding(0);
-    m_rightColumn->SetTopPadding(0);
-    m_rightColumn->SetWidth(232);
-    m_rightColumn->SetPadding(8);
-    m_rightColumn->SetDirection(ALIGN_VERTICAL_BOTTOM);
+    m_rightColumn = AddFilterDialogRightColumn(this);
     CFilterParamGroup* navigatorGroup = m_rightColumn->AddGroup(TRANSLATOR::_Navigator);
     navigatorGroup->SetVAlign(CONTROL_ALIGN_END);
     navigatorGroup->SetHAlign(CONTROL_ALIGN_CENTER);
