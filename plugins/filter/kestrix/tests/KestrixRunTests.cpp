@@ -448,9 +448,7 @@ TEST_F(KestrixRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
   EXPECT_EQ(document.GetByKey('stvK')->GetInt(), 5);
   // The next run without a preset starts from those settings.
   RunKestrix(Scratch("in.png"), Scratch("again.png"));
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("again.png"))->layer(0),
-                                ph::ReadImage(Scratch("velvia.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("again.png"), Scratch("velvia.png")), "");
 }
 
 TEST_F(KestrixRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
@@ -499,14 +497,10 @@ TEST_F(KestrixRun, ARecordedDialogRunReplaysSilently) {
   // The same settings from a preset file give the same pixels.
   const std::string file = SettingsFile(L"Orange lens", 'seKN', {{'kxFa', 1}, {'kxFc', 30}});
   RunKestrix(Scratch("photo.png"), Scratch("from-file.png"), {"--settings", file});
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
-                                ph::ReadImage(Scratch("from-file.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("replayed.png"), Scratch("from-file.png")), "");
   // ... and the lens filter made a difference.
   RunKestrix(Scratch("photo.png"), Scratch("plain.png"), {"--preset", "Kodak Tri-X 400TX"});
-  EXPECT_NE(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
-                                ph::ReadImage(Scratch("plain.png"))->layer(0)),
-            "");
+  EXPECT_NE(FirstImageDifference(Scratch("replayed.png"), Scratch("plain.png")), "");
 }
 
 // ---------------------------------------------------------- task count

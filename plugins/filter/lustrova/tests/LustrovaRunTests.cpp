@@ -411,9 +411,7 @@ TEST_F(LustrovaRun, ZephyraAndLustrovaShareOneHostProcess) {
   ph::WriteActionFile(Scratch("both.action"), action);
   const pt::ProcessResult both = Run({"--quiet", "play", Scratch("both.action"), Scratch("in.png"), Scratch("together.png")});
   ASSERT_EQ(both.exitCode, 0) << both.err;
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("together.png"))->layer(0),
-                                ph::ReadImage(Scratch("apart.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("together.png"), Scratch("apart.png")), "");
 }
 
 TEST_F(LustrovaRun, PlughostListsTheBuiltInPresetsInTableOrder) {

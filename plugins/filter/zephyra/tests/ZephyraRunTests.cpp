@@ -258,9 +258,7 @@ TEST_F(ZephyraRun, ARunLeavesThePreferencesAndTheLastUsedSettings) {
 
   // The next run without a preset starts from those settings.
   RunProduct(Scratch("in.png"), Scratch("again.png"));
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("again.png"))->layer(0),
-                                ph::ReadImage(Scratch("landscape.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("again.png"), Scratch("landscape.png")), "");
 }
 
 TEST_F(ZephyraRun, WithoutAnAcceptedLicenceASilentRunChangesNothing) {
@@ -319,14 +317,10 @@ TEST_F(ZephyraRun, ARecordedDialogRunReplaysSilentlyOnAnotherImage) {
   values.FillFrom(application.GetSession()->GetCurrent());
   ASSERT_NE(application.AddPreset(L"My look", L"Mine", L"", &values), nullptr);
   RunProduct(Scratch("other.png"), Scratch("from-file.png"), {"--settings", Scratch("Mine_My look.xml")});
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
-                                ph::ReadImage(Scratch("from-file.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("replayed.png"), Scratch("from-file.png")), "");
   // ... and differ from the defaults.
   RunProduct(Scratch("other.png"), Scratch("defaults.png"), {"--preset", "Full noise reduction"});
-  EXPECT_NE(pt::FirstDifference(ph::ReadImage(Scratch("replayed.png"))->layer(0),
-                                ph::ReadImage(Scratch("defaults.png"))->layer(0)),
-            "");
+  EXPECT_NE(FirstImageDifference(Scratch("replayed.png"), Scratch("defaults.png")), "");
 }
 
 // ------------------------------------------------ plughost's preset options
@@ -342,9 +336,7 @@ TEST_F(ZephyraRun, ASilentRunWithAPresetRecordsThatPreset) {
       Run({"--quiet", "play", Scratch("portrait.action"), Scratch("b.png"), Scratch("b-replayed.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   RunProduct(Scratch("b.png"), Scratch("b-portrait.png"), {"--preset", "Portrait"});
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("b-replayed.png"))->layer(0),
-                                ph::ReadImage(Scratch("b-portrait.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("b-replayed.png"), Scratch("b-portrait.png")), "");
 }
 
 TEST_F(ZephyraRun, PlughostListsTheBuiltInPresetsInTableOrder) {
@@ -436,9 +428,7 @@ TEST_F(ZephyraRun, SavedPresetsRunByNameOrGroupAndName) {
   // By name, in any letter case, as the file itself.
   RunProduct(Scratch("in.png"), Scratch("by-file.png"), {"--settings", street});
   RunProduct(Scratch("in.png"), Scratch("by-name.png"), {"--preset", "street iso6400"});
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("by-name.png"))->layer(0),
-                                ph::ReadImage(Scratch("by-file.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("by-name.png"), Scratch("by-file.png")), "");
   RunProduct(Scratch("in.png"), Scratch("old.png"), {"--preset", "Old look"});
   const std::string lastUsed = core_test::FileBytes(SettingsFolder() + "/LastUsed.xml");
   for (const auto& [key, value] : {std::pair{'stvK', 85}, {'stvL', 95}, {'stvB', 3}})
@@ -461,9 +451,7 @@ TEST_F(ZephyraRun, SavedPresetsRunByNameOrGroupAndName) {
     EXPECT_FALSE(core_test::PathExists(Scratch("clash.png")));
   }
   RunProduct(Scratch("in.png"), Scratch("group-name.png"), {"--preset", "My looks/Street ISO6400"});
-  EXPECT_EQ(pt::FirstDifference(ph::ReadImage(Scratch("group-name.png"))->layer(0),
-                                ph::ReadImage(Scratch("by-file.png"))->layer(0)),
-            "");
+  EXPECT_EQ(FirstImageDifference(Scratch("group-name.png"), Scratch("by-file.png")), "");
   RunProduct(Scratch("in.png"), Scratch("built-in.png"), {"--preset", "generic presets/landscape"});
   const pt::ProcessResult foreign = Run({"run", "Zephyra", Scratch("in.png"), Scratch("soft.png"), "--preset", "Soft skin"});
   EXPECT_EQ(foreign.exitCode, ph::kExitUsage) << foreign.err;
@@ -548,8 +536,7 @@ TEST_F(ZephyraRun, AfterANewDocumentRunADialogRunWritesOneOutput) {
   EXPECT_TRUE(shown);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(core_test::PathExists(Scratch("confirmed-2.png")));
-  EXPECT_NE(pt::FirstDifference(ph::ReadImage(Scratch("confirmed.png"))->layer(0), ph::ReadImage(Scratch("in.png"))->layer(0)),
-            "");
+  EXPECT_NE(FirstImageDifference(Scratch("confirmed.png"), Scratch("in.png")), "");
 }
 
 }  // namespace

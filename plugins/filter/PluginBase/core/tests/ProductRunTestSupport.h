@@ -73,6 +73,12 @@ class ProductRunTest : public SettingsTest {
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
 
+  // Where the first layers of two image files first differ ("" when their
+  // pixels are the same).
+  static std::string FirstImageDifference(const std::string& a, const std::string& b) {
+    return plughost::test::FirstDifference(plughost::ReadImage(a)->layer(0), plughost::ReadImage(b)->layer(0));
+  }
+
   // An image wider than the framework filters is refused by plughost from
   // the product's manifest, before a pixel is read or anything is stored.
   void ExpectImagesBeyondTheFrameworkRefusedUnread() {
