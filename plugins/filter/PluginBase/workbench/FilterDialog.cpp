@@ -417,17 +417,19 @@ void CGenericFilterDlg::CreateControl(bool update) {
   if (m_settingsTabBar) m_settingsTabBar->SelectTab(0);
 }
 
-void CGenericFilterDlg::ReAllign() {
-  CFilterParamGroup* main = GetMainGroup();
+void CGenericFilterDlg::ReAllign() { AlignFilterDialogColumns(this); }
+
+void AlignFilterDialogColumns(CGenericDialog* dialog) {
+  CFilterParamGroup* main = dialog->GetMainGroup();
   if (!main) return;
   CDRect local;
-  GetLocalRect(&local);
+  dialog->GetLocalRect(&local);
   main->SetRect(&local);
   main->SetCanShow(false);
   CDRect margins = MakeCDRect(10, 20, 0, -20);
-  AlignDialogControls(ALIGN_FREEFORM, 0, &margins, true);
+  dialog->AlignDialogControls(ALIGN_FREEFORM, 0, &margins, true);
   main->SetCanShow(true);
-  RedrawControl(true, false);
+  dialog->RedrawControl(true, false);
 }
 
 void CGenericFilterDlg::OnShowDialog() {

@@ -218,5 +218,8 @@ class CGenericFilterDlg : public CGenericDialog, public CFilterDialogHooks {
 // engraved, filled from the bottom up (OK and Cancel, above them the
 // navigator, above that the product's groups). Null when refused.
 CFilterParamGroup* AddFilterDialogRightColumn(CGenericDialog* dialog);
+// Lays the filter dialog's columns out over the dialog's whole content,
+// hidden while they move, then redraws them.
+void AlignFilterDialogColumns(CGenericDialog* dialog);
 
 TARVELLO_NS_END

@@ -2,9 +2,10 @@
 // dialog's centre and right columns: a titled Preview group holding the
 // image view and its zoom bar, and a right column with the Navigator group
 // and OK / Cancel.
-// Its right column is the filter dialog's (AddFilterDialogRightColumn). It
-// sets the view and the navigator up in the order the filter dialog does,
-// and answers the view's questions as a dialog without a mask.
+// The right column and the layout of the columns are the filter dialog's
+// (AddFilterDialogRightColumn, AlignFilterDialogColumns). It sets the view
+// and the navigator up in the order the filter dialog does, and answers
+// the view's questions as a dialog without a mask.
 #pragma once
 
 #include <functional>
@@ -91,18 +92,7 @@ class CPreviewTestDialog : public CGenericDialog, public CFilterDialogHooks {
     if (!values.GetValues().empty()) view->OnFilterParamChanged(&values, fastPreview, false);
     view->SetFocus();
   }
-  void ReAllign() override {
-    CFilterParamGroup* main = GetMainGroup();
-    if (!main) return;
-    CDRect local;
-    GetLocalRect(&local);
-    main->SetRect(&local);
-    main->SetCanShow(false);
-    CDRect margins = MakeCDRect(10, 20, 0, -20);
-    AlignDialogControls(ALIGN_FREEFORM, 0, &margins, true);
-    main->SetCanShow(true);
-    RedrawControl(true, false);
-  }
+  void ReAllign() override { AlignFilterDialogColumns(this); }
   void OnShowDialog() override {
     view->ZoomTo(view->GetBestFitZoom(), nullptr);
     view->SetViewAvailable(true);
