@@ -40,6 +40,13 @@ class FakeApplication : public CApplication {
     CValue v = MakeValue(key, 0, 100, value);
     AddPrefParam(v);
   }
+  // The preferences of the thumbnail pictures, at the products' defaults:
+  // their largest size, the cache and the most cached.
+  void DeclareThumbnailPreferences() {
+    DeclarePreference('prTs', 480);
+    DeclarePreference('prTi', 5);
+    DeclarePreference('prTx', 40);
+  }
   void DeclareParameter(long key, int minValue, int maxValue, int defaultValue, int step = 1,
                         ValueFormat format = static_cast<ValueFormat>(0)) {
     CValue v = MakeValue(key, minValue, maxValue, defaultValue, step, format);

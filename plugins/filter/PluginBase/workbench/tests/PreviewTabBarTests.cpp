@@ -379,9 +379,7 @@ TEST(PreviewTabList, ListsTheTabsWithTheirDifferencesAndPictures) {
   CXorFilter filter(2);
   app.SetImageDataProvider(host.Provider());
   app.SetImageFilter(&filter);
-  app.DeclarePreference('prTs', 480);
-  app.DeclarePreference('prTi', 5);
-  app.DeclarePreference('prTx', 40);
+  app.DeclareThumbnailPreferences();
   CTabsWindow window(&app);
   RunModal(&window, [&] {
     ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window.GetWindowHandle())); }));

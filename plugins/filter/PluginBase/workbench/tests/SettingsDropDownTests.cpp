@@ -347,9 +347,7 @@ TEST_F(SettingsDropDowns, ThumbnailsShowEachPresetFilteredWithItsValues) {
   CXorFilter filter(2);
   app.SetImageDataProvider(host.Provider());
   app.SetImageFilter(&filter);
-  app.DeclarePreference('prTs', 480);
-  app.DeclarePreference('prTi', 5);
-  app.DeclarePreference('prTx', 40);
+  app.DeclareThumbnailPreferences();
   app.AddTestPreset(41, L"Cool", L"Looks", 0x0F);
   app.AddTestPreset(42, L"Warm", L"Looks", 0xF0);
   Run([&](CSettingsDialog& d) {
