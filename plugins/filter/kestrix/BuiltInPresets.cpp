@@ -11,6 +11,7 @@
 #include "KestrixApplicationMeta.h"
 #include "core/Application.h"
 #include "core/Preset.h"
+#include "core/PresetTable.h"
 #include "core/Value.h"
 
 TARVELLO_NS_BEGIN
@@ -22,10 +23,7 @@ namespace {
 const wchar_t* const kCategoryGroups[] = {L"Color Films", L"Black & White Films", L"Grain Effects", L"Split Toning",
                                           L"Other Effects"};
 
-struct PresetEntry {
-  long key;
-  int32_t value;
-};
+using PresetEntry = PresetTableEntry;
 
 // The values every preset of a film group names besides its own.
 #define KX_FILM {'kxFf', 0}, {'kxTc', 5}, {'kxFp', 0}, {'kxSt', 0}
@@ -410,36 +408,14 @@ std::wstring FilmDescription(const wchar_t* name) {
 
 using Describe = std::wstring (*)(const wchar_t* name);
 
-// Builds a group's presets from its table: every entry appends a value, an
-// entry with the key 0 completes the preset with the defaults of the other
-// level-2 parameters and ends it.
+// Builds a group's presets from its table, the n-th named names[n] and
+// described by describe(names[n]).
 template <size_t E, size_t N>
 void FillGroup(CApplication* application, const PresetEntry (&entries)[E], const wchar_t* const (&names)[N],
                Describe describe, const wchar_t* group, long presetIdKey) {
-  if (application == nullptr) return;
-  CValueList* current = application->GetSession()->GetCurrent();
-  std::vector<CPreset>* presets = application->GetPresets();
-  CValueDataList values;
-  size_t built = 0;
-  for (const PresetEntry& entry : entries) {
-    if (built == N) break;
-    if (entry.key != 0) {
-      values.Add(CValueData(entry.key, entry.value));
-      continue;
-    }
-    for (CValue& value : current->GetValues()) {
-      const long key = value.GetValueKey();
-      if (value.GetValueLevel() != 2 || key == presetIdKey || values.GetByKey(key)) continue;
-      values.Add(CValueData(key, value.GetDefaultValue()));
-    }
-    const std::wstring description = describe(names[built]);
-    CPreset preset(application, names[built], group, description.c_str(), &values);
-    preset.SetPredefined(true);
-    preset.SetId(static_cast<long>(entry.value));
-    presets->push_back(preset);
-    values.GetValues().clear();
-    ++built;
-  }
+  AddTablePresets(
+      application, entries, N, group, [&](size_t n) { return PresetTableTexts{names[n], describe(names[n])}; },
+      UnlistedPresetValues::kDefaults, presetIdKey);
 }
 
 }  // namespace

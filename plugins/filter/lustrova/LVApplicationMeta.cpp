@@ -4,6 +4,7 @@
 
 #include "core/Application.h"
 #include "core/Preset.h"
+#include "core/PresetTable.h"
 #include "core/Value.h"
 #include "ui/Translator.h"
 
@@ -175,12 +176,7 @@ static_assert(sizeof(kPrefParams) / sizeof(kPrefParams[0]) == CLVApplicationMeta
 // The built-in presets as one table: an entry with a key adds that value to
 // the preset being collected; an entry with key 0 ends the preset and holds
 // its identifier.
-struct PresetEntry {
-  int64_t key;
-  int32_t value;
-};
-
-const PresetEntry kPresetTable[] = {
+const PresetTableEntry kPresetTable[] = {
     // Default
     {'lvMk', 1}, {'lvMn', 1}, {'stvB', 20}, {'stvN', 0}, {'stvO', 0}, {'stvP', 0}, {'stvM', 0}, {'kxBl', 0},
     {'st4V', 0}, {'lvHu', 0}, {'st4X', 0}, {'st4W', 0}, {0, 'setA'},
@@ -282,25 +278,10 @@ void CLVApplicationMeta::InitPrefParams() {
 }
 
 void CLVApplicationMeta::FillPredefinedPresets(wchar_t* groupName) {
-  CApplication* application = GetApplication();
-  if (!application) return;
-  std::vector<CPreset>* presets = application->GetPresets();
-  CValueDataList values;
-  int built = 0;
-  for (const PresetEntry& entry : kPresetTable) {
-    if (built == kPredefinedPresetCount) break;
-    if (entry.key != 0) {
-      values.Add(CValueData(static_cast<long>(entry.key), entry.value));
-      continue;
-    }
-    const PresetTexts& texts = kPresetTexts[built];
-    CPreset preset(application, *texts.name, groupName, *texts.description, &values);
-    preset.SetPredefined(true);
-    preset.SetId(static_cast<long>(entry.value));
-    presets->push_back(preset);
-    values.GetValues().clear();
-    ++built;
-  }
+  AddTablePresets(
+      GetApplication(), kPresetTable, kPredefinedPresetCount, groupName,
+      [](size_t n) { return PresetTableTexts{*kPresetTexts[n].name, *kPresetTexts[n].description}; },
+      UnlistedPresetValues::kLeftOut, kPresetIdKey);
 }
 
 TARVELLO_NS_END

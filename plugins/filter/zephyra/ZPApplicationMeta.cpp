@@ -5,6 +5,7 @@
 
 #include "core/Application.h"
 #include "core/Preset.h"
+#include "core/PresetTable.h"
 #include "core/Value.h"
 #include "ui/Translator.h"
 
@@ -172,12 +173,7 @@ void SetBehaviour(CValue* value, int behaviour) {
 
 // The built-in presets: (key, value) pairs; a pair with key 0 ends a preset
 // and holds its identifier.
-struct PresetPair {
-  int64_t key;
-  int64_t value;
-};
-
-const PresetPair kPresetPairs[] = {
+const PresetTableEntry kPresetPairs[] = {
     // Default
     {'stvK', 70}, {'stvL', 80}, {'st4T', 5}, {'stvH', 5}, {'stvU', 5}, {0, 'setA'},
     // Landscape
@@ -282,32 +278,11 @@ void CZPApplicationMeta::InitPrefParams() {
 }
 
 void CZPApplicationMeta::FillPredefinedPresets(wchar_t* groupName) {
-  CApplication* application = GetApplication();
-  if (!application) return;
-  CValueList* current = application->GetSession()->GetCurrent();
-  std::vector<CPreset>* presets = application->GetPresets();
-  CValueDataList values;
-  int built = 0;
-  for (const PresetPair& pair : kPresetPairs) {
-    if (built == kPredefinedPresetCount) break;
-    if (pair.key != 0) {
-      values.Add(CValueData(static_cast<long>(pair.key), static_cast<int>(static_cast<uint32_t>(pair.value))));
-      continue;
-    }
-    // Every other parameter the dialog shows is held at its default.
-    for (CValue& value : current->GetValues()) {
-      const long key = value.GetValueKey();
-      if (value.GetValueLevel() != 2 || key == kPresetIdKey || values.GetByKey(key)) continue;
-      values.Add(CValueData(key, value.GetDefaultValue()));
-    }
-    const PresetTexts& texts = kPresetTexts[built];
-    CPreset preset(application, *texts.name, groupName, *texts.description, &values);
-    preset.SetPredefined(true);
-    preset.SetId(static_cast<long>(pair.value));
-    presets->push_back(preset);
-    values.GetValues().clear();
-    ++built;
-  }
+  // Every other parameter the dialog shows is held at its default.
+  AddTablePresets(
+      GetApplication(), kPresetPairs, kPredefinedPresetCount, groupName,
+      [](size_t n) { return PresetTableTexts{*kPresetTexts[n].name, *kPresetTexts[n].description}; },
+      UnlistedPresetValues::kDefaults, kPresetIdKey);
 }
 
 TARVELLO_NS_END
