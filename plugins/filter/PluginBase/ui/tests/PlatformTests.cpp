@@ -182,7 +182,11 @@ TEST(Views, OrderEnablingTextAndGeometry) {
     field->EnableControl(true);
     EXPECT_TRUE(gtk_widget_get_sensitive(entry));
     // Geometry: bounds are the view's frame, the draw rectangle is at the
-    // origin, the screen rectangle is shifted by the window's place.
+    // origin, the screen rectangle is shifted by the window's place (which a
+    // window manager sets when it frames the window).
+    if (TestWindowManager()) {
+      ASSERT_TRUE(RunUntil([&] { return dialog.GetTitleBarHeight() > 0; }));
+    }
     CDRect bounds, draw, screen;
     button->GetBoundsRect(&bounds);
     button->GetDrawRect(&draw);
