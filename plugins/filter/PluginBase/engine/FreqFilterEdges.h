@@ -10,6 +10,21 @@
 
 TARVELLO_NS_BEGIN
 
+namespace FreqEdgeLanes {
+
+// The coarser level's map bytes under samples j .. j + 7 of a row scanned
+// with `step` (2: m[j .. j + 7]; 1, from an even column: m[j / 2 .. j / 2
+// + 3], each twice), as 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i MapBytes8(const uint8_t* m, int j, int step) {
+  if (step == 2) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + j)));
+  int32_t four;
+  std::memcpy(&four, m + j / 2, sizeof(four));
+  return _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(four)),
+                                     _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+}
+
+}  // namespace FreqEdgeLanes
+
 template <class Derived, class Depth>
 inline void TFreqFilter<Derived, Depth>::edgeDetector() {
   m_hueLevels = false;
@@ -228,25 +243,157 @@ TFreqFilter<Derived, Depth>::NeighbourCodesRow(const int32_t* __restrict y, cons
   }
 }
 
+// The comparisons of a row's samples y[j * kStep] (and chroma cr, cb) with
+// their neighbours at `offset` as bits of per-sample masks, one mask per
+// channel: bit `bit` where T - |c - q| is below T >> strongShift (strong),
+// bit 16 + `bit` where below T >> weakShift (weak), with the shifts of
+// NeighbourCodesRow.
 template <class Derived, class Depth>
 template <int kStep, bool kChroma>
-inline void TFreqFilter<Derived, Depth>::rowCodes(int p0, int padded, int firstNb, const int nbOffset[12],
-                                                  const int32_t* ty, const int32_t* tcr, const int32_t* tcb,
-                                                  uint8_t* codes, uint8_t* fired) const {
+ENGINE_ROW_LOOP inline void
+TFreqFilter<Derived, Depth>::NeighbourBitsRow(const int32_t* __restrict y, const int32_t* __restrict cr,
+                                              const int32_t* __restrict cb, int offset, int bit,
+                                              const int32_t* __restrict ty, const int32_t* __restrict tcr,
+                                              const int32_t* __restrict tcb, int n, uint32_t* __restrict by,
+                                              uint32_t* __restrict bcr, uint32_t* __restrict bcb) {
+  const uint32_t strong = 1u << bit;
+  const uint32_t weak = 1u << (16 + bit);
+  for (int j = 0; j < n; ++j) {
+    const int i = j * kStep;
+    const int dy = ty[j] - std::abs(y[i] - y[i + offset]);
+    by[j] |= (dy < (ty[j] >> 3) ? strong : 0u) | (dy < (ty[j] >> 2) ? weak : 0u);
+    if (kChroma) {
+      const int dcr = tcr[j] - std::abs(cr[i] - cr[i + offset]);
+      bcr[j] |= (dcr < (tcr[j] >> 10) ? strong : 0u) | (dcr < (tcr[j] >> 8) ? weak : 0u);
+      const int dcb = tcb[j] - std::abs(cb[i] - cb[i + offset]);
+      bcb[j] |= (dcb < (tcb[j] >> 10) ? strong : 0u) | (dcb < (tcb[j] >> 8) ? weak : 0u);
+    }
+  }
+}
+
+template <class Derived, class Depth>
+template <int kStep, bool kChroma>
+inline void TFreqFilter<Derived, Depth>::rowBits(int p0, int padded, int firstNb, const int nbOffset[12],
+                                                 const int32_t* ty, const int32_t* tcr, const int32_t* tcb,
+                                                 uint32_t* by, uint32_t* bcr, uint32_t* bcb) const {
   const int32_t* wy = workY + p0;
   const int32_t* wcr = workCr + p0;
   const int32_t* wcb = workCb + p0;
   EngineSimd::Run([&]() ENGINE_ROW_LOOP {
-    std::memset(fired, 0, padded);
+    std::memset(by, 0, padded * sizeof(uint32_t));
+    if (kChroma) {
+      std::memset(bcr, 0, padded * sizeof(uint32_t));
+      std::memset(bcb, 0, padded * sizeof(uint32_t));
+    }
     for (int i = firstNb; i < 12; ++i) {
-      NeighbourCodesRow<kStep, kChroma>(wy, wcr, wcb, nbOffset[i], ty, tcr, tcb, padded,
-                                        codes + i * padded, fired);
+      NeighbourBitsRow<kStep, kChroma>(wy, wcr, wcb, nbOffset[i], i, ty, tcr, tcb, padded, by, bcr, bcb);
     }
   });
 }
 
-// One scanned row: thresholds per sample, then the comparison codes of
-// every neighbour for the whole row, then the marks in order.
+// Thresholds of the samples x0 + j * step (j < count) of row y, as
+// edgeThresholds gives them: eight at a time where the processor can,
+// the hue-sector adjustments and the rest one by one.
+template <class Derived, class Depth>
+inline void TFreqFilter<Derived, Depth>::rowThresholds(int y, int x0, int step, int count, int32_t* ty,
+                                                       int32_t* tcr, int32_t* tcb) const {
+  int done = 0;
+  if (child != nullptr && EngineSimd::Avx2()) done = thresholdLanes(y, x0, step, count, ty, tcr, tcb);
+  if (done > 0 && !singleChannel && (level >= 2 || m_hueLevels)) {
+    for (int j = 0; j < done; ++j) {
+      const int ci = childIndex(x0 + j * step, y);
+      const int band = EngineBand(child->srcY[ci], kBandShift);
+      hueAdjust(band, child->srcCr[ci], child->srcCb[ci], ty[j], tcr[j], tcb[j]);
+    }
+  }
+  const int p0 = y * width + x0;
+  for (int j = done; j < count; ++j) edgeThresholds(x0 + j * step, y, p0 + j * step, ty[j], tcr[j], tcb[j]);
+}
+
+// Band thresholds, their interpolation and the detail protection of
+// edgeThresholds for eight samples at a time (levels with a coarser one);
+// returns how many samples it did, a multiple of eight.
+template <class Derived, class Depth>
+__attribute__((target("avx2"))) inline int TFreqFilter<Derived, Depth>::thresholdLanes(
+    int y, int x0, int step, int count, int32_t* ty, int32_t* tcr, int32_t* tcb) const {
+  // Step 2: sample j lies over coarser sample (x0 >> 1) + j; step 1 from
+  // an even x0: over (x0 >> 1) + j / 2.
+  if (step != 2 && (step != 1 || (x0 & 1) != 0)) return 0;
+  const ZPTILETABLE& tt = table();
+  const int L = level;
+  alignas(32) int32_t thY[kEngineBands + 1];
+  alignas(32) int32_t thCr[kEngineBands];
+  alignas(32) int32_t thCb[kEngineBands];
+  for (int b = 0; b < kEngineBands; ++b) {
+    thY[b] = tt.thresholdY[L][b];
+    thCr[b] = tt.thresholdCr[L][b];
+    thCb[b] = tt.thresholdCb[L][b];
+  }
+  thY[kEngineBands] = thY[kEngineBands - 1];  // read for the last band, not used
+  const int base = (y >> 1) * child->width + (x0 >> 1);
+  const int32_t* cy = child->srcY + base;
+  const uint8_t* ce = child->edgeY + base;
+  const uint8_t* ccr = child->edgeCr + base;
+  const uint8_t* ccb = child->edgeCb + base;
+  const bool protect = lumProtection != 0;
+  const bool colour = protect && colorProtection != 0 && !singleChannel;
+  const bool single = singleChannel;
+  const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i c128 = _mm256_set1_epi32(128);
+  const __m256i lastBand = _mm256_set1_epi32(kEngineBands - 1);
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m256i rY =
+        step == 2 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy + j))
+                  : _mm256_permutevar8x32_epi32(
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cy + j / 2))), pairs);
+    const __m256i band = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(rY, kBandShift), zero), lastBand);
+    const __m256i next = _mm256_add_epi32(band, one);
+    const __m256i t0 = _mm256_i32gather_epi32(thY, band, 4);
+    const __m256i t1 = _mm256_i32gather_epi32(thY, next, 4);
+    const __m256i below = _mm256_mullo_epi32(_mm256_sub_epi32(rY, _mm256_slli_epi32(band, kBandShift)), t1);
+    const __m256i above = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_slli_epi32(next, kBandShift), rY), t0);
+    const __m256i mixed = _mm256_srai_epi32(_mm256_add_epi32(below, above), kBandShift);
+    __m256i TY = _mm256_blendv_epi8(t0, mixed, _mm256_cmpgt_epi32(lastBand, band));
+    __m256i TCr = _mm256_i32gather_epi32(thCr, band, 4);
+    __m256i TCb = _mm256_i32gather_epi32(thCb, band, 4);
+    if (protect) {
+      const __m256i k = _mm256_i32gather_epi32(bandDamping, band, 4);
+      const __m256i m = _mm256_i32gather_epi32(bandGain, band, 4);
+      const __m256i c = FreqEdgeLanes::MapBytes8(ce, j, step);
+      __m256i keep = _mm256_cmpeq_epi32(k, zero);
+      __m256i flat = _mm256_cmpeq_epi32(c, zero);
+      if (!single) {
+        const __m256i chroma = _mm256_or_si256(FreqEdgeLanes::MapBytes8(ccr, j, step), FreqEdgeLanes::MapBytes8(ccb, j, step));
+        flat = _mm256_and_si256(flat, _mm256_cmpeq_epi32(chroma, zero));
+      }
+      keep = _mm256_or_si256(keep, flat);
+      const __m256i damped = _mm256_srai_epi32(
+          _mm256_mullo_epi32(_mm256_sub_epi32(c128, _mm256_srav_epi32(k, _mm256_sub_epi32(c, one))), TY), 7);
+      const __m256i tp = _mm256_blendv_epi8(TY, damped, _mm256_cmpgt_epi32(c, zero));
+      const __m256i raised =
+          _mm256_add_epi32(tp, _mm256_srav_epi32(_mm256_mullo_epi32(tp, m), _mm256_add_epi32(c, _mm256_set1_epi32(8))));
+      TY = _mm256_blendv_epi8(raised, TY, keep);
+      if (colour) {
+        const __m256i t = _mm256_sub_epi32(c128, _mm256_srav_epi32(k, _mm256_add_epi32(c, _mm256_set1_epi32(L))));
+        const __m256i shift = _mm256_add_epi32(c, _mm256_set1_epi32(8 + L));
+        const __m256i cr = _mm256_srai_epi32(_mm256_mullo_epi32(TCr, t), 7);
+        const __m256i cb = _mm256_srai_epi32(_mm256_mullo_epi32(TCb, t), 7);
+        TCr = _mm256_blendv_epi8(_mm256_add_epi32(cr, _mm256_srav_epi32(_mm256_mullo_epi32(cr, m), shift)), TCr, keep);
+        TCb = _mm256_blendv_epi8(_mm256_add_epi32(cb, _mm256_srav_epi32(_mm256_mullo_epi32(cb, m), shift)), TCb, keep);
+      }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ty + j), TY);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tcr + j), TCr);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tcb + j), TCb);
+  }
+  return j;
+}
+
+// One scanned row: thresholds per sample, then the comparisons with every
+// neighbour for the whole row, then the marks in order.
 template <class Derived, class Depth>
 inline void TFreqFilter<Derived, Depth>::markRow(int y, int x0, int step, int count, int padded, int firstNb,
                                                  const int nbOffset[12], int32_t* scratch) {
@@ -254,36 +401,37 @@ inline void TFreqFilter<Derived, Depth>::markRow(int y, int x0, int step, int co
   int32_t* ty = scratch;
   int32_t* tcr = ty + padded;
   int32_t* tcb = tcr + padded;
-  uint8_t* codes = reinterpret_cast<uint8_t*>(tcb + padded);  // [neighbour][sample]
+  auto* by = reinterpret_cast<uint32_t*>(tcb + padded);
+  uint32_t* bcr = by + padded;
+  uint32_t* bcb = bcr + padded;
   const int p0 = y * w + x0;
-  for (int j = 0; j < count; ++j) {
-    edgeThresholds(x0 + j * step, y, p0 + j * step, ty[j], tcr[j], tcb[j]);
-  }
+  rowThresholds(y, x0, step, count, ty, tcr, tcb);
   for (int j = count; j < padded; ++j) ty[j] = tcr[j] = tcb[j] = 0;
-  uint8_t* fired = codes + 12 * padded;  // union of a sample's codes
   const bool chroma = !singleChannel;
   if (step == 1) {
     if (chroma) {
-      rowCodes<1, true>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+      rowBits<1, true>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, by, bcr, bcb);
     } else {
-      rowCodes<1, false>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+      rowBits<1, false>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, by, bcr, bcb);
     }
   } else if (chroma) {
-    rowCodes<2, true>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+    rowBits<2, true>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, by, bcr, bcb);
   } else {
-    rowCodes<2, false>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, codes, fired);
+    rowBits<2, false>(p0, padded, firstNb, nbOffset, ty, tcr, tcb, by, bcr, bcb);
   }
   for (int j = 0; j < count; ++j) {
     const int x = x0 + j * step;
     const int p = p0 + j * step;
-    uint8_t own[12];
     if (x >= 3 && x < w - 2) {
-      if (fired[j] == 0) continue;
-      for (int i = firstNb; i < 12; ++i) own[i] = codes[i * padded + j];
-    } else if (neighbourCodes<true>(x, p, firstNb, nbOffset, ty[j], tcr[j], tcb[j], own) == 0) {
+      const uint32_t cr = chroma ? bcr[j] : 0u;
+      const uint32_t cb = chroma ? bcb[j] : 0u;
+      if ((by[j] | cr | cb) != 0) applyMarkBits(p, nbOffset, by[j], cr, cb);
       continue;
     }
-    applyMarks(p, firstNb, nbOffset, own);
+    uint8_t own[12];
+    if (neighbourCodes<true>(x, p, firstNb, nbOffset, ty[j], tcr[j], tcb[j], own) != 0) {
+      applyMarks(p, firstNb, nbOffset, own);
+    }
   }
 }
 
@@ -333,55 +481,73 @@ inline int TFreqFilter<Derived, Depth>::neighbourCodes(int x, int p, int firstNb
   return fired;
 }
 
-// Marks p and its neighbours from the comparison codes, in neighbour
-// order: strong differences make both 3; weak ones make an unmarked luma
-// sample 4 and overwrite chroma marks with 4. On level 0 a luma sample
-// already marked compares no further (level 0 and 1 likewise for chroma).
+// Marks p and its neighbours from the comparison codes of its neighbours
+// firstNb..11 (see applyMarkBits).
 template <class Derived, class Depth>
 inline void TFreqFilter<Derived, Depth>::applyMarks(int p, int firstNb, const int nbOffset[12],
                                                     const uint8_t codes[12]) {
-  const int L = level;
-  uint8_t* __restrict ey = edgeY;
-  uint8_t* __restrict ecr = edgeCr;
-  uint8_t* __restrict ecb = edgeCb;
-  uint8_t markY = ey[p];
-  uint8_t markCr = ecr[p];
-  uint8_t markCb = ecb[p];
+  uint32_t bits[3] = {0, 0, 0};
   for (int i = firstNb; i < 12; ++i) {
-    const int code = codes[i];
-    if (code == 0) continue;
-    const int q = p + nbOffset[i];
-    if (L > 0 || markY == 0) {
-      if (code & 1) {
-        markY = 3;
-        ey[q] = 3;
-      } else if (code & 2) {
-        if (markY == 0) markY = 4;
-        if (ey[q] == 0) ey[q] = 4;
-      }
-    }
-    if (L > 1 || markCr == 0) {
-      if (code & 4) {
-        markCr = 3;
-        ecr[q] = 3;
-      } else if (code & 8) {
-        markCr = 4;
-        ecr[q] = 4;
-      }
-    }
-    if (L > 1 || markCb == 0) {
-      if (code & 16) {
-        markCb = 3;
-        ecb[q] = 3;
-      } else if (code & 32) {
-        markCb = 4;
-        ecb[q] = 4;
-      }
+    for (int ch = 0; ch < 3; ++ch) {
+      const int code = codes[i] >> (2 * ch);
+      bits[ch] |= ((code & 1) != 0 ? 1u << i : 0u) | ((code & 2) != 0 ? 1u << (16 + i) : 0u);
     }
   }
-  ey[p] = markY;
-  ecr[p] = markCr;
-  ecb[p] = markCb;
+  applyMarkBits(p, nbOffset, bits[0], bits[1], bits[2]);
+}
+
+// Marks p and its neighbours from the comparisons with them (bit i of a
+// mask: strong difference with neighbour i, bit 16 + i: weak), as if the
+// neighbours were taken in order: strong differences make both 3; weak
+// ones make an unmarked luma sample 4 and overwrite chroma marks with 4.
+// On level 0 a luma sample already marked compares no further (level 0
+// and 1 likewise for chroma), so only its first difference counts.
+template <class Derived, class Depth>
+inline void TFreqFilter<Derived, Depth>::applyMarkBits(int p, const int nbOffset[12], uint32_t by, uint32_t bcr,
+                                                       uint32_t bcb) {
+  const int L = level;
+  if (by != 0) MarkBits(edgeY, p, nbOffset, by, L == 0, true);
+  if (bcr != 0) MarkBits(edgeCr, p, nbOffset, bcr, L <= 1, false);
+  if (bcb != 0) MarkBits(edgeCb, p, nbOffset, bcb, L <= 1, false);
+}
+
+// One map of applyMarkBits. firstOnly: the sample takes part only while
+// unmarked, and then only its first difference. weakKeepsMarks: a weak
+// difference marks a neighbour (and the sample) only where unmarked.
+template <class Derived, class Depth>
+inline void TFreqFilter<Derived, Depth>::MarkBits(uint8_t* map, int p, const int nbOffset[12], uint32_t bits,
+                                                  bool firstOnly, bool weakKeepsMarks) {
+  const uint32_t strong = bits & 0xFFFFu;
+  const uint32_t weak = (bits >> 16) & ~strong;
+  const uint32_t any = strong | weak;
+  if (any == 0) return;
+  if (firstOnly) {
+    if (map[p] != 0) return;
+    const int i = __builtin_ctz(any);
+    uint8_t& q = map[p + nbOffset[i]];
+    if ((strong >> i) & 1u) {
+      q = 3;
+      map[p] = 3;
+    } else {
+      if (!weakKeepsMarks || q == 0) q = 4;
+      map[p] = 4;
+    }
+    return;
+  }
+  for (uint32_t b = strong; b != 0; b &= b - 1) map[p + nbOffset[__builtin_ctz(b)]] = 3;
+  for (uint32_t b = weak; b != 0; b &= b - 1) {
+    uint8_t& q = map[p + nbOffset[__builtin_ctz(b)]];
+    if (!weakKeepsMarks || q == 0) q = 4;
+  }
+  if (weakKeepsMarks) {
+    if (strong != 0) {
+      map[p] = 3;
+    } else if (map[p] == 0) {
+      map[p] = 4;
+    }
+  } else {
+    map[p] = ((strong >> (31 - __builtin_clz(any))) & 1u) != 0 ? 3 : 4;
+  }
 }
 
 template <class Derived, class Depth>

@@ -317,14 +317,26 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
                                                 const int32_t* __restrict tcb, int n,
                                                 uint8_t* __restrict codes, uint8_t* __restrict fired);
   template <int kStep, bool kChroma>
-  void rowCodes(int p0, int padded, int firstNb, const int nbOffset[12], const int32_t* ty,
-                const int32_t* tcr, const int32_t* tcb, uint8_t* codes, uint8_t* fired) const;
+  ENGINE_ROW_LOOP static void NeighbourBitsRow(const int32_t* __restrict y, const int32_t* __restrict cr,
+                                               const int32_t* __restrict cb, int offset, int bit,
+                                               const int32_t* __restrict ty, const int32_t* __restrict tcr,
+                                               const int32_t* __restrict tcb, int n, uint32_t* __restrict by,
+                                               uint32_t* __restrict bcr, uint32_t* __restrict bcb);
+  template <int kStep, bool kChroma>
+  void rowBits(int p0, int padded, int firstNb, const int nbOffset[12], const int32_t* ty, const int32_t* tcr,
+               const int32_t* tcb, uint32_t* by, uint32_t* bcr, uint32_t* bcb) const;
+  void rowThresholds(int y, int x0, int step, int count, int32_t* ty, int32_t* tcr, int32_t* tcb) const;
+  __attribute__((target("avx2"))) int thresholdLanes(int y, int x0, int step, int count, int32_t* ty,
+                                                     int32_t* tcr, int32_t* tcb) const;
   void markRow(int y, int x0, int step, int count, int padded, int firstNb, const int nbOffset[12],
                int32_t* scratch);
   template <bool kChecked>
   int neighbourCodes(int x, int p, int firstNb, const int nbOffset[12], int TY, int TCr, int TCb,
                      uint8_t codes[12]) const;
   void applyMarks(int p, int firstNb, const int nbOffset[12], const uint8_t codes[12]);
+  void applyMarkBits(int p, const int nbOffset[12], uint32_t by, uint32_t bcr, uint32_t bcb);
+  static void MarkBits(uint8_t* map, int p, const int nbOffset[12], uint32_t bits, bool firstOnly,
+                       bool weakKeepsMarks);
   template <bool kChecked>
   void compareNeighbours(int x, int p, int firstNb, const int nbOffset[12], int TY, int TCr, int TCb);
   void confirmEdges();
