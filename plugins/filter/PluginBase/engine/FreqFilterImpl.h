@@ -476,6 +476,7 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   struct PointStats;
   template <bool kInside>
   PointStats pointStats(int x, int y, int s) const;
+  __attribute__((target("avx2"))) PointStats pointStatsLanes(int x, int y, int s) const;
   void prefetchBlock(const _RECT& rc) const;
   static int TruncMean(const int* v, int n);
   static int MeanDeviation(const int* v, int n);

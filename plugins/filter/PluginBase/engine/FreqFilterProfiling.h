@@ -87,6 +87,55 @@ TFreqFilter<Derived, Depth>::pointStats(int x, int y, int s) const {
   return st;
 }
 
+namespace FreqProfileLanes {
+
+__attribute__((target("avx2"))) inline int Sum8(__m256i v) {
+  __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  return _mm_cvtsi128_si32(s);
+}
+
+__attribute__((target("avx2"))) inline int Max8(__m256i v) {
+  __m128i s = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  s = _mm_max_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_max_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  return _mm_cvtsi128_si32(s);
+}
+
+// The spread of pointStats for a point c whose 8 neighbours at dist lie
+// inside its plane (w samples a row), the 8 in one vector. The sums are
+// those of the sample-by-sample form: each term is below 2^17, so they
+// fit in 32 bits, and only the neighbours' mean can be negative.
+__attribute__((target("avx2"))) inline void Spread8(const int32_t* c, int w, int dist, int& maxOut, int& madOut,
+                                                     int* meanOut) {
+  const int r = dist * w;
+  const __m256i offsets = _mm256_setr_epi32(-r - dist, r + dist, r - dist, -r + dist, r, -r, dist, -dist);
+  const __m256i nv = _mm256_i32gather_epi32(c, offsets, 4);
+  const __m256i d = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_set1_epi32(*c), nv));
+  const int mean = Sum8(d) / 8;
+  maxOut = Max8(d);
+  madOut = Sum8(_mm256_abs_epi32(_mm256_sub_epi32(d, _mm256_set1_epi32(mean)))) / 8;
+  if (meanOut != nullptr) *meanOut = Sum8(nv) / 8;
+}
+
+}  // namespace FreqProfileLanes
+
+// pointStats<true> with each spread's 8 neighbours in one vector.
+template <class Derived, class Depth>
+__attribute__((target("avx2"))) inline typename TFreqFilter<Derived, Depth>::PointStats
+TFreqFilter<Derived, Depth>::pointStatsLanes(int x, int y, int s) const {
+  const int w = width;
+  const int p = y * w + x;
+  PointStats st{0, 0, 0, 0, 0, 0, 0};
+  FreqProfileLanes::Spread8(srcY + p, w, s, st.maxY, st.madY, &st.meanY);
+  if (!singleChannel) {
+    FreqProfileLanes::Spread8(srcCr + p, w, 3, st.maxCr, st.madCr, nullptr);
+    FreqProfileLanes::Spread8(srcCb + p, w, 3, st.maxCb, st.madCb, nullptr);
+  }
+  return st;
+}
+
 // Asks the caches for the samples a block's measurement reads (its rows
 // and 3 more on each side, in the three planes) while an earlier block is
 // measured: the blocks of a level lie far apart in memory, so that most of
@@ -146,6 +195,7 @@ inline void TFreqFilter<Derived, Depth>::analyze(_SECTIONFREQPROFILE* profile, _
   static constexpr int kKC[3] = {256, 384, 512};
   const int w = width;
   const int h = height;
+  const bool lanes = EngineSimd::Avx2();
   for (int P = 1; P <= 3; ++P) {
     if (P > 1 && doneY && doneCr && doneCb) break;
     const int s = level == 0 ? 2 : (P == 1 ? 1 : 2);
@@ -202,7 +252,9 @@ inline void TFreqFilter<Derived, Depth>::analyze(_SECTIONFREQPROFILE* profile, _
       pl.blockBandY[i] = pl.blockBandCr[i] = pl.blockBandCb[i] = band;
       int maxY[9], madY[9], meanY[9], maxCr[9], madCr[9], maxCb[9], madCb[9];
       for (int j = 0; j < N; ++j) {
-        const PointStats st = inside ? pointStats<true>(px[j], py[j], s) : pointStats<false>(px[j], py[j], s);
+        const PointStats st = !inside ? pointStats<false>(px[j], py[j], s)
+                              : lanes ? pointStatsLanes(px[j], py[j], s)
+                                      : pointStats<true>(px[j], py[j], s);
         maxY[j] = st.maxY;
         madY[j] = st.madY;
         meanY[j] = st.meanY;
