@@ -239,14 +239,15 @@ ENGINE_ROW_LOOP inline void SumRows(const int32_t* __restrict a, const int32_t* 
 
 // Means of full 3 x 3 windows from column sums: output samples from..to-1
 // take columns 2x-1..2x+1; q = 4 sum / 9, rounded up only at three
-// quarters. The source and working planes both receive the mean.
+// quarters. The source and (kWork) the working planes receive the mean.
+template <bool kWork>
 ENGINE_ROW_LOOP inline void Mean9Row(const int32_t* __restrict sums, int32_t* __restrict src,
                               int32_t* __restrict work, int from, int to) {
   for (int x = from; x < to; ++x) {
     const int t = (4 * (sums[2 * x - 1] + sums[2 * x] + sums[2 * x + 1])) / 9;
     const int v = MathEx::QuarterRound(t);
     src[x] = v;
-    work[x] = v;
+    if (kWork) work[x] = v;
   }
 }
 
@@ -259,6 +260,8 @@ void CGenericFilterProcessor::CreateTilePyramid(ZPIMAGETILE* tile) {
   int ph = OuterHeight(tile);
   const uint8_t* prevOpacity = tile->transData;
   int32_t* sums = filterMemory->rowScratch;
+  // A profiling run measures the source planes only.
+  const bool work = !profiling;
   for (int i = 1; i < count; ++i) {
     const ZPFILTERLEVEL& prev = filterMemory->level[i - 1];
     ZPFILTERLEVEL& cur = filterMemory->level[i];
@@ -278,18 +281,22 @@ void CGenericFilterProcessor::CreateTilePyramid(ZPIMAGETILE* tile) {
         const int o = y * w;
         const int32_t* const planes[3] = {prev.srcY, prev.srcCr, prev.srcCb};
         int32_t* const src[3] = {cur.srcY + o, cur.srcCr + o, cur.srcCb + o};
-        int32_t* const work[3] = {cur.workY + o, cur.workCr + o, cur.workCb + o};
+        int32_t* const toWork[3] = {cur.workY + o, cur.workCr + o, cur.workCb + o};
         for (int c = 0; c < 3; ++c) {
           const int32_t* top = planes[c] + (2 * y - 1) * pw;
           EngineSimd::Run([&]() ENGINE_ROW_LOOP {
             SumRows(top, top + pw, top + 2 * pw, sums, pw);
-            Mean9Row(sums, src[c], work[c], 1, full);
+            if (work) {
+              Mean9Row<true>(sums, src[c], toWork[c], 1, full);
+            } else {
+              Mean9Row<false>(sums, src[c], toWork[c], 1, full);
+            }
           });
         }
-        pyramidSample(prev, cur, prevOpacity, curOpacity, pw, ph, w, 0, y);
+        pyramidSample(prev, cur, prevOpacity, curOpacity, pw, ph, w, 0, y, work);
         x = full;
       }
-      for (; x < w; ++x) pyramidSample(prev, cur, prevOpacity, curOpacity, pw, ph, w, x, y);
+      for (; x < w; ++x) pyramidSample(prev, cur, prevOpacity, curOpacity, pw, ph, w, x, y, work);
     }
     prevOpacity = curOpacity;
     pw = w;
@@ -299,7 +306,7 @@ void CGenericFilterProcessor::CreateTilePyramid(ZPIMAGETILE* tile) {
 
 void CGenericFilterProcessor::pyramidSample(const ZPFILTERLEVEL& prev, ZPFILTERLEVEL& cur,
                                             const uint8_t* prevOpacity, uint8_t* curOpacity,
-                                            int pw, int ph, int w, int x, int y) {
+                                            int pw, int ph, int w, int x, int y, bool work) {
   const int x0 = std::max(2 * x - 1, 0);
   const int x1 = std::min(2 * x + 1, pw - 1);
   const int y0 = std::max(2 * y - 1, 0);
@@ -325,18 +332,21 @@ void CGenericFilterProcessor::pyramidSample(const ZPFILTERLEVEL& prev, ZPFILTERL
       total += weight;
     }
   }
-  if (total == 0) {
-    cur.srcY[o] = cur.srcCr[o] = cur.srcCb[o] = 0;
-    cur.workY[o] = cur.workCr[o] = cur.workCb[o] = 0;
-    if (curOpacity != nullptr) curOpacity[o] = 0;
+  auto mean = [total](int64_t sum) {
+    return total == 0 ? 0 : static_cast<int32_t>(MathEx::QuarterRound((4 * sum) / total));
+  };
+  cur.srcY[o] = mean(sy);
+  cur.srcCr[o] = mean(scr);
+  cur.srcCb[o] = mean(scb);
+  if (work) {
+    cur.workY[o] = cur.srcY[o];
+    cur.workCr[o] = cur.srcCr[o];
+    cur.workCb[o] = cur.srcCb[o];
+  }
+  if (total == 0 && curOpacity != nullptr) {
+    curOpacity[o] = 0;
     return;
   }
-  auto mean = [total](int64_t sum) {
-    return static_cast<int32_t>(MathEx::QuarterRound((4 * sum) / total));
-  };
-  cur.srcY[o] = cur.workY[o] = mean(sy);
-  cur.srcCr[o] = cur.workCr[o] = mean(scr);
-  cur.srcCb[o] = cur.workCb[o] = mean(scb);
   if (curOpacity != nullptr) curOpacity[o] = static_cast<uint8_t>(minOpacity);
 }
 
@@ -359,8 +369,8 @@ struct RgbToEngine16 {
 };
 
 // n pixels whose channels are r[kStep p], g[kStep p] and b[kStep p], each
-// shifted right by `shift`, into the source and the working planes.
-template <int kStep, typename Sample, class Convert>
+// shifted right by `shift`, into the source and (kWork) the working planes.
+template <int kStep, bool kWork, typename Sample, class Convert>
 ENGINE_ROW_LOOP inline void ConvertRgbRun(const Sample* __restrict r, const Sample* __restrict g,
                                           const Sample* __restrict b, int shift, int n,
                                           int32_t* __restrict y, int32_t* __restrict cr,
@@ -372,26 +382,39 @@ ENGINE_ROW_LOOP inline void ConvertRgbRun(const Sample* __restrict r, const Samp
     int32_t vcb;
     Convert::Convert(r[kStep * p] >> shift, g[kStep * p] >> shift, b[kStep * p] >> shift, vy, vcr,
                      vcb);
-    y[p] = wy[p] = vy;
-    cr[p] = wcr[p] = vcr;
-    cb[p] = wcb[p] = vcb;
+    y[p] = vy;
+    cr[p] = vcr;
+    cb[p] = vcb;
+    if (kWork) {
+      wy[p] = vy;
+      wcr[p] = vcr;
+      wcb[p] = vcb;
+    }
   }
 }
 
 // Converts n pixels, reading channel c at in[p * step + offset[c]] (step 1
-// or 3) after shifting right by `shift`; fills the working planes too.
+// or 3) after shifting right by `shift`; fills the working planes too when
+// `work`.
 template <typename Sample, class Convert>
-void ConvertRgb(const Sample* in, const int offset[3], int step, int shift, int n,
+void ConvertRgb(const Sample* in, const int offset[3], int step, int shift, int n, bool work,
                 ZPFILTERLEVEL& out) {
+  auto run = [&](auto step3, auto withWork) ENGINE_ROW_LOOP {
+    ConvertRgbRun<decltype(step3)::value ? 3 : 1, decltype(withWork)::value, Sample, Convert>(
+        in + offset[0], in + offset[1], in + offset[2], shift, n, out.srcY, out.srcCr, out.srcCb, out.workY,
+        out.workCr, out.workCb);
+  };
   EngineSimd::Run([&]() ENGINE_ROW_LOOP {
     if (step == 3) {
-      ConvertRgbRun<3, Sample, Convert>(in + offset[0], in + offset[1], in + offset[2], shift, n,
-                                        out.srcY, out.srcCr, out.srcCb, out.workY, out.workCr,
-                                        out.workCb);
+      if (work) {
+        run(std::true_type{}, std::true_type{});
+      } else {
+        run(std::true_type{}, std::false_type{});
+      }
+    } else if (work) {
+      run(std::false_type{}, std::true_type{});
     } else {
-      ConvertRgbRun<1, Sample, Convert>(in + offset[0], in + offset[1], in + offset[2], shift, n,
-                                        out.srcY, out.srcCr, out.srcCb, out.workY, out.workCr,
-                                        out.workCb);
+      run(std::false_type{}, std::false_type{});
     }
   });
 }
@@ -463,7 +486,7 @@ void CGenericFilterProcessor::CreatePyramidFirstLevel(ZPIMAGETILE* tile) {
       if (tile->labMode) {
         ConvertLab8(in, offset, step, 0, n, level0);
       } else {
-        ConvertRgb<uint8_t, RgbToEngine8>(in, offset, step, 0, n, level0);
+        ConvertRgb<uint8_t, RgbToEngine8>(in, offset, step, 0, n, !profiling, level0);
         rgb = true;
       }
     } else {
@@ -473,18 +496,19 @@ void CGenericFilterProcessor::CreatePyramidFirstLevel(ZPIMAGETILE* tile) {
         if (tile->labMode) {
           ConvertLab8(in, offset, step, 8, n, level0);
         } else {
-          ConvertRgb<uint16_t, RgbToEngine8>(in, offset, step, 8, n, level0);
+          ConvertRgb<uint16_t, RgbToEngine8>(in, offset, step, 8, n, false, level0);
           rgb = true;
         }
       } else if (tile->labMode) {
         ConvertLab16(in, offset, step, n, level0);
       } else {
-        ConvertRgb<uint16_t, RgbToEngine16>(in, offset, step, 1, n, level0);
+        ConvertRgb<uint16_t, RgbToEngine16>(in, offset, step, 1, n, true, level0);
         rgb = true;
       }
     }
   }
-  if (rgb) return;
+  // A profiling run measures the source planes only.
+  if (rgb || profiling) return;
   std::memcpy(level0.workY, level0.srcY, static_cast<size_t>(n) * sizeof(int32_t));
   std::memcpy(level0.workCr, level0.srcCr, static_cast<size_t>(n) * sizeof(int32_t));
   std::memcpy(level0.workCb, level0.srcCb, static_cast<size_t>(n) * sizeof(int32_t));

@@ -84,10 +84,11 @@ class CGenericFilterProcessor {
 
  private:
   // One sample of pyramid level `cur` (w wide) from the opacity-weighted
-  // 3 x 3 window of the finer level (pw x ph) around (2x, 2y).
+  // 3 x 3 window of the finer level (pw x ph) around (2x, 2y), into the
+  // source and (work) the working planes.
   static void pyramidSample(const ZPFILTERLEVEL& prev, ZPFILTERLEVEL& cur,
                             const uint8_t* prevOpacity, uint8_t* curOpacity, int pw, int ph,
-                            int w, int x, int y);
+                            int w, int x, int y, bool work);
 };
 
 // The 16-bit counterpart of the frequency-filter half of ProcessTile.

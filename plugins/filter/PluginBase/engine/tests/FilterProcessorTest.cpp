@@ -404,13 +404,16 @@ TEST_P(FirstLevelTest, ConvertsOnePixel) {
   p.profile = &profile;
   p.bitsPerPixel = c.bitsPerPixel;
   p.profiling = c.profiling;
+  mem.record.level[0].workY[0] = mem.record.level[0].workCb[0] = -1;
   p.CreatePyramidFirstLevel(&tile);
   const ZPFILTERLEVEL& l = mem.record.level[0];
   EXPECT_EQ(l.srcY[0], c.y);
   EXPECT_EQ(l.srcCr[0], c.cr);
   EXPECT_EQ(l.srcCb[0], c.cb);
-  EXPECT_EQ(l.workY[0], c.y);
-  EXPECT_EQ(l.workCb[0], c.cb);
+  // A profiling run reads the source planes only and leaves the working
+  // planes as they were.
+  EXPECT_EQ(l.workY[0], c.profiling ? -1 : c.y);
+  EXPECT_EQ(l.workCb[0], c.profiling ? -1 : c.cb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
