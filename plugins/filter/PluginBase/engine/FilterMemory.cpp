@@ -164,6 +164,7 @@ void ZPAllocateProfilerMemory(ZPPROFILERMEMORY* memory, int /*unused*/, int maxT
     Allocate(level.blockWeightCr, n);
     Allocate(level.blockWeightCb, n);
     Allocate(level.blockRects, n);
+    Allocate(level.blockKeys, n);
     memory->blockCapacity[i] = static_cast<int32_t>(n);
   }
 }
@@ -182,6 +183,7 @@ void ZPFreeProfilerMemory(ZPPROFILERMEMORY* memory) {
     Release(level.blockWeightCr);
     Release(level.blockWeightCb);
     Release(level.blockRects);
+    Release(level.blockKeys);
     memory->blockCapacity[i] = 0;
   }
 }

@@ -117,6 +117,8 @@ struct ZPPROFILERLEVEL {
   int32_t* blockWeightCr;
   int32_t* blockWeightCb;
   _RECT* blockRects;
+  // Sort keys of the blocks' values and weights, one per block.
+  uint64_t* blockKeys;
 };
 
 struct ZPPROFILERMEMORY {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 #include <emmintrin.h>
@@ -481,8 +482,8 @@ class TFreqFilter : public FreqFilterTables, protected FreqMapScan {
   static int TruncMean(const int* v, int n);
   static int MeanDeviation(const int* v, int n);
   void analyze(_SECTIONFREQPROFILE* profile, _RECT* rects, int count);
-  static void accumulate(_SECTIONFREQPROFILE* profile, int ch, int32_t* values, int32_t* weights,
-                         int32_t* bands, int count, const int* totals, int cap);
+  static void accumulate(_SECTIONFREQPROFILE* profile, int ch, const int32_t* values, const int32_t* weights,
+                         const int32_t* bands, int count, const int* totals, int cap, uint64_t* keys);
 };
 
 TARVELLO_NS_END

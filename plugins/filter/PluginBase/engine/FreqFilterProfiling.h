@@ -307,35 +307,59 @@ inline void TFreqFilter<Derived, Depth>::analyze(_SECTIONFREQPROFILE* profile, _
       }
     }
   }
-  accumulate(profile, 0, pl.blockValueY, pl.blockWeightY, pl.blockBandY, count, totalY, 16383);
+  accumulate(profile, 0, pl.blockValueY, pl.blockWeightY, pl.blockBandY, count, totalY, 16383, pl.blockKeys);
   if (!singleChannel) {
-    accumulate(profile, 1, pl.blockValueCr, pl.blockWeightCr, pl.blockBandCr, count, totalCr, 32767);
-    accumulate(profile, 2, pl.blockValueCb, pl.blockWeightCb, pl.blockBandCb, count, totalCb, 32767);
+    accumulate(profile, 1, pl.blockValueCr, pl.blockWeightCr, pl.blockBandCr, count, totalCr, 32767,
+               pl.blockKeys);
+    accumulate(profile, 2, pl.blockValueCb, pl.blockWeightCb, pl.blockBandCb, count, totalCb, 32767,
+               pl.blockKeys);
   }
 }
 
+// Adds each band's weighted median block value to the section record: the
+// value of the block at which, walking the band's blocks from the largest
+// value down, the running weight first reaches half the band's weight (the
+// least value of all blocks when it never does). Blocks of equal values
+// give that value in whatever order they are walked, so each band's blocks
+// are sorted on their own (value above, weight below in keys[]).
 template <class Derived, class Depth>
-inline void TFreqFilter<Derived, Depth>::accumulate(_SECTIONFREQPROFILE* profile, int ch, int32_t* values,
-                                                    int32_t* weights, int32_t* bands, int count,
-                                                    const int* totals, int cap) {
-  MathEx::QuicksortW(values, weights, bands, 0, count - 1);
+inline void TFreqFilter<Derived, Depth>::accumulate(_SECTIONFREQPROFILE* profile, int ch, const int32_t* values,
+                                                    const int32_t* weights, const int32_t* bands, int count,
+                                                    const int* totals, int cap, uint64_t* keys) {
+  int start[kEngineBands + 1] = {};
+  int least = values[0];
+  for (int i = 0; i < count; ++i) {
+    least = std::min(least, values[i]);
+    if (bands[i] >= 0 && bands[i] < kEngineBands) ++start[bands[i] + 1];
+  }
+  for (int b = 0; b < kEngineBands; ++b) start[b + 1] += start[b];
+  int fill[kEngineBands];
+  std::copy(start, start + kEngineBands, fill);
+  for (int i = 0; i < count; ++i) {
+    const int b = bands[i];
+    if (b < 0 || b >= kEngineBands) continue;
+    // The value's bits with the sign flipped order as the values do.
+    keys[fill[b]++] = (uint64_t{static_cast<uint32_t>(values[i]) ^ 0x80000000u} << 32) |
+                      static_cast<uint32_t>(weights[i]);
+  }
   for (int b = 0; b < kEngineBands; ++b) {
     const int F = totals[b];
     if (F <= 0) continue;
     const int M = std::max(F >> 8, 1);
     profile->blockCount[b][ch] = std::min(profile->blockCount[b][ch] + M, cap);
+    uint64_t* first = keys + start[b];
+    uint64_t* last = keys + start[b + 1];
+    std::sort(first, last, std::greater<uint64_t>());
+    auto weightOf = [](uint64_t key) { return int64_t{static_cast<int32_t>(static_cast<uint32_t>(key))}; };
     int64_t bandWeight = 0;
-    for (int i = 0; i < count; ++i) {
-      if (bands[i] == b) bandWeight += weights[i];
-    }
+    for (const uint64_t* k = first; k != last; ++k) bandWeight += weightOf(*k);
     const int64_t half = bandWeight >> 1;
-    int median = values[count - 1];
+    int median = least;
     int64_t running = 0;
-    for (int i = 0; i < count; ++i) {
-      if (bands[i] != b) continue;
-      running += weights[i];
+    for (const uint64_t* k = first; k != last; ++k) {
+      running += weightOf(*k);
       if (running >= half) {
-        median = values[i];
+        median = static_cast<int32_t>(static_cast<uint32_t>(*k >> 32) ^ 0x80000000u);
         break;
       }
     }

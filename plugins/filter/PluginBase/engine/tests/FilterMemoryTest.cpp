@@ -77,6 +77,7 @@ TEST(ProfilerMemory, AllocateAndFreeEveryLevel) {
   ZPAllocateProfilerMemory(&m, 1, 692, 692);
   for (int i = 0; i < kEngineLevels; ++i) {
     EXPECT_NE(m.level[i].blockRects, nullptr);
+    EXPECT_NE(m.level[i].blockKeys, nullptr);
     EXPECT_EQ(static_cast<size_t>(m.blockCapacity[i]), ZPProfilerLevelBlocks(692, 692, i));
   }
   ZPFreeProfilerMemory(&m);
