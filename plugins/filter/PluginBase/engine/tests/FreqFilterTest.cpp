@@ -692,4 +692,53 @@ TEST(FreqFilterProfiling, MeasuresNoiseWithoutTouchingPixels) {
   EXPECT_EQ(img.px, before);
 }
 
+// Each band's weighted median block value, found band by band, is the one
+// of the walk of all blocks by falling value (ties in any order): many
+// equal values, weights of 0, blocks of no band.
+TEST(FreqFilterProfiling, BandMediansAreThoseOfTheWalkOfAllBlocksByFallingValue) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    Lcg rng(seed);
+    const int count = 50 + static_cast<int>(rng.Next() % 400);
+    std::vector<int32_t> values(count), weights(count), bands(count);
+    int totals[kEngineBands] = {};
+    for (int i = 0; i < count; ++i) {
+      values[i] = static_cast<int32_t>(rng.Next() % (seed * 3)) - (seed == 4 ? 5 : 0);
+      weights[i] = static_cast<int32_t>(rng.Next() % 5 == 0 ? 0 : rng.Next() % 40);
+      bands[i] = static_cast<int32_t>(rng.Next() % 13) - 1;  // -1: a block of no band
+      if (bands[i] >= kEngineBands) bands[i] = -1;
+      if (bands[i] >= 0) totals[bands[i]] += weights[i];
+    }
+    _SECTIONFREQPROFILE found{};
+    std::vector<uint64_t> keys(count);
+    CFreqFilter::accumulate(&found, 1, values.data(), weights.data(), bands.data(), count, totals, 32767,
+                            keys.data());
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return values[a] > values[b]; });
+    for (int b = 0; b < kEngineBands; ++b) {
+      if (totals[b] <= 0) {
+        EXPECT_EQ(found.weightSum[b][1], 0);
+        continue;
+      }
+      int64_t half = 0;
+      for (int i = 0; i < count; ++i) half += bands[i] == b ? weights[i] : 0;
+      half >>= 1;
+      int median = values[order.back()];
+      int64_t running = 0;
+      for (const int i : order) {
+        if (bands[i] != b) continue;
+        running += weights[i];
+        if (running >= half) {
+          median = values[i];
+          break;
+        }
+      }
+      const int m = std::max(totals[b] >> 8, 1);
+      EXPECT_EQ(found.medianSum[b][1], median * m) << "seed " << seed << " band " << b;
+      EXPECT_EQ(found.weightSum[b][1], m);
+      EXPECT_EQ(found.blockCount[b][1], m);
+    }
+  }
+}
+
 }  // namespace
