@@ -14,7 +14,8 @@
 // decoded from its own intervals, starting one interval early so that the
 // chroma upsampling at its top edge sees the rows above it as in one
 // decoding of the whole file. The pixels are the same either way. Other
-// files are decoded in one piece.
+// files are decoded in one piece, the decoder handing its rows over to a
+// thread of their own that splits them into the layer's planes.
 //
 // Errors arrive by longjmp; the functions that set the jump point keep no
 // objects with destructors.
@@ -35,6 +36,7 @@
 
 #include "WorkerThreads.h"
 #include "HostFailure.h"
+#include "RowPipeline.h"
 #include "ImageCodecs.h"
 #include "Interrupts.h"
 #include "SampleRows.h"
@@ -48,6 +50,10 @@ namespace {
 constexpr int kBandMcuRows = 16;
 // Rows a band of a read image holds, at least.
 constexpr uint32_t kReadBandRows = 256;
+// A file read by one decoder hands its rows over in buffers of this many
+// rows, from a ring of this many buffers.
+constexpr uint32_t kPipelineRows = 32;
+constexpr int kPipelineBuffers = 4;
 
 struct JpegErrorManager {
   jpeg_error_mgr pub;
@@ -136,12 +142,14 @@ struct JpegHeader {
 
 // What decoding a file (or a band of it) stores: rows [first, first + count)
 // of the decoded image go to the layer from row `at` on, through `row`, a
-// buffer of `rows` decoded rows.
+// buffer of `rows` decoded rows; with a pipeline, through its buffers of
+// `rows` rows, stored on its thread.
 struct JpegTarget {
   Layer* layer;
   uint32_t first, count, at;
   uint8_t* buffer;
   uint32_t rows;
+  RowPipeline* pipeline = nullptr;
 };
 
 void StoreRows(const JpegTarget& t, const uint8_t* rows, uint32_t y, uint32_t n, int components) {
@@ -200,10 +208,21 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegHeader* header, const Jpeg
   const uint32_t batch = std::min<uint32_t>(target->rows, 64);
   while (cinfo.output_scanline < end) {
     if (Interrupted()) longjmp(err->jump, 1);  // the caller says why
-    for (uint32_t r = 0; r < batch; ++r) rows[r] = target->buffer + rowBytes * r;
+    uint8_t* buffer = target->pipeline ? target->pipeline->take() : target->buffer;
+    for (uint32_t r = 0; r < batch; ++r) rows[r] = buffer + rowBytes * r;
     const uint32_t y = cinfo.output_scanline;
-    const uint32_t n = jpeg_read_scanlines(&cinfo, rows, std::min(batch, end - y));
-    StoreRows(*target, target->buffer, y, n, cinfo.output_components);
+    const uint32_t want = std::min(batch, end - y);
+    uint32_t n = 0;
+    while (n < want) {
+      const uint32_t got = jpeg_read_scanlines(&cinfo, rows + n, want - n);
+      if (got == 0) break;
+      n += got;
+    }
+    if (target->pipeline) {
+      target->pipeline->hand(buffer, y, n);
+    } else {
+      StoreRows(*target, buffer, y, n, cinfo.output_components);
+    }
   }
   // The rows below the target are not needed.
   jpeg_abort_decompress(&cinfo);
@@ -600,10 +619,28 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) 
                                         header.components == 1 ? ColorMode::Grey : ColorMode::RGB, 8);
   Layer& layer = doc->addLayer("Background", false, LayerFill::Unwritten);
   const std::optional<JpegIntervals> intervals = FindIntervals(file.data(), file.size());
-  if (!intervals || WorkerThreads() == 1) {
+  if (WorkerThreads() == 1) {
     std::vector<uint8_t> rows(static_cast<size_t>(16) * header.width * header.components);
     JpegTarget target{&layer, 0, header.height, 0, rows.data(), 16};
     if (!DecodeJpeg(file.data(), file.size(), &header, &target, &err)) {
+      StopIfInterrupted();
+      throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
+    }
+    return doc;
+  }
+  if (!intervals) {
+    // One decoder for the whole file; the rows go into the layer on a
+    // thread of their own.
+    const size_t bytes = static_cast<size_t>(kPipelineRows) * header.width * header.components;
+    const BufferReservation ring(budget, path, static_cast<uint64_t>(bytes) * kPipelineBuffers);
+    JpegTarget target{&layer, 0, header.height, 0, nullptr, kPipelineRows};
+    RowPipeline pipeline(bytes, kPipelineBuffers, [&](const uint8_t* rows, uint32_t y, uint32_t n) {
+      StoreRows(target, rows, y, n, header.components);
+    });
+    target.pipeline = &pipeline;
+    const bool decoded = DecodeJpeg(file.data(), file.size(), &header, &target, &err);
+    pipeline.finish();
+    if (!decoded) {
       StopIfInterrupted();
       throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
     }

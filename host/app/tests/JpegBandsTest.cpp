@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegLayout{"Ycc420RestartAcrossRows", 3, 2, 2, 0, 7, false},
                       JpegLayout{"GreyRestartEachRow", 1, 1, 1, 1, 0, false},
                       JpegLayout{"Ycc420NoRestarts", 3, 2, 2, 0, 0, false},
+                      JpegLayout{"GreyNoRestarts", 1, 1, 1, 0, 0, false},
                       JpegLayout{"Ycc420ProgressiveRestarts", 3, 2, 2, 1, 0, true}),
     [](const ::testing::TestParamInfo<JpegLayout>& i) { return std::string(i.param.name); });
 
