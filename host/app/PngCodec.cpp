@@ -2,9 +2,12 @@
 // functions that call it keep no objects with destructors in the frames it
 // jumps over.
 //
-// Reading goes through libpng row by row. Writing uses libpng for the
-// header chunks; the image data is made on worker threads in pieces of
-// rows: each row gets the filter with the smallest sum of absolute
+// Reading goes through libpng row by row, except for the image data of the
+// common plain layouts, which is inflated at once by libdeflate and
+// unfiltered here (PngFilters.h) when the memory budget has room for it.
+//
+// Writing uses libpng for the header chunks; the image data is made on
+// worker threads in pieces of rows: each row gets the filter with the smallest sum of absolute
 // differences (libpng's own choice), and each piece is deflated on its own
 // and ends on a byte boundary, so the pieces join into the one zlib stream
 // of the file's IDAT chunks. Pieces are deflated with run-length matching
@@ -14,18 +17,22 @@
 // level 6 as libpng would use it when the rows shrink to a quarter or less.
 // A piece depends only on its own rows, so the file is the same for any
 // number of threads.
+#include <libdeflate.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "WorkerThreads.h"
 #include "HostFailure.h"
 #include "ImageCodecs.h"
 #include "Interrupts.h"
+#include "PngFilters.h"
 #include "SampleRows.h"
 
 namespace plughost {
@@ -65,6 +72,9 @@ struct PngImage {
   int channels = 0;  // after expansion: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
   int bitDepth = 0;  // 8 or 16
   bool interlaced = false;
+  // 8- or 16-bit grey, grey and alpha, RGB or RGBA without a transparent
+  // colour, not interlaced: libpng's rows are the file's own, unchanged.
+  bool plain = false;
   size_t rowBytes = 0;
   std::vector<uint8_t> pixels;  // a few rows, or the whole image when interlaced
   std::vector<png_bytep> rows;
@@ -90,9 +100,13 @@ bool ReadPngHeader(FILE* f, PngImage* img, PngError* err) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(img->png, img->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  const bool transparentColour = png_get_valid(img->png, img->info, PNG_INFO_tRNS) != 0;
+  img->plain = interlace == PNG_INTERLACE_NONE && (depth == 8 || depth == 16) && !transparentColour &&
+               (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(img->png);
   if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(img->png);
-  if (png_get_valid(img->png, img->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(img->png);
+  if (transparentColour) png_set_tRNS_to_alpha(img->png);
   png_set_interlace_handling(img->png);
   png_read_update_info(img->png, img->info);
   img->width = w;
@@ -147,6 +161,84 @@ bool ReadPngPixels(PngImage* img, Layer* layer) {
     }
   }
   png_read_end(img->png, nullptr);
+  return true;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Rows stored into the layer by the workers at a time.
+constexpr uint32_t kStoreBandRows = 64;
+
+// The pixels of a plain image (img.plain) read past libpng, which has read
+// the header up to the first IDAT chunk: every IDAT chunk at once, their
+// CRCs checked, inflated in one piece by libdeflate, the rows unfiltered
+// here and split into the layer's planes on the worker threads. It takes
+// only what libpng takes without a word: IDAT chunks followed by IEND, one
+// zlib stream of a 32 KB window that fills the image exactly, the format's
+// filter types. Anything else, or too little memory for the file's rest and
+// the inflated image side by side, returns false with the file where
+// libpng left it, for libpng to read (and judge) as before.
+bool ReadPixelsAtOnce(FILE* f, const PngImage& img, Layer& layer, ReadBudget& budget, const std::string& path) {
+  if (!img.plain || img.height == 0 || img.rowBytes == 0) return false;
+  const long resume = std::ftell(f);
+  struct stat st {};
+  if (resume < 16 || fstat(fileno(f), &st) != 0 || st.st_size < resume) return false;
+  const uint64_t rest = static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(resume - 8);
+  const uint64_t stride = static_cast<uint64_t>(img.rowBytes) + 1;
+  const uint64_t inflatedBytes = stride * img.height;
+  if (rest + inflatedBytes > budget.bufferRoom()) return false;
+  const BufferReservation reservation(budget, path, rest + inflatedBytes);
+  auto leave = [&] {
+    std::fseek(f, resume, SEEK_SET);
+    return false;
+  };
+  if (std::fseek(f, resume - 8, SEEK_SET) != 0) return leave();
+  std::unique_ptr<uint8_t[]> compressed(new uint8_t[rest]);
+  size_t used = 0;
+  for (bool first = true;; first = false) {
+    uint8_t head[8], tail[4];
+    if (std::fread(head, 1, 8, f) != 8) return leave();
+    const uint32_t length = BigEndian32(head);
+    const bool idat = std::memcmp(head + 4, "IDAT", 4) == 0;
+    if (first && !idat) return leave();
+    if (length > 0x7FFFFFFFu || length > rest - used) return leave();
+    // Never null: libdeflate answers a null buffer with the CRC's first value.
+    uint8_t* data = compressed.get() + used;
+    if (idat && std::fread(data, 1, length, f) != length) return leave();
+    if (!idat && (std::memcmp(head + 4, "IEND", 4) != 0 || length != 0)) return leave();
+    if (std::fread(tail, 1, 4, f) != 4) return leave();
+    const uint32_t crc = static_cast<uint32_t>(libdeflate_crc32(libdeflate_crc32(0, head + 4, 4), data, idat ? length : 0));
+    if (crc != BigEndian32(tail)) return leave();
+    if (!idat) break;
+    used += length;
+  }
+  // A zlib stream of deflate with the 32 KB window (smaller windows are
+  // left to libpng, which holds the stream to them).
+  if (used < 2 || compressed[0] != 0x78) return leave();
+  StopIfInterrupted();
+  std::unique_ptr<uint8_t[]> inflated(new uint8_t[inflatedBytes]);
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (!d) return leave();
+  size_t in = 0, out = 0;
+  const libdeflate_result r =
+      libdeflate_zlib_decompress_ex(d, compressed.get(), used, inflated.get(), inflatedBytes, &in, &out);
+  libdeflate_free_decompressor(d);
+  if (r != LIBDEFLATE_SUCCESS || in != used || out != inflatedBytes) return leave();
+  compressed.reset();
+  const int bpp = img.channels * (img.bitDepth / 8);
+  for (uint32_t y = 0; y < img.height; ++y) {
+    if ((y & 255) == 0) StopIfInterrupted();
+    uint8_t* row = inflated.get() + stride * y;
+    const uint8_t* prior = y > 0 ? row - stride + 1 : nullptr;
+    if (!UnfilterPngRow(row[0], row + 1, prior, img.rowBytes, bpp)) return leave();
+  }
+  ParallelFor((img.height + kStoreBandRows - 1) / kStoreBandRows, [&](size_t band, int) {
+    const uint32_t first = static_cast<uint32_t>(band) * kStoreBandRows;
+    const uint32_t last = std::min(img.height, first + kStoreBandRows);
+    for (uint32_t y = first; y < last; ++y) StoreRows(&img, inflated.get() + stride * y + 1, y, 1, &layer);
+  });
   return true;
 }
 
@@ -435,6 +527,7 @@ std::unique_ptr<Document> ReadPng(const std::string& path, ReadBudget& budget) {
   auto doc = std::make_unique<Document>(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height),
                                         colour == 1 ? ColorMode::Grey : ColorMode::RGB, img.bitDepth == 16 ? 16 : 8);
   Layer& layer = doc->addLayer("Background", alpha, LayerFill::Unwritten);
+  if (ReadPixelsAtOnce(f, img, layer, budget, path)) return doc;
   const uint32_t rows = img.interlaced ? img.height : std::min<uint32_t>(img.height, 16);
   const BufferReservation decoded(budget, path, static_cast<uint64_t>(img.rowBytes) * rows);
   img.pixels.resize(img.rowBytes * rows);

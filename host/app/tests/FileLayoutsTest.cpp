@@ -8,6 +8,9 @@
 #include <cstring>
 #include <functional>
 
+#include <zlib.h>
+
+#include "HostFailure.h"
 #include "ImageFile.h"
 #include "TestSupport.h"
 
@@ -21,19 +24,19 @@ uint32_t V16(int c, uint32_t x, uint32_t y) { return (c * 20000 + x * 2900 + y *
 
 void WritePng(const std::string& path, int colorType, int depth, int interlace,
               const std::function<void(png_structp, png_infop)>& extra, int channels,
-              const std::function<uint32_t(int, uint32_t, uint32_t)>& value) {
+              const std::function<uint32_t(int, uint32_t, uint32_t)>& value, uint32_t w = W, uint32_t h = H) {
   FILE* f = std::fopen(path.c_str(), "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  png_set_IHDR(png, info, W, H, depth, colorType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, w, h, depth, colorType, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (extra) extra(png, info);
   png_write_info(png, info);
   int passes = png_set_interlace_handling(png);
-  std::vector<uint8_t> row(W * channels * 2);
+  std::vector<uint8_t> row(w * channels * 2);
   for (int pass = 0; pass < passes; ++pass)
-    for (uint32_t y = 0; y < H; ++y) {
-      for (uint32_t x = 0; x < W; ++x)
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x)
         for (int c = 0; c < channels; ++c) {
           uint32_t v = value(c, x, y);
           if (depth == 16) {
@@ -75,6 +78,89 @@ TEST(FileLayouts, InterlacedAndPalettePng) {
   EXPECT_EQ(p->layer(0).sample(1, 1, 0), 255u);
   EXPECT_EQ(p->layer(0).sample(3, 1, 0), 128u);
   EXPECT_EQ(p->layer(0).sample(2, 3, 0), 30u);
+}
+
+// Noisy samples with steps, so that every filter's predictions differ
+// (Paeth's three choices among them).
+uint32_t Noisy(int c, uint32_t x, uint32_t y) {
+  uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (static_cast<uint32_t>(c) * 97u);
+  v ^= v >> 13;
+  v *= 0x5bd1e995u;
+  return ((v >> 7) % 64 + ((x / 17 + y / 11) % 3) * 90) * 257 + (v & 0xFF);
+}
+
+// Plain PNGs (whose image data plughost inflates at once and unfilters
+// itself) of every colour type and depth with each filter the format has:
+// the samples are the written ones. Big enough for the encoder to keep
+// zlib's full window.
+TEST(FileLayouts, PlainPngsOfEveryFilterReadAsWritten) {
+  TempDir dir;
+  constexpr uint32_t kW = 301, kH = 140;
+  const int types[4][2] = {{PNG_COLOR_TYPE_GRAY, 1}, {PNG_COLOR_TYPE_GRAY_ALPHA, 2}, {PNG_COLOR_TYPE_RGB, 3},
+                           {PNG_COLOR_TYPE_RGB_ALPHA, 4}};
+  const int filters[5] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+  for (const auto& [type, channels] : types) {
+    for (const int depth : {8, 16}) {
+      for (const int filter : filters) {
+        const auto value = [depth](int c, uint32_t x, uint32_t y) {
+          return depth == 16 ? Noisy(c, x, y) : Noisy(c, x, y) >> 8;
+        };
+        const std::string path = dir.file("plain.png");
+        WritePng(path, type, depth, PNG_INTERLACE_NONE,
+                 [filter](png_structp png, png_infop) { png_set_filter(png, 0, filter); }, channels, value, kW, kH);
+        auto d = ReadImage(path);
+        const Layer& l = d->layer(0);
+        ASSERT_EQ(l.width(), static_cast<int32_t>(kW));
+        bool same = true;
+        for (uint32_t y = 0; y < kH && same; ++y)
+          for (uint32_t x = 0; x < kW && same; ++x)
+            for (int c = 0; c < channels && same; ++c) {
+              const uint32_t v = value(c, x, y);
+              same = l.sample(c, x, y) == (depth == 16 ? (v * 32768 + 32767) / 65535 : v);
+            }
+        EXPECT_TRUE(same) << "type " << type << ", " << depth << " bits, filter " << filter;
+      }
+    }
+  }
+}
+
+// A plain PNG whose image data is damaged is refused as libpng refuses it;
+// one with a chunk after the image data reads as before.
+TEST(FileLayouts, DamagedPlainPngsAreRefused) {
+  TempDir dir;
+  const std::string path = dir.file("in.png");
+  WritePng(path, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, nullptr, 3,
+           [](int c, uint32_t x, uint32_t y) { return Noisy(c, x, y) >> 8; }, 301, 140);
+  const std::string good = ReadBytes(path);
+  const size_t idat = good.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const size_t length = (static_cast<uint8_t>(good[idat - 4]) << 24) | (static_cast<uint8_t>(good[idat - 3]) << 16) |
+                        (static_cast<uint8_t>(good[idat - 2]) << 8) | static_cast<uint8_t>(good[idat - 1]);
+  auto crcFixed = [&](std::string bytes) {
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + idat), static_cast<uInt>(4 + length));
+    for (int i = 0; i < 4; ++i) bytes[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return bytes;
+  };
+  std::string badCrc = good;
+  badCrc[idat + 4 + length / 2] ^= 0x10;
+  const std::string badData = crcFixed(badCrc);  // the CRC right, the data not
+  const std::string truncated = good.substr(0, idat + 4 + length / 2);
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"a CRC", badCrc}, {"the zlib data", badData},
+                                   {"the file's end", truncated}}) {
+    WriteBytes(path, bytes);
+    EXPECT_THROW(ReadImage(path), HostFailure) << name;
+  }
+  // A text chunk between the image data and the end: read by libpng.
+  std::string text = good;
+  const size_t end = text.size() - 12;
+  const std::string chunk = std::string("\0\0\0\x05tEXtA\0abc", 13);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 9);
+  std::string withCrc = chunk;
+  for (int i = 0; i < 4; ++i) withCrc.push_back(static_cast<char>(crc >> (24 - 8 * i)));
+  text.insert(end, withCrc);
+  WriteBytes(path, text);
+  auto d = ReadImage(path);
+  EXPECT_EQ(d->layer(0).sample(1, 7, 9), Noisy(1, 7, 9) >> 8);
 }
 
 struct TiffLayout {
