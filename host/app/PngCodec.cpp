@@ -237,7 +237,18 @@ bool ReadPixelsAtOnce(FILE* f, const PngImage& img, Layer& layer, ReadBudget& bu
   ParallelFor((img.height + kStoreBandRows - 1) / kStoreBandRows, [&](size_t band, int) {
     const uint32_t first = static_cast<uint32_t>(band) * kStoreBandRows;
     const uint32_t last = std::min(img.height, first + kStoreBandRows);
-    for (uint32_t y = first; y < last; ++y) StoreRows(&img, inflated.get() + stride * y + 1, y, 1, &layer);
+    // A row starts after its filter byte, so with 16-bit samples every
+    // other row lies on an odd address: those are stored from a copy.
+    std::vector<uint16_t> aligned;
+    for (uint32_t y = first; y < last; ++y) {
+      const uint8_t* row = inflated.get() + stride * y + 1;
+      if (img.bitDepth == 16 && reinterpret_cast<uintptr_t>(row) % alignof(uint16_t) != 0) {
+        aligned.resize(img.rowBytes / 2);
+        std::memcpy(aligned.data(), row, img.rowBytes);
+        row = reinterpret_cast<const uint8_t*>(aligned.data());
+      }
+      StoreRows(&img, row, y, 1, &layer);
+    }
   });
   return true;
 }
