@@ -39,8 +39,7 @@ std::string PlatformWindowTitle() {
   return title;
 }
 
-bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent, const std::string& detail,
-                      const char* title) {
+bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent, const std::string& detail) {
   if (!IsPlatformDisplayAvailable()) {
     std::fprintf(stderr, detail.empty() ? "%s\n" : "%s %s\n", text.c_str(), detail.c_str());
     return false;
@@ -48,7 +47,7 @@ bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* paren
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, withCancel ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
                                           GTK_BUTTONS_NONE, "%s", text.c_str());
   if (!detail.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
-  gtk_window_set_title(GTK_WINDOW(box), title ? title : PlatformWindowTitle().c_str());
+  gtk_window_set_title(GTK_WINDOW(box), PlatformWindowTitle().c_str());
   if (withCancel) gtk_dialog_add_button(GTK_DIALOG(box), "Cancel", GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);

@@ -20,10 +20,9 @@ bool IsPlatformDisplayAvailable();
 // "Cancel", over the parent window (none: over no window); true when OK was
 // chosen. Closing the box or Escape answers false. Without a display the
 // text (and the detail) goes to standard error as one line, and the answer
-// is false. Its window title is `title`, or the product's name when there is
-// none.
+// is false. Its window title is PlatformWindowTitle().
 bool RunPlatformAlert(const std::string& text, bool withCancel, GtkWindow* parent,
-                      const std::string& detail = std::string(), const char* title = nullptr);
+                      const std::string& detail = std::string());
 
 // The platform's own windows (alerts, menus, file choosers) in the look of
 // the toolkit's theme: GTK's dark variant under the dark themes, its light
