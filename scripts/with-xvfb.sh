@@ -40,6 +40,23 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Waits until `test FLAG FILE` holds (the file the starting process writes
+# once it is ready), for up to 30 s and while that process runs; otherwise
+# shows its log and gives up.
+await() {
+  what=$1 process=$2 log=$3 flag=$4 file=$5
+  tries=0
+  until test "$flag" "$file"; do
+    if ! kill -0 "$process" 2>/dev/null || [ "$tries" -ge 1500 ]; then
+      echo "with-xvfb: $what did not start:" >&2
+      cat "$log" >&2
+      exit 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.02
+  done
+}
+
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 export XAUTHORITY="$work/auth"
 : >"$XAUTHORITY"
@@ -54,16 +71,7 @@ Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1920x1200
 pid=$!
 
 # The number arrives once the server accepts connections.
-tries=0
-until [ -s "$work/display" ]; do
-  if ! kill -0 "$pid" 2>/dev/null || [ "$tries" -ge 1500 ]; then
-    echo "with-xvfb: the virtual X server did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-  fi
-  tries=$((tries + 1))
-  sleep 0.02
-done
+await "the virtual X server" "$pid" "$work/server.log" -s "$work/display"
 display=":$(head -n 1 "$work/display")"
 xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
 
@@ -90,16 +98,7 @@ if [ -n "$wm" ]; then
     openbox --sm-disable --config-file "$rc" --startup "touch $work/wm-ready" \
     >"$work/wm.log" 2>&1 &
   wmpid=$!
-  tries=0
-  until [ -e "$work/wm-ready" ]; do
-    if ! kill -0 "$wmpid" 2>/dev/null || [ "$tries" -ge 1500 ]; then
-      echo "with-xvfb: the window manager did not start:" >&2
-      cat "$work/wm.log" >&2
-      exit 1
-    fi
-    tries=$((tries + 1))
-    sleep 0.02
-  done
+  await "the window manager" "$wmpid" "$work/wm.log" -e "$work/wm-ready"
 fi
 
 status=0
