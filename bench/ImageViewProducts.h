@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "Document.h"
 #include "core/tests/FakeFilterHost.h"
 
 #if defined(IMAGE_VIEW_LUSTROVA)
@@ -44,6 +45,26 @@ inline uint16_t HostSample8(uint8_t v, int depth) {
   return depth == 16 ? static_cast<uint16_t>((v * 32768u + 127u) / 255u) : v;
 }
 
+// The host document from the top-left part of an 8-bit RGB photograph.
+inline void FillHostFrom(const plughost::Layer& l, FakeFilterHost& host, int width, int height, int depth) {
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) host.Sample(c, x, y) = HostSample8(static_cast<uint8_t>(l.sample(c, x, y)), depth);
+}
+
+// A product's filter, timing its scheduler checks on the main thread.
+template <class Filter>
+class CTimedFilter : public Filter {
+ public:
+  void OnTimer() override {
+    const auto t0 = std::chrono::steady_clock::now();
+    Filter::OnTimer();
+    longestCheck = std::max(longestCheck,
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  double longestCheck = 0;
+};
+
 #if defined(IMAGE_VIEW_LUSTROVA)
 
 struct ProductRig {
@@ -69,10 +90,7 @@ struct ProductRig {
   // Its profile is fixed.
   void Prepare(CImageCacheableDataProvider*) {}
   static void FillHost(FakeFilterHost& host, int width, int height, int depth) {
-    const plughost::Layer& l = Portrait24MP(IMAGE_VIEW_PORTRAIT).layer(0);
-    for (int c = 0; c < 3; ++c)
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) host.Sample(c, x, y) = HostSample8(static_cast<uint8_t>(l.sample(c, x, y)), depth);
+    FillHostFrom(Portrait24MP(IMAGE_VIEW_PORTRAIT).layer(0), host, width, height, depth);
   }
 
   FakeApplication application;
@@ -80,19 +98,6 @@ struct ProductRig {
 };
 
 #elif defined(IMAGE_VIEW_KESTRIX)
-
-// Kestrix's filter, timing its scheduler checks (and the texture's
-// synthesis in them) on the main thread.
-class CTimedFilter : public Grain::CImageZPFilter {
- public:
-  void OnTimer() override {
-    const auto t0 = std::chrono::steady_clock::now();
-    Grain::CImageZPFilter::OnTimer();
-    longestCheck = std::max(longestCheck,
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  double longestCheck = 0;
-};
 
 struct ProductRig {
   static constexpr const char* kName = "Kestrix";
@@ -119,29 +124,15 @@ struct ProductRig {
   double LongestCheck() const { return filter.longestCheck; }
   void Prepare(CImageCacheableDataProvider*) {}
   static void FillHost(FakeFilterHost& host, int width, int height, int depth) {
-    const plughost::Layer& l = EnlargedPhoto24MP(IMAGE_VIEW_SAMPLE_PHOTO).layer(0);
-    for (int c = 0; c < 3; ++c)
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) host.Sample(c, x, y) = HostSample8(static_cast<uint8_t>(l.sample(c, x, y)), depth);
+    FillHostFrom(EnlargedPhoto24MP(IMAGE_VIEW_SAMPLE_PHOTO).layer(0), host, width, height, depth);
   }
 
   CPSPluginApplication application;
-  CTimedFilter filter;
+  // Its checks also synthesize the grain texture.
+  CTimedFilter<Grain::CImageZPFilter> filter;
 };
 
 #else
-
-// Zephyra's filter, timing its scheduler checks on the main thread.
-class CTimedFilter : public CImageZPFilter {
- public:
-  void OnTimer() override {
-    const auto t0 = std::chrono::steady_clock::now();
-    CImageZPFilter::OnTimer();
-    longestCheck = std::max(longestCheck,
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  double longestCheck = 0;
-};
 
 struct ProductRig {
   static constexpr const char* kName = "Zephyra";
@@ -174,7 +165,7 @@ struct ProductRig {
 
   ZPNOISEPROFILE profile{};
   DefaultDefinitions definitions;
-  CTimedFilter filter;
+  CTimedFilter<CImageZPFilter> filter;
 };
 
 #endif
