@@ -16,7 +16,7 @@
 #include "core/tests/FakeFilterHost.h"
 
 #if defined(IMAGE_VIEW_LUSTROVA)
-#include "BenchPortrait.h"
+#include "EnlargedPhoto.h"
 #include "LVApplication.h"
 #include "LVImageFilter.h"
 #include "core/tests/FakeApplication.h"
@@ -90,7 +90,7 @@ struct ProductRig {
   // Its profile is fixed.
   void Prepare(CImageCacheableDataProvider*) {}
   static void FillHost(FakeFilterHost& host, int width, int height, int depth) {
-    FillHostFrom(Portrait24MP(IMAGE_VIEW_PORTRAIT).layer(0), host, width, height, depth);
+    FillHostFrom(EnlargedPhoto24MP(IMAGE_VIEW_PORTRAIT).layer(0), host, width, height, depth);
   }
 
   FakeApplication application;

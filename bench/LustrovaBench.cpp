@@ -30,7 +30,7 @@
 
 #include "BenchImage.h"
 #include "BenchMemory.h"
-#include "BenchPortrait.h"
+#include "EnlargedPhoto.h"
 #include "Descriptor.h"
 #include "Document.h"
 #include "FilterRun.h"
@@ -64,7 +64,7 @@ uint64_t Checksum(const ph::Layer& layer) {
   return h;
 }
 
-const ph::Document& Portrait() { return bench::Portrait24MP(LUSTROVA_BENCH_DATA "/astronaut.png"); }
+const ph::Document& Portrait() { return bench::EnlargedPhoto24MP(LUSTROVA_BENCH_DATA "/astronaut.png"); }
 
 // Lustrova's settings folder in a scratch data folder: the licence accepted
 // and the thread count set.
