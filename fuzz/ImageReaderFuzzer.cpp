@@ -5,9 +5,6 @@
 // before their pixels are allocated, as they must be. Besides the
 // sanitizers it checks that a refused image fails as unreadable input and
 // that an image that was read holds what its document says.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
+#include "FuzzInputFile.h"
 #include "HostFailure.h"
 #include "ImageFile.h"
 #include "WorkerThreads.h"
@@ -27,13 +25,6 @@ namespace {
 
 void Check(bool condition, const char* what) { FuzzCheck(condition, "image reader fuzzer", what); }
 
-// The in-memory file the reader opens by its /proc name.
-struct InputFile {
-  InputFile() : fd(memfd_create("fuzz-image", 0)), path("/proc/self/fd/" + std::to_string(fd)) {}
-  int fd;
-  std::string path;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,9 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static InputFile input;
+  static FuzzInputFile input("fuzz-image");
   Check(input.fd >= 0, "no in-memory file");
-  if (ftruncate(input.fd, 0) != 0 || pwrite(input.fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+  if (!input.Hold(data, size)) return 0;
   // Only inputs of the reader under test; the others belong to their own.
   const std::optional<plughost::FileFormat> format = plughost::ImageFormatOf(input.path);
   if (format != plughost::FileFormat::FUZZ_IMAGE_FORMAT) return 0;

@@ -5,9 +5,6 @@
 // them, and written with a small picture into a file of each format, which
 // is read again. Besides the sanitizers it checks that what plughost writes
 // it reads again, at the size it wrote, with nothing left to turn.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +17,7 @@
 #include "Document.h"
 #include "ExifBlock.h"
 #include "FuzzCheck.h"
+#include "FuzzInputFile.h"
 #include "HostFailure.h"
 #include "ImageFile.h"
 #include "ImageMetadata.h"
@@ -30,13 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void Check(bool condition, const char* what) { FuzzCheck(condition, "metadata fuzzer", what); }
-
-// The in-memory file the readers open by its /proc name.
-struct InputFile {
-  InputFile() : fd(memfd_create("fuzz-metadata", 0)), path("/proc/self/fd/" + std::to_string(fd)) {}
-  int fd;
-  std::string path;
-};
 
 // The folder the pictures are written to: in memory where there is a
 // tmpfs, removed at exit.
@@ -65,10 +56,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static InputFile input;
+  static FuzzInputFile input("fuzz-metadata");
   static OutputFolder output;
   Check(input.fd >= 0 && !output.path.empty(), "no in-memory file or output folder");
-  if (ftruncate(input.fd, 0) != 0 || pwrite(input.fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+  if (!input.Hold(data, size)) return 0;
   std::optional<plughost::FileFormat> format;
   try {
     format = plughost::ImageFormatOf(input.path);
