@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "GrainImageFilter.h"
@@ -18,6 +20,49 @@ namespace {
 
 using namespace kxtest;
 using Grain::ZPNOISEFILTER;
+
+// What a tiled run of the grain filter gives: the output pixels, the
+// filter's error and how many textures it synthesised.
+struct TiledGrainRun {
+  std::vector<int> pixels;
+  int error = 0;
+  int syntheses = 0;
+};
+
+// Filters a width x height RGB image of source's samples with Kestrix's
+// grain, in tiles of tileSize padded by padding, on the given number of
+// tasks; reverse hands the tiles over last first. When beforeTile is given
+// it is called before each tile t is added, and the tile carries the
+// current values as its own; otherwise the filter holds them for every
+// tile.
+TiledGrainRun RunTiledGrain(KestrixApp& k, int width, int height, int tileSize, int padding, int tasks,
+                            const FakeImageProvider::SourceFn& source, bool reverse = false,
+                            const std::function<void(int tile)>& beforeTile = {}) {
+  FakeImageProvider provider(width, height, false, source);
+  CImage image;
+  image.SetSize(width, height);
+  image.SetTileSize(tileSize, padding);
+  image.SetDataProvider(&provider);
+  image.CreateTiles();
+  Grain::CImageZPFilter filter;
+  filter.SetValueProvider(&k.app);
+  filter.Init(tasks);
+  CValueDataList values = k.Values();
+  if (!beforeTile) filter.SetFilterParam(&values);
+  const int count = image.GetTileCount();
+  for (int i = 0; i < count; ++i) {
+    const int t = reverse ? count - 1 - i : i;
+    if (beforeTile) {
+      beforeTile(t);
+      CValueDataList own = k.Values();
+      filter.AddTile(image.GetTile(t), true, &own);
+    } else {
+      filter.AddTile(image.GetTile(t), true, nullptr);
+    }
+  }
+  filter.StartFilter(true, nullptr);
+  return TiledGrainRun{provider.OutputPixels(), filter.GetError(), filter.GetSynthesisCount()};
+}
 
 TEST(GrainRecord, ValuesEnterOnTheirEngineScales) {
   KestrixApp k;
@@ -215,24 +260,11 @@ TEST(GrainScheduling, EveryTileGetsTheTextureOfItsOwnValues) {
   KestrixApp k;
   auto source = [](int x, int y, int c) { return 60 + ((x * 3 + y * 5 + c * 40) % 120); };
   auto run = [&](const std::vector<int>& lumas, int tasks, int* syntheses) {
-    FakeImageProvider provider(800, 200, false, source);
-    CImage image;
-    image.SetSize(800, 200);
-    image.SetTileSize(200, 20);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
-    Grain::CImageZPFilter filter;
-    filter.SetValueProvider(&k.app);
-    filter.Init(tasks);
-    for (int t = 0; t < image.GetTileCount(); ++t) {
-      k.Set('stvK', lumas[static_cast<size_t>(t)]);
-      CValueDataList values = k.Values();
-      filter.AddTile(image.GetTile(t), true, &values);
-    }
-    filter.StartFilter(true, nullptr);
-    EXPECT_EQ(filter.GetError(), 0);
-    if (syntheses != nullptr) *syntheses = filter.GetSynthesisCount();
-    return provider.OutputPixels();
+    const TiledGrainRun result = RunTiledGrain(k, 800, 200, 200, 20, tasks, source, false,
+                                               [&](int t) { k.Set('stvK', lumas[static_cast<size_t>(t)]); });
+    EXPECT_EQ(result.error, 0);
+    if (syntheses != nullptr) *syntheses = result.syntheses;
+    return result.pixels;
   };
   int syntheses = 0;
   const std::vector<int> mixed = run({20, 80, 80, 20}, 4, &syntheses);
@@ -261,22 +293,10 @@ TEST(GrainScheduling, TheResultDoesNotDependOnTheTaskCount) {
   auto source = [](int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; };
   std::vector<std::vector<int>> outputs;
   for (int tasks : {1, 3, 8}) {
-    FakeImageProvider provider(1300, 700, false, source);
-    CImage image;
-    image.SetSize(1300, 700);
-    image.SetTileSize(600, 92);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
-    Grain::CImageZPFilter filter;
-    filter.SetValueProvider(&k.app);
-    filter.Init(tasks);
-    CValueDataList values = k.Values();
-    filter.SetFilterParam(&values);
-    for (int t = 0; t < image.GetTileCount(); ++t) filter.AddTile(image.GetTile(t), true, nullptr);
-    filter.StartFilter(true, nullptr);
-    ASSERT_EQ(filter.GetError(), 0);
-    EXPECT_EQ(filter.GetSynthesisCount(), 1) << tasks;
-    outputs.push_back(provider.OutputPixels());
+    TiledGrainRun result = RunTiledGrain(k, 1300, 700, 600, 92, tasks, source);
+    ASSERT_EQ(result.error, 0);
+    EXPECT_EQ(result.syntheses, 1) << tasks;
+    outputs.push_back(std::move(result.pixels));
   }
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_EQ(outputs[0], outputs[2]);
@@ -295,21 +315,9 @@ TEST(GrainScheduling, TheTilesPaddingChangesNothing) {
   auto source = [](int x, int y, int c) { return (x * 5 + y * 9 + c * 70 + (x * y) % 37) % 256; };
   std::vector<std::vector<int>> outputs;
   for (auto [size, padding] : {std::pair{600, 92}, std::pair{600, 150}, std::pair{250, 40}}) {
-    FakeImageProvider provider(1300, 700, false, source);
-    CImage image;
-    image.SetSize(1300, 700);
-    image.SetTileSize(size, padding);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
-    Grain::CImageZPFilter filter;
-    filter.SetValueProvider(&k.app);
-    filter.Init(4);
-    CValueDataList values = k.Values();
-    filter.SetFilterParam(&values);
-    for (int t = 0; t < image.GetTileCount(); ++t) filter.AddTile(image.GetTile(t), true, nullptr);
-    filter.StartFilter(true, nullptr);
-    ASSERT_EQ(filter.GetError(), 0);
-    outputs.push_back(provider.OutputPixels());
+    TiledGrainRun result = RunTiledGrain(k, 1300, 700, size, padding, 4, source);
+    ASSERT_EQ(result.error, 0);
+    outputs.push_back(std::move(result.pixels));
   }
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_EQ(outputs[0], outputs[2]);
@@ -330,22 +338,10 @@ TEST(GrainScheduling, TheGrainRunsOnAcrossTileEdges) {
   constexpr int kW = 1800, kH = 1200;
   std::vector<std::vector<int>> outputs;
   for (int tasks : {1, 8}) {
-    FakeImageProvider provider(kW, kH, false, [](int, int, int) { return 128; });
-    CImage image;
-    image.SetSize(kW, kH);
-    image.SetTileSize(600, 92);
-    image.SetDataProvider(&provider);
-    image.CreateTiles();
-    Grain::CImageZPFilter filter;
-    filter.SetValueProvider(&k.app);
-    filter.Init(tasks);
-    CValueDataList values = k.Values();
-    filter.SetFilterParam(&values);
     // The tiles in reverse order: the order they run in changes nothing.
-    for (int t = image.GetTileCount() - 1; t >= 0; --t) filter.AddTile(image.GetTile(t), true, nullptr);
-    filter.StartFilter(true, nullptr);
-    ASSERT_EQ(filter.GetError(), 0);
-    outputs.push_back(provider.OutputPixels());
+    TiledGrainRun result = RunTiledGrain(k, kW, kH, 600, 92, tasks, [](int, int, int) { return 128; }, true);
+    ASSERT_EQ(result.error, 0);
+    outputs.push_back(std::move(result.pixels));
   }
   ASSERT_EQ(outputs[0], outputs[1]);
   const std::vector<int>& out = outputs[0];
