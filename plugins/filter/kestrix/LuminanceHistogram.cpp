@@ -72,10 +72,7 @@ CLuminanceHistogram::Progress CLuminanceHistogram::Begin(CImageCacheableDataProv
   // The tiles of the provider's full-size copy, 8 bits per sample whatever
   // the host's depth: they are read from that copy. Only their inner
   // rectangles are counted.
-  m_Image.SetSize(width, height);
-  m_Image.SetTileSize(CImagePSDataProvider::kCacheTileSize, CImagePSDataProvider::kCacheTilePadding);
-  m_Image.SetForced8Bit(true);
-  m_Image.SetDataProvider(provider);
+  CImagePSDataProvider::DescribeInitialCopy(m_Image, provider);
   if (!m_Image.CreateTiles()) return Fail();
   m_Provider = provider;
   return Progress::Counting;

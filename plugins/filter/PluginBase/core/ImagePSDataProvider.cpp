@@ -83,10 +83,9 @@ bool CImagePSDataProvider::IsImageSupported() {
   return w >= 1 && h >= 1 && w <= kMaxImageSide && h <= kMaxImageSide;
 }
 
-// The full-size 8-bit copy the preview and the reduced copies are made from.
-static void InitialCopyGeometry(CImage& image, CImageCacheableDataProvider* provider) {
+void CImagePSDataProvider::DescribeInitialCopy(CImage& image, CImageCacheableDataProvider* provider) {
   image.SetSize(provider->GetImageWidth(), provider->GetImageHeight());
-  image.SetTileSize(CImagePSDataProvider::kCacheTileSize, CImagePSDataProvider::kCacheTilePadding);
+  image.SetTileSize(kCacheTileSize, kCacheTilePadding);
   image.SetForced8Bit(true);
   image.SetDataProvider(provider);
 }
@@ -94,7 +93,7 @@ static void InitialCopyGeometry(CImage& image, CImageCacheableDataProvider* prov
 bool CImagePSDataProvider::InitCache() {
   if (!IsImageSupported()) return false;
   CImage image;
-  InitialCopyGeometry(image, this);
+  DescribeInitialCopy(image, this);
   if (!image.CreateTiles()) return false;
   return CacheImage(&image, false);
 }
@@ -102,7 +101,7 @@ bool CImagePSDataProvider::InitCache() {
 bool CImagePSDataProvider::ListInitialCopy() {
   if (!IsImageSupported()) return false;
   CImage image;
-  InitialCopyGeometry(image, this);
+  DescribeInitialCopy(image, this);
   if (!image.CreateTiles()) return false;
   return CacheImageOnFirstUse(&image);
 }

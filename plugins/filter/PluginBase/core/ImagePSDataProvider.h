@@ -32,6 +32,10 @@ class CImagePSDataProvider : public CImageCacheableDataProvider {
   // tiles, forced to 8 bits, is loaded from the copy without the host.
   static constexpr int kCacheTileSize = 600;
   static constexpr int kCacheTilePadding = 92;
+  // Gives the image that copy's size, tiles and depth, bound to provider:
+  // the full-size 8-bit copy the preview and the reduced copies are made
+  // from. Its tiles are still to be made (CreateTiles).
+  static void DescribeInitialCopy(CImage& image, CImageCacheableDataProvider* provider);
 
   CImageTile** CreateTiles(int count) override;
   void DeleteTiles(CImageTile** tiles, int count) override;
