@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/MPServices.h"
 #include "core/RandomGenerator.h"
 #include "engine/EngineSimd.h"
 #include "engine/ColorTables.h"
@@ -41,7 +42,7 @@ struct Pass {
 
 // Threads that draw a group of passes together, and the rows between them.
 int SynthesisThreads(int n) {
-  return std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, n / 16 + 1));
+  return std::min(MPProcessors(), std::min(8, n / 16 + 1));
 }
 
 // Runs work(first, end) over the rows 0..n split into one band per thread.
