@@ -363,10 +363,7 @@ int CmdPresets(HostSession& s, const Options& o) {
   } catch (const HostFailure& f) {
     // Its saved presets are in the folder the loaded plug-in names.
     Terminal::warning(std::string(f.what()) + "; only its built-in presets are listed");
-    for (SettingsDocument& d : BuiltInPresets(p)) {
-      std::string group = d.group;
-      presets.push_back({std::move(d), true, std::move(group)});
-    }
+    presets = BuiltInNamedPresets(p);
   }
   size_t width = 0;
   bool builtIn = false, saved = false;

@@ -69,12 +69,17 @@ std::vector<SettingsDocument> SavedPresets(const Plugin& plugin, const FilterPar
   return presets;
 }
 
-std::vector<NamedPreset> FilterPresets(const Plugin& plugin, const FilterParameters& table) {
+std::vector<NamedPreset> BuiltInNamedPresets(const Plugin& plugin) {
   std::vector<NamedPreset> presets;
   for (SettingsDocument& d : BuiltInPresets(plugin)) {
     std::string group = d.group;
     presets.push_back({std::move(d), true, std::move(group)});
   }
+  return presets;
+}
+
+std::vector<NamedPreset> FilterPresets(const Plugin& plugin, const FilterParameters& table) {
+  std::vector<NamedPreset> presets = BuiltInNamedPresets(plugin);
   for (SettingsDocument& d : SavedPresets(plugin, table)) {
     std::string group = d.group.empty() ? table.ungroupedPresetsGroup() : d.group;
     presets.push_back({std::move(d), false, std::move(group)});

@@ -38,6 +38,10 @@ struct NamedPreset {
   std::string fullName() const { return group + "/" + document.name; }
 };
 
+// The built-in presets, each under its document's group; they need no
+// loaded plug-in.
+std::vector<NamedPreset> BuiltInNamedPresets(const Plugin& plugin);
+
 // The built-in presets, then the saved ones.
 std::vector<NamedPreset> FilterPresets(const Plugin& plugin, const FilterParameters& table);
 

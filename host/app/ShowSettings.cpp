@@ -135,12 +135,7 @@ std::vector<NamedPreset> PresetsOf(Plugin& filter, const FilterParameters& table
     filter.load();
     return FilterPresets(filter, table);
   } catch (const HostFailure&) {
-    std::vector<NamedPreset> builtIn;
-    for (SettingsDocument& d : BuiltInPresets(filter)) {
-      std::string group = d.group;
-      builtIn.push_back({std::move(d), true, std::move(group)});
-    }
-    return builtIn;
+    return BuiltInNamedPresets(filter);
   }
 }
 
