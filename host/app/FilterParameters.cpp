@@ -115,6 +115,10 @@ FilterParameters FilterParameters::Of(const Plugin& plugin) {
   return Parse(text);
 }
 
+bool IsSwitch(const FilterParameter& parameter) {
+  return parameter.format != ParameterFormat::Choice && parameter.minimum == 0 && parameter.maximum == 1;
+}
+
 std::string ParameterValueText(const FilterParameter& parameter, int64_t value) {
   // Clamped as the filter reads it: to the maximum, then to the minimum.
   if (value > parameter.maximum) value = parameter.maximum;
@@ -124,7 +128,7 @@ std::string ParameterValueText(const FilterParameter& parameter, int64_t value) 
   if (f == ParameterFormat::Choice && value >= 0 && static_cast<size_t>(value) < parameter.choices.size() &&
       !parameter.choices[static_cast<size_t>(value)].empty())
     return parameter.choices[static_cast<size_t>(value)];
-  if (f != ParameterFormat::Choice && parameter.minimum == 0 && parameter.maximum == 1) return value ? "On" : "Off";
+  if (IsSwitch(parameter)) return value ? "On" : "Off";
   std::string text = std::to_string(value);
   if ((f == ParameterFormat::Signed || f == ParameterFormat::SignedPercent) && value > 0) text = "+" + text;
   if (f == ParameterFormat::Percent || f == ParameterFormat::SignedPercent) text += "%";

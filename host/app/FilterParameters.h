@@ -69,6 +69,10 @@ class FilterParameters {
   std::vector<FilterParameter> values_;
 };
 
+// Whether the dialog shows the value as a switch: no choice, and a range of
+// 0..1.
+bool IsSwitch(const FilterParameter& parameter);
+
 // The value as the filter's dialog shows it: the chosen text of a choice,
 // "On" or "Off" for a switch, otherwise the number, with "+" before a
 // positive one of a signed format and "%" after a percentage. The value is

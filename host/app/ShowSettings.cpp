@@ -113,10 +113,6 @@ FilterValues ValuesFor(const std::string& text, const Descriptor& overrides, con
   return shown;
 }
 
-bool IsSwitch(const FilterParameter& p) {
-  return p.format != ParameterFormat::Choice && p.minimum == 0 && p.maximum == 1;
-}
-
 // The name and group of the preset whose identifier the settings carry,
 // among the filter's presets; "" when none has it.
 std::string PresetWithIdentifier(int64_t id, const std::vector<NamedPreset>& presets) {
