@@ -230,6 +230,17 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegHeader* header, const Jpeg
   return true;
 }
 
+// Decodes the file (or a band of it) in memory into the target. A decoder
+// stopped by an interrupt ends the read as cancelled; any other failure
+// refuses the file.
+void DecodeInto(const uint8_t* data, size_t size, const JpegTarget& target, const std::string& path) {
+  JpegHeader header;
+  JpegErrorManager err;
+  if (DecodeJpeg(data, size, &header, &target, &err)) return;
+  StopIfInterrupted();
+  throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
+}
+
 uint32_t Be16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
 // Where the restart intervals of a file are, when they can be decoded band
@@ -382,13 +393,8 @@ void DecodeBand(const uint8_t* d, const JpegIntervals& in, uint32_t height, size
   const uint32_t bandRows = std::min<uint32_t>(height, static_cast<uint32_t>(last) * in.rowsPerInterval) - bandTop;
   const uint32_t batch = 16;
   s.rows.resize(static_cast<size_t>(batch) * layer.width() * components);
-  JpegTarget target{&layer, bandTop - top, bandRows, bandTop, s.rows.data(), batch};
-  JpegHeader header;
-  JpegErrorManager err;
-  if (!DecodeJpeg(s.file.data(), s.file.size(), &header, &target, &err)) {
-    StopIfInterrupted();
-    throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
-  }
+  const JpegTarget target{&layer, bandTop - top, bandRows, bandTop, s.rows.data(), batch};
+  DecodeInto(s.file.data(), s.file.size(), target, path);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -621,11 +627,8 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) 
   const std::optional<JpegIntervals> intervals = FindIntervals(file.data(), file.size());
   if (WorkerThreads() == 1) {
     std::vector<uint8_t> rows(static_cast<size_t>(16) * header.width * header.components);
-    JpegTarget target{&layer, 0, header.height, 0, rows.data(), 16};
-    if (!DecodeJpeg(file.data(), file.size(), &header, &target, &err)) {
-      StopIfInterrupted();
-      throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
-    }
+    const JpegTarget target{&layer, 0, header.height, 0, rows.data(), 16};
+    DecodeInto(file.data(), file.size(), target, path);
     return doc;
   }
   if (!intervals) {
@@ -638,12 +641,8 @@ std::unique_ptr<Document> ReadJpeg(const std::string& path, ReadBudget& budget) 
       StoreRows(target, rows, y, n, header.components);
     });
     target.pipeline = &pipeline;
-    const bool decoded = DecodeJpeg(file.data(), file.size(), &header, &target, &err);
+    DecodeInto(file.data(), file.size(), target, path);
     pipeline.finish();
-    if (!decoded) {
-      StopIfInterrupted();
-      throw HostFailure(kExitInput, "'" + path + "' is not a readable JPEG image: " + err.message);
-    }
     return doc;
   }
   // Each worker copies its band's data.
