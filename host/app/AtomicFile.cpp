@@ -138,7 +138,7 @@ void AtomicFile::link() {
 void AtomicFile::commit() {
   flush();
   // A signal that came while the file was written keeps it from its place.
-  if (Interrupted()) throw HostFailure(kExitCancelled, "cancelled");
+  StopIfInterrupted();
   if (unnamed()) {
     link();
     close();

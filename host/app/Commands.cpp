@@ -639,7 +639,7 @@ int CmdConsole(HostSession& s, const Options& o, AutomationPlugins& automation) 
   OpenInput(s, o, a[0], FiltersMemory(o, {}));
   const std::vector<uint64_t> before = Fingerprints(s);
   const HostStatus status = automation.doIt(console, kHostPlayShowDialog, nullptr);
-  if (Interrupted()) throw HostFailure(kExitCancelled, "cancelled");
+  StopIfInterrupted();
   const bool cancelled = status == kHostErrUserCancelled;
   if (status == kHostErrUnsupported)
     throw HostFailure(kExitPluginError, "the console's window could not be opened (the console said why); nothing "
