@@ -8,10 +8,9 @@
 #include <cstring>
 #include <functional>
 
-#include <zlib.h>
-
 #include "HostFailure.h"
 #include "ImageFile.h"
+#include "MetadataFixtures.h"
 #include "TestSupport.h"
 
 namespace plughost::test {
@@ -137,9 +136,7 @@ TEST(FileLayouts, DamagedPlainPngsAreRefused) {
   const size_t length = (static_cast<uint8_t>(good[idat - 4]) << 24) | (static_cast<uint8_t>(good[idat - 3]) << 16) |
                         (static_cast<uint8_t>(good[idat - 2]) << 8) | static_cast<uint8_t>(good[idat - 1]);
   auto crcFixed = [&](std::string bytes) {
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + idat), static_cast<uInt>(4 + length));
-    for (int i = 0; i < 4; ++i) bytes[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
-    return bytes;
+    return bytes.replace(idat - 4, 12 + length, PngChunk("IDAT", bytes.substr(idat + 4, length)));
   };
   std::string badCrc = good;
   badCrc[idat + 4 + length / 2] ^= 0x10;
@@ -152,12 +149,7 @@ TEST(FileLayouts, DamagedPlainPngsAreRefused) {
   }
   // A text chunk between the image data and the end: read by libpng.
   std::string text = good;
-  const size_t end = text.size() - 12;
-  const std::string chunk = std::string("\0\0\0\x05tEXtA\0abc", 13);
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 9);
-  std::string withCrc = chunk;
-  for (int i = 0; i < 4; ++i) withCrc.push_back(static_cast<char>(crc >> (24 - 8 * i)));
-  text.insert(end, withCrc);
+  text.insert(text.size() - 12, PngChunk("tEXt", std::string("A\0abc", 5)));
   WriteBytes(path, text);
   auto d = ReadImage(path);
   EXPECT_EQ(d->layer(0).sample(1, 7, 9), Noisy(1, 7, 9) >> 8);
